@@ -1,0 +1,98 @@
+#include "cli/cli_host.h"
+
+#include <cerrno>
+
+#include "cli/messages.h"
+
+namespace zandrel {
+namespace {
+
+void Put(std::FILE* f, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
+
+// One line of `in` without its line end; false at the end of the input or on an error.
+bool ReadLine(std::FILE* in, std::string& line) {
+  line.clear();
+  for (;;) {
+    const int c = std::fgetc(in);
+    if (c == EOF) {
+      if (std::ferror(in) && errno == EINTR) {
+        std::clearerr(in);
+        continue;
+      }
+      return false;  // a partial last line counts as no answer
+    }
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+std::string WithUnixLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+void CliHost::ReadFields(DropFields& fields) {
+  fields.from = from_;
+  fields.to = to_;
+}
+
+void CliHost::ShowFields(const DropFields& fields) {
+  // The log only grows during a drop, apart from its fresh start.
+  if (fields.result_log.size() < shown_) shown_ = 0;
+  std::string_view fresh = std::string_view(fields.result_log).substr(shown_);
+  // A "\r" whose "\n" is still to come is held back with its line.
+  if (!fresh.empty() && fresh.back() == '\r') fresh.remove_suffix(1);
+  Put(out_, WithUnixLineEnds(fresh));
+  std::fflush(out_);
+  shown_ += fresh.size();
+}
+
+int CliHost::VariantPrompt(std::string_view question) {
+  switch (mode_) {
+    case AnswerMode::kAll:
+      return static_cast<int>(PromptChoice::kReplaceAll);
+    case AnswerMode::kConvert:
+      return static_cast<int>(PromptChoice::kConvert);
+    case AnswerMode::kSkip:
+      return static_cast<int>(PromptChoice::kSkip);
+    case AnswerMode::kCancel:
+      return static_cast<int>(PromptChoice::kCancel);
+    case AnswerMode::kAsk:
+      break;
+  }
+  std::fflush(out_);
+  std::string line;
+  for (;;) {
+    Put(err_, WithUnixLineEnds(question));
+    Put(err_, "\n");
+    Put(err_, cli_text::kAnswerPrompt);
+    std::fflush(err_);
+    if (!ReadLine(in_, line)) {
+      Put(err_, "\n");
+      return static_cast<int>(PromptChoice::kCancel);
+    }
+    if (line == "a") return static_cast<int>(PromptChoice::kReplaceAll);
+    if (line == "y") return static_cast<int>(PromptChoice::kConvert);
+    if (line == "n") return static_cast<int>(PromptChoice::kSkip);
+    if (line == "c") return static_cast<int>(PromptChoice::kCancel);
+  }
+}
+
+void CliHost::Notice(std::string_view text) {
+  std::fflush(out_);
+  Put(err_, cli_text::kNoticePrefix);
+  Put(err_, WithUnixLineEnds(text));
+  Put(err_, "\n");
+  std::fflush(err_);
+}
+
+}  // namespace zandrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "drop/drop_host.h"
+
+namespace zandrel {
+
+// How zandrel-cli answers the variant question.
+enum class AnswerMode {
+  kAsk,      // ask on stderr, read the answer from standard input
+  kAll,      // always 1, replace all
+  kConvert,  // always 6
+  kSkip,     // always 7
+  kCancel,   // always 2
+};
+
+// The command line as the host of one drop: the log goes to `out` as it grows (with "\n" for
+// "\r\n"), notices and questions to `err`, answers come from `in`.
+class CliHost final : public DropHost {
+ public:
+  CliHost(std::string from, std::string to, AnswerMode mode, std::FILE* in, std::FILE* out,
+          std::FILE* err)
+      : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {}
+
+  void ReadFields(DropFields& fields) override;
+  void ShowFields(const DropFields& fields) override;
+  void ReleaseDropList() override { ++releases_; }
+  int VariantPrompt(std::string_view question) override;
+  void Notice(std::string_view text) override;
+
+  int releases() const { return releases_; }
+
+ private:
+  std::string from_, to_;
+  AnswerMode mode_;
+  std::FILE* in_;
+  std::FILE* out_;
+  std::FILE* err_;
+  std::size_t shown_ = 0;  // bytes of the log printed so far
+  int releases_ = 0;
+};
+
+// `text` with every "\r\n" turned into "\n".
+std::string WithUnixLineEnds(std::string_view text);
+
+}  // namespace zandrel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdio>
+
+namespace zandrel {
+
+// Runs zandrel-cli with its arguments and streams; returns the exit status: 0 when the drop ended
+// with "変換終了しました", 1 when it ended otherwise, 2 for a usage error.
+int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace zandrel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "platform/user_dialogs.h"
+
+namespace zandrel {
+
+// The three fields of the window that a drop reads and writes.
+struct DropFields {
+  std::string from;
+  std::string to;
+  std::string result_log;
+};
+
+// What a drop needs of the window it landed on: its fields, the two exchanges, the dialogs, and
+// the drop list's release and default processing.
+class DropHost : public UserDialogs {
+ public:
+  // Reads the window's controls into `fields`.
+  virtual void ReadFields(DropFields& fields) = 0;
+  // Shows `fields` in the window.
+  virtual void ShowFields(const DropFields& fields) = 0;
+  // Releases the drop list; called exactly once per drop, after its last use.
+  virtual void ReleaseDropList() = 0;
+  // Passes the drop message on to the window's default processing.
+  virtual void PassOn() {}
+};
+
+}  // namespace zandrel

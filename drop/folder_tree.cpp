@@ -1,0 +1,117 @@
+#include "drop/folder_tree.h"
+
+#include <vector>
+
+#include "engine/convert_file.h"
+#include "engine/convert_name.h"
+
+namespace zandrel {
+namespace {
+
+// One folder being walked: its path and its entries, listed whole before anything was created.
+struct Level {
+  std::string path;
+  std::vector<FolderEntry> entries;
+  std::size_t next = 0;
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(const DropContext& context, const std::string& parent_prefix, std::string_view to,
+           std::string_view from)
+      : context_(context),
+        engine_{context.fs, context.host},
+        prefix_(parent_prefix),
+        to_(to),
+        from_(from),
+        separator_(context.fs.Rules().separator) {}
+
+  int Run(const std::string& folder_path) {
+    EnterFolder(folder_path);
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      if (level.next == level.entries.size()) {
+        levels_.pop_back();
+        continue;
+      }
+      const FolderEntry& entry = level.entries[level.next++];
+      if (entry.name == "." || entry.name == "..") continue;
+      std::string entry_path = level.path;
+      entry_path += separator_;
+      entry_path += entry.name;
+      if (entry.kind == EntryKind::kFolder) {
+        EnterFolder(entry_path);  // may grow levels_: `level` and `entry` are not used after
+      } else if (entry.kind == EntryKind::kFile) {
+        if (const int r = VisitFile(entry_path); r < 0) return r;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  // The new path of `entry_path`, when it lies below the prefix and its name converts.
+  bool NewPath(const std::string& entry_path, std::string& new_path) {
+    if (entry_path.compare(0, prefix_.size(), prefix_) != 0) return false;
+    std::string converted;
+    if (ConvertName(context_.host, std::string_view(entry_path).substr(prefix_.size()), to_, from_,
+                    converted) != 0) {
+      return false;
+    }
+    new_path = prefix_ + converted;
+    return true;
+  }
+
+  // Creates the new folder for `path` (counted whether or not that succeeds), then lists the
+  // source folder: its contents are walked even when its name was refused.
+  void EnterFolder(const std::string& path) {
+    std::string new_path;
+    if (NewPath(path, new_path)) {
+      context_.fs.CreateFolder(new_path);
+      ++count_;
+    }
+    auto entries = context_.fs.ListFolder(path);
+    if (entries) levels_.push_back({path, std::move(*entries), 0});
+  }
+
+  int VisitFile(const std::string& path) {
+    std::string new_path;
+    if (!NewPath(path, new_path)) return 0;
+    switch (ClassifyFile(context_.file_types, new_path, context_.fs.Rules().code_page)) {
+      case FileClass::kConvert: {
+        const int r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
+        if (r < 0) return r;
+        ++count_;
+        break;
+      }
+      case FileClass::kCopy:
+        context_.fs.CopyFile(path, new_path);
+        ++count_;
+        break;
+      case FileClass::kUnknown:
+        break;
+    }
+    return 0;
+  }
+
+  const DropContext& context_;
+  EngineContext engine_;
+  const std::string& prefix_;
+  std::string_view to_, from_;
+  char separator_;
+  std::vector<Level> levels_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+int ConvertFolderTree(const DropContext& context, const std::string& parent_prefix,
+                      const std::string& folder_path, std::string_view to, std::string_view from) {
+  // A search path that ends in a separator (a root) or names no folder yields nothing.
+  if (folder_path.empty() || folder_path.back() == context.fs.Rules().separator ||
+      !context.fs.IsFolder(folder_path)) {
+    return 0;
+  }
+  return TreeWalk(context, parent_prefix, to, from).Run(folder_path);
+}
+
+}  // namespace zandrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/user_dialogs.h"
+
+namespace zandrel {
+
+// What the engine's file operations are given: the file system and the user.
+struct EngineContext {
+  FileSystem& fs;
+  UserDialogs& dialogs;
+};
+
+// Converts `source_path` into "$" + its name beside it (the replacement before the searched
+// string). Returns the step count (0 when `from` occurs nowhere); 0 also, with nothing written or
+// nothing left, when the source does not open, its path holds no separator, the output is the
+// source itself, the output does not open, or a read or write fails; -1 when cancelled or aborted
+// (the output is deleted).
+int ConvertFileContents(const EngineContext& context, const std::string& source_path,
+                        std::string_view to, std::string_view from);
+
+// Converts `source_path` into `destination_path`. Returns the step count; -2 with nothing opened
+// when the destination is the source file itself; -1 when either file does not open, a read or
+// write fails, or the user cancelled or the pass aborted (the partial destination stays, holding
+// every line before the stopping one).
+int ConvertFileContentsInto(const EngineContext& context, const std::string& destination_path,
+                            const std::string& source_path, std::string_view to,
+                            std::string_view from);
+
+// "$" + the name of `path`, in its folder; empty when `path` holds no separator.
+std::string SingleFileOutputPath(const PathRules& rules, std::string_view path);
+
+}  // namespace zandrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/user_dialogs.h"
+
+namespace zandrel {
+
+// Converts a name or path `text` (the replacement before the searched string) without asking:
+// the first variant is taken as if replace-all were answered. Returns 0 with the converted text in
+// `result`; -1 after showing the abort notice when a second, different variant occurs, leaving
+// `result` as it was.
+int ConvertName(UserDialogs& dialogs, std::string_view text, std::string_view to,
+                std::string_view from, std::string& result);
+
+}  // namespace zandrel

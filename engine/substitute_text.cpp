@@ -1,0 +1,125 @@
+#include "engine/substitute_text.h"
+
+#include "engine/case_forms.h"
+#include "engine/messages.h"
+
+namespace zandrel {
+namespace {
+
+constexpr int kOpenAttempts = 3;
+
+std::string QuestionText(const PassContext& context, std::string_view variant) {
+  if (context.question == Question::kFolderFile) {
+    return FormatText(engine_text::kFolderQuestion, {context.source_path, variant});
+  }
+  return FormatText(engine_text::kSingleFileQuestion, {variant});
+}
+
+}  // namespace
+
+Pattern::Pattern(std::string_view to, std::string_view from)
+    : from_(from),
+      to_(to),
+      upper_from_(Upper(from)),
+      lower_to_(Lower(to)),
+      upper_to_(Upper(to)),
+      has_letters_(HasLetter(from)) {}
+
+PassResult SubstituteText(Pattern& pattern, std::string_view text, VariantState& state, int& steps,
+                          const PassContext& context, std::string& out) {
+  const std::size_t n = pattern.from().size();
+  if (n == 0) {
+    out.append(text);
+    return PassResult::kDone;
+  }
+  // The upper-cased line is made once; every later search of the pass reuses it.
+  std::string_view upper = text;
+  if (pattern.has_letters()) {
+    std::string& scratch = pattern.scratch();
+    if (scratch.size() < text.size()) scratch.resize(text.size());
+    UpperBytes(text.data(), text.size(), scratch.data());
+    upper = std::string_view(scratch.data(), text.size());
+  }
+  const std::string& needle = pattern.needle();
+  int failed_opens = 0;
+  std::size_t q = 0;
+  while (q < text.size()) {
+    const std::size_t p = FindBytes(upper, needle, q);
+    if (p == std::string_view::npos) break;
+    const std::string_view occurrence = text.substr(p, n);
+    const CaseClass case_class = ClassifyCase(occurrence);
+    if (case_class == CaseClass::kLower || case_class == CaseClass::kUpper) {
+      out.append(text.substr(q, p - q));
+      out.append(case_class == CaseClass::kLower ? pattern.lower_to() : pattern.upper_to());
+      q = p + n;
+    } else {
+      // No exact occurrence lies before p, so the search for one starts there.
+      const std::size_t x = FindBytes(text, pattern.from(), p);
+      if (x == p) {
+        out.append(text.substr(q, p - q));
+        out.append(pattern.to());
+        q = p + n;
+      } else {
+        const bool replace_all = state.last_answer == PromptChoice::kReplaceAll;
+        if (replace_all && !state.remembered.empty() && state.remembered != occurrence) {
+          context.dialogs.Notice(FormatText(engine_text::kAbortNotice, {occurrence}));
+          return PassResult::kAborted;
+        }
+        state.remembered.assign(occurrence);
+        int answer = static_cast<int>(PromptChoice::kReplaceAll);
+        if (!replace_all) {
+          answer = context.dialogs.VariantPrompt(QuestionText(context, occurrence));
+          if (IsPromptChoice(answer)) {
+            failed_opens = 0;
+          } else if (++failed_opens >= kOpenAttempts) {
+            answer = static_cast<int>(PromptChoice::kCancel);
+          }
+          state.last_answer = static_cast<PromptChoice>(answer);
+        }
+        switch (static_cast<PromptChoice>(answer)) {
+          case PromptChoice::kReplaceAll:
+          case PromptChoice::kConvert:
+            out.append(text.substr(q, p - q));
+            out.append(pattern.to());
+            q = p + n;
+            break;
+          case PromptChoice::kSkip:
+            if (x == std::string_view::npos) {
+              out.append(text.substr(q));
+              q = text.size();
+            } else {
+              out.append(text.substr(q, x - q));
+              out.append(pattern.to());
+              q = x + n;
+            }
+            break;
+          case PromptChoice::kCancel:
+            return PassResult::kCancelled;
+          default:
+            break;  // the question did not open: the same occurrence is asked about again
+        }
+      }
+    }
+    ++steps;
+  }
+  if (q < text.size()) out.append(text.substr(q));
+  return PassResult::kDone;
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  std::size_t i = 0;
+  while (i < format.size()) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd') &&
+        arg != args.end()) {
+      out.append(*arg++);
+      i += 2;
+    } else {
+      out += format[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace zandrel

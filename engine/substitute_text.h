@@ -1,0 +1,78 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/user_dialogs.h"
+
+namespace zandrel {
+
+// The searched string `from` and its replacement `to` with their case forms, computed once per
+// conversion; it also holds the pass's reused buffer, so one pattern serves one pass at a time.
+class Pattern {
+ public:
+  Pattern(std::string_view to, std::string_view from);
+
+  const std::string& from() const { return from_; }
+  const std::string& to() const { return to_; }
+  const std::string& upper_from() const { return upper_from_; }
+  const std::string& lower_to() const { return lower_to_; }
+  const std::string& upper_to() const { return upper_to_; }
+  // False when `from` holds no ASCII letter: then every occurrence is exact and nothing is asked.
+  bool has_letters() const { return has_letters_; }
+
+  // What a search regardless of case looks for in an upper-cased text (`from` as it is when it
+  // holds no letter, since then no upper-cased copy is needed).
+  const std::string& needle() const { return has_letters_ ? upper_from_ : from_; }
+
+  std::string& scratch() { return scratch_; }
+
+ private:
+  std::string from_, to_, upper_from_, lower_to_, upper_to_;
+  bool has_letters_;
+  std::string scratch_;
+};
+
+// The state of the mixed-case question for one file (or one name).
+struct VariantState {
+  std::optional<PromptChoice> last_answer;  // replace-all is in force when it holds kReplaceAll
+  std::string remembered;                   // the last variant met
+
+  // The state a name conversion starts with: replace-all in force, nothing remembered.
+  static VariantState ReplaceAll() { return {PromptChoice::kReplaceAll, {}}; }
+};
+
+// How the pass asks about a variant.
+enum class Question {
+  kSingleFile,  // "入力値以外の'%s'も変換しますか？"
+  kFolderFile,  // the folder-mode question, naming the source path
+};
+
+// Whom the pass asks, and with which question.
+struct PassContext {
+  UserDialogs& dialogs;
+  Question question = Question::kSingleFile;
+  std::string_view source_path;  // put into the folder-mode question
+};
+
+// How a pass ended.
+enum class PassResult {
+  kDone,       // the whole text was converted
+  kCancelled,  // the user answered cancel
+  kAborted,    // a second, different variant under replace-all; the notice has been shown
+};
+
+// Runs the case-aware substitution over `text` (one line, or one name), appending the converted
+// text to `out`; reads and updates `state`, raises `steps` once per step. On a stop, what was
+// appended to `out` is incomplete and should be dropped. A question that fails to open three times
+// in a row counts as cancel.
+PassResult SubstituteText(Pattern& pattern, std::string_view text, VariantState& state, int& steps,
+                          const PassContext& context, std::string& out);
+
+// Puts `args` in order into the "%s" and "%d" places of `format` (the caller spells numbers);
+// text inserted is never scanned for places.
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args);
+
+}  // namespace zandrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// The file system of a POSIX system. Paths use '/'; the code page is that of LC_CTYPE at
+// construction (call setlocale first to take the user's locale).
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem();
+  PathRules Rules() const override { return rules_; }
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
+  bool Remove(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  bool CopyFile(const std::string& source, const std::string& destination) override;
+  bool CreateFolder(const std::string& path) override;
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+
+ private:
+  PathRules rules_;
+};
+
+// The code page named by the codeset of the current LC_CTYPE locale.
+CodePage CodePageOfLocale();
+
+}  // namespace zandrel

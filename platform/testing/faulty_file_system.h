@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// Every kind of call that passes through the file system interface.
+enum class FsOp {
+  kOpenRead, kRead, kOpenWrite, kWrite, kClose, kRemove,
+  kIsFolder, kCopy, kCreateFolder, kList, kSameFile,
+};
+
+// Name of an operation, for test traces.
+const char* FsOpName(FsOp op);
+
+// Wraps a file system, numbers every call made through it (file reads, writes and closes
+// included) and makes chosen calls fail as the system would report it.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // Makes call number `index` (0-based, over all operations) fail.
+  void FailCall(long index) { fail_index_ = index; }
+  // Makes the `nth` (0-based) call of `op` fail, and every later one too when `sticky`.
+  void FailOp(FsOp op, int nth, bool sticky = false) {
+    fail_op_ = op;
+    fail_nth_ = nth;
+    sticky_ = sticky;
+  }
+  // Runs `hook` before every call, with its number and operation (to change files meanwhile).
+  void SetHook(std::function<void(long, FsOp)> hook) { hook_ = std::move(hook); }
+
+  long calls() const { return static_cast<long>(ops_.size()); }
+  const std::vector<FsOp>& ops() const { return ops_; }
+  // Whether call number `index` was made to fail.
+  bool failed(long index) const;
+
+  PathRules Rules() const override { return inner_.Rules(); }
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
+  bool Remove(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  bool CopyFile(const std::string& source, const std::string& destination) override;
+  bool CreateFolder(const std::string& path) override;
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+
+  // Counts one call of `op`; true when it must fail. Used by the wrapped files too.
+  bool Enter(FsOp op);
+
+ private:
+  FileSystem& inner_;
+  std::vector<FsOp> ops_;
+  std::vector<long> failed_;
+  std::vector<int> op_counts_ = std::vector<int>(11, 0);
+  long fail_index_ = -1;
+  FsOp fail_op_ = FsOp::kOpenRead;
+  int fail_nth_ = -1;
+  bool sticky_ = false;
+  std::function<void(long, FsOp)> hook_;
+};
+
+}  // namespace zandrel

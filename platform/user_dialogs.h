@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+namespace zandrel {
+
+// The answers to the variant question; the values are the platform's standard dialog results.
+enum class PromptChoice : int {
+  kReplaceAll = 1,  // "全置換": this variant and, for the rest of the file, every same variant
+  kCancel = 2,      // "ｷｬﾝｾﾙ": cancel the conversion of this file
+  kConvert = 6,     // "変換": replace this occurrence
+  kSkip = 7,        // "無変換": leave it, and the text up to the next exact occurrence
+};
+
+// True when `value` is one of the four answers (anything else: the question did not open).
+constexpr bool IsPromptChoice(int value) { return value == 1 || value == 2 || value == 6 || value == 7; }
+
+// The two modal exchanges with the user that the core needs.
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+  // Shows `question` with the four answers and returns the one chosen; any other value means the
+  // question did not open.
+  virtual int VariantPrompt(std::string_view question) = 0;
+  // Shows `text` with a single OK button; returns when the user dismisses it.
+  virtual void Notice(std::string_view text) = 0;
+};
+
+}  // namespace zandrel
