@@ -10,7 +10,7 @@ int ConvertName(UserDialogs& dialogs, std::string_view text, std::string_view to
   VariantState state = VariantState::ReplaceAll();
   int steps = 0;
   std::string converted;
-  if (SubstituteText(pattern, text, state, steps, PassContext{dialogs, Question::kSingleFile, {}}, converted) !=
+  if (SubstituteText(pattern, text, state, steps, PassContext(dialogs), converted) !=
       PassResult::kDone) {
     return -1;
   }

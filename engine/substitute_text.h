@@ -52,8 +52,11 @@ enum class Question {
 
 // Whom the pass asks, and with which question.
 struct PassContext {
+  explicit PassContext(UserDialogs& dialogs, Question question = Question::kSingleFile,
+                       std::string_view source_path = {})
+      : dialogs(dialogs), question(question), source_path(source_path) {}
   UserDialogs& dialogs;
-  Question question = Question::kSingleFile;
+  Question question;
   std::string_view source_path;  // put into the folder-mode question
 };
 

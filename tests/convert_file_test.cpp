@@ -1,0 +1,172 @@
+#include "engine/convert_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/testing/faulty_file_system.h"
+#include "platform/testing/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class ConvertFileTest : public ::testing::Test {
+ protected:
+  int Convert(const std::string& source, std::deque<int> answers = {}) {
+    dialogs = ScriptedDialogs(std::move(answers));
+    return ConvertFileContents(EngineContext{fs, dialogs}, source, "NewTool", "MyApp");
+  }
+  int ConvertInto(const std::string& destination, const std::string& source,
+                  std::deque<int> answers = {}) {
+    dialogs = ScriptedDialogs(std::move(answers));
+    return ConvertFileContentsInto(EngineContext{fs, dialogs}, destination, source, "NewTool",
+                                   "MyApp");
+  }
+  TempDir dir;
+  PosixFileSystem fs;
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(ConvertFileTest, WritesTheDollarFileBesideTheSource) {
+  const std::string source = dir / "MyApp.cpp";
+  const std::string text = "#include \"MyApp.h\"\r\nmyapp MYAPP\r\nMyapp\r\n\x1a tail";
+  WriteFile(source, text);
+  EXPECT_EQ(Convert(source, {6}), 4);
+  EXPECT_EQ(ReadFile(dir / "$MyApp.cpp"),
+            "#include \"NewTool.h\"\r\nnewtool NEWTOOL\r\nNewTool\r\n\x1a tail");
+  EXPECT_EQ(ReadFile(source), text);
+}
+
+TEST_F(ConvertFileTest, EmptyAndUnchangedFilesStillGetTheirCopy) {
+  for (const std::string& text : {std::string(), std::string("no name here\nnor here")}) {
+    SCOPED_TRACE(text);
+    WriteFile(dir / "a.txt", text);
+    WriteFile(dir / "$a.txt", "old content to be replaced");
+    EXPECT_EQ(Convert(dir / "a.txt"), 0);
+    EXPECT_EQ(ReadFile(dir / "$a.txt"), text);
+  }
+}
+
+TEST_F(ConvertFileTest, CancelAndAbortDeleteTheOutput) {
+  const std::string source = dir / "a.cpp";
+  const std::string text = "MyApp\nMyapp x\nmyAPP\n";
+  WriteFile(source, text);
+  EXPECT_EQ(Convert(source, {2}), -1);
+  EXPECT_FALSE(Exists(dir / "$a.cpp"));
+  EXPECT_TRUE(dialogs.notices.empty());
+
+  EXPECT_EQ(Convert(source, {1}), -1);
+  EXPECT_FALSE(Exists(dir / "$a.cpp"));
+  ASSERT_EQ(dialogs.notices.size(), 1u);
+  EXPECT_NE(dialogs.notices[0].find("myAPP"), std::string::npos);
+  EXPECT_EQ(ReadFile(source), text);
+}
+
+TEST_F(ConvertFileTest, NeverWritesOntoItsSource) {
+  const std::string source = dir / "a.cpp";
+  WriteFile(source, "MyApp\n");
+  ASSERT_EQ(::link(source.c_str(), (dir / "$a.cpp").c_str()), 0);
+  EXPECT_EQ(Convert(source), 0);
+  EXPECT_EQ(ReadFile(source), "MyApp\n");
+
+  WriteFile(dir / "b.cpp", "MyApp\n");
+  ASSERT_EQ(::symlink("b.cpp", (dir / "$b.cpp").c_str()), 0);
+  EXPECT_EQ(Convert(dir / "b.cpp"), 0);
+  EXPECT_EQ(ReadFile(dir / "b.cpp"), "MyApp\n");
+
+  WriteFile(dir / "c.cpp", "MyApp\n");
+  EXPECT_EQ(ConvertInto(dir / "c.cpp", dir / "c.cpp"), -2);
+  ASSERT_EQ(::link((dir / "c.cpp").c_str(), (dir / "d.cpp").c_str()), 0);
+  EXPECT_EQ(ConvertInto(dir / "d.cpp", dir / "c.cpp"), -2);
+  EXPECT_EQ(ReadFile(dir / "c.cpp"), "MyApp\n");
+}
+
+TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
+  EXPECT_EQ(Convert(dir / "missing.cpp"), 0);
+  EXPECT_FALSE(Exists(dir / "$missing.cpp"));
+  EXPECT_EQ(ConvertInto(dir / "out.cpp", dir / "missing.cpp"), -1);
+  EXPECT_FALSE(Exists(dir / "out.cpp"));
+  // A destination in a folder that does not exist.
+  WriteFile(dir / "a.cpp", "MyApp");
+  EXPECT_EQ(ConvertInto(dir / "no/such/out.cpp", dir / "a.cpp"), -1);
+}
+
+TEST_F(ConvertFileTest, OutputTakesTheSourcePermissions) {
+  const std::string source = dir / "run.bat";
+  WriteFile(source, "MyApp\n");
+  ASSERT_EQ(::chmod(source.c_str(), 0751), 0);
+  ASSERT_EQ(Convert(source), 1);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "$run.bat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+TEST_F(ConvertFileTest, StopInFolderModeKeepsTheLinesBefore) {
+  const std::string source = dir / "a.cpp";
+  WriteFile(source, "MyApp 1\nmyapp 2\nMyapp 3\nMyApp 4\n");
+  EXPECT_EQ(ConvertInto(dir / "out.cpp", source, {2}), -1);
+  EXPECT_EQ(ReadFile(dir / "out.cpp"), "NewTool 1\nnewtool 2\n");
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0], "変換元ファイル" + source + "にて\r\n入力値以外の'Myapp'も変換しますか？");
+}
+
+// Many lines over several read blocks, with one very long line: the output must equal a plain
+// replacement (only lower, upper and exact forms occur, so nothing is asked).
+TEST_F(ConvertFileTest, BlocksAndLongLinesConvertLikeOneText) {
+  std::string text, expected;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string pad(i % 97, static_cast<char>('a' + i % 26));
+    static const char* const kForms[][2] = {
+        {"myapp", "newtool"}, {"MYAPP", "NEWTOOL"}, {"MyApp", "NewTool"}, {"MyAp", "MyAp"}};
+    const auto& form = kForms[i % 4];
+    text += pad + form[0] + " " + std::to_string(i) + "\n";
+    expected += pad + form[1] + " " + std::to_string(i) + "\n";
+  }
+  const std::string long_line = std::string(3 << 20, 'z') + "MyApp";
+  text += long_line + "\n" + "last MyApp without a line feed";
+  expected += std::string(3 << 20, 'z') + "NewTool\nlast NewTool without a line feed";
+  WriteFile(dir / "big.txt", text);
+  EXPECT_EQ(Convert(dir / "big.txt"), 45000 + 2);
+  EXPECT_TRUE(ReadFile(dir / "$big.txt") == expected);
+}
+
+// A read or a write that fails leaves no truncated output behind in single-file mode, and stops
+// folder mode with -1.
+TEST_F(ConvertFileTest, FailedReadOrWriteIsNoSuccess) {
+  WriteFile(dir / "a.cpp", "MyApp\n");
+  for (FsOp op : {FsOp::kRead, FsOp::kWrite, FsOp::kClose}) {
+    SCOPED_TRACE(FsOpName(op));
+    FaultyFileSystem faulty(fs);
+    faulty.FailOp(op, 0);
+    ScriptedDialogs none;
+    EXPECT_EQ(ConvertFileContents(EngineContext{faulty, none}, dir / "a.cpp", "NewTool", "MyApp"),
+              0);
+    EXPECT_FALSE(Exists(dir / "$a.cpp"));
+    FaultyFileSystem faulty_into(fs);
+    faulty_into.FailOp(op, 0);
+    EXPECT_EQ(ConvertFileContentsInto(EngineContext{faulty_into, none}, dir / "b.cpp",
+                                      dir / "a.cpp", "NewTool", "MyApp"),
+              -1);
+    EXPECT_EQ(ReadFile(dir / "a.cpp"), "MyApp\n");
+  }
+}
+
+TEST(SingleFileOutputPath, SplitsAtTheLastSeparatorOnly) {
+  const PathRules posix{'/', CodePage::kUtf8, 4095};
+  EXPECT_EQ(SingleFileOutputPath(posix, "/a/b/c.txt"), "/a/b/$c.txt");
+  EXPECT_EQ(SingleFileOutputPath(posix, "/$x"), "/$$x");
+  EXPECT_EQ(SingleFileOutputPath(posix, "nosep"), "");
+  // In Shift-JIS the trail byte of 表 (0x95 0x5C) is no separator.
+  const PathRules windows{'\\', CodePage::kShiftJis, 255};
+  EXPECT_EQ(SingleFileOutputPath(windows, "D:\\\x95\x5C\\a\x95\x5C.txt"), "D:\\\x95\x5C\\$a\x95\x5C.txt");
+}
+
+}  // namespace
+}  // namespace zandrel
