@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "cli/lexical_path.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::CliPath;
+using testing::Exists;
+using testing::ListTree;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr const char* kUsageLine =
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--] PATH...\n";
+
+TEST(Cli, MisuseIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--from", "a", "--to", "b"},
+      {"--from", "a", "/tmp"},
+      {"--to", "b", "/tmp"},
+      {"--from", "a", "--to", "b", "--answer", "maybe", "/tmp"},
+      {"--bogus", "/tmp"},
+      {"--from"},
+      {"--list-types", "--from", "a"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> argv = {CliPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const auto result = RunProgram(argv);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(kUsageLine), std::string::npos);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  const auto version = RunProgram({CliPath(), "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zandrel-cli 0.6.0\n");
+  const auto help = RunProgram({CliPath(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u);
+}
+
+TEST(Cli, MirrorsAFolderGivenRelatively) {
+  TempDir dir;
+  WriteFile(dir / "MyApp/MyApp.cpp", "#include \"MyApp.h\"\r\n// Myapp\r\n");
+  WriteFile(dir / "MyApp/res/MyApp.ico", std::string("\0\0\1\0", 4));
+  WriteFile(dir / "MyApp/ReadMe.md", "MyApp");
+  const auto result = RunProgram(
+      {CliPath(), "--from", "MyApp", "--to", "NewTool", "--answer", "convert", "--", "./MyApp/"},
+      "", dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n" + dir / "NewTool" +
+                            "\n4個のファイル(フォルダ)を作成しました\n変換終了しました\n");
+  EXPECT_EQ(result.err,
+            "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n");
+  EXPECT_EQ(ListTree(dir / "NewTool"), "NewTool.cpp\nres/\nres/NewTool.ico\n");
+  EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.cpp"), "#include \"NewTool.h\"\r\n// NewTool\r\n");
+}
+
+TEST(Cli, AsksOnStderrAndReadsAnswers) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "Myapp Myapp\n");
+  const auto result = RunProgram(
+      {CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
+  EXPECT_EQ(result.status, 0);
+  const std::string question =
+      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
+  EXPECT_EQ(result.err, question + question + question);
+  EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
+  EXPECT_EQ(result.out, "#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n");
+}
+
+TEST(Cli, EndOfInputCancelsAndFailsTheRun) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "Myapp\n");
+  WriteFile(dir / "b.cpp", "MyApp\n");
+  const auto result =
+      RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp", dir / "b.cpp"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "#変換結果#\na.cpp Abort(May be.. Spell miss)\n変換元名称が違っています。\n");
+  EXPECT_FALSE(Exists(dir / "$a.cpp"));
+  EXPECT_FALSE(Exists(dir / "$b.cpp"));
+}
+
+TEST(Cli, RefusedDropsExitWithOne) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "MyApp\n");
+  const auto empty = RunProgram({CliPath(), "--from", "", "--to", "NewTool", dir / "a.cpp"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "zandrel-cli: 置換文字列を指定してください。\n");
+
+  const auto too_long =
+      RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", "/" + std::string(5000, 'x')});
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_EQ(too_long.err, "zandrel-cli: ﾊﾞｯﾌｧｵｰﾊﾞｴﾗｰ!\n");
+
+  WriteFile(dir / "Same/x.txt", "x");
+  const auto refused = RunProgram({CliPath(), "--from", "Q_", "--to", "Z_", dir / "Same"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n置換条件に合わないのでキャンセルしました。\n");
+}
+
+TEST(Cli, NamesAreBytes) {
+  TempDir dir;
+  const std::string latin1_from = "Caf\xe9";  // not valid UTF-8
+  WriteFile(dir / ("-" + latin1_from + ".txt"), "Caf\xe9 CAF\xe9\n");
+  const auto result = RunProgram({CliPath(), "--from", latin1_from, "--to", "Bar\xff", "--",
+                                  dir / ("-" + latin1_from + ".txt")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir / ("$-" + latin1_from + ".txt")), "Bar\xff BAR\xff\n");
+}
+
+TEST(AbsoluteNormalPath, IsLexical) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {".", "/cur/dir"},          {"a/./b/", "/cur/dir/a/b"}, {"../x", "/cur/x"},
+      {"/a//b/../c/", "/a/c"},    {"/..", "/"},               {"/", "/"},
+      {"a/../../../../b", "/b"},  {"-dash", "/cur/dir/-dash"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(AbsoluteNormalPath(c.path, "/cur/dir"), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
