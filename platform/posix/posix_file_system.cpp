@@ -1,5 +1,7 @@
 #include "platform/posix/posix_file_system.h"
 
+#include "platform/posix/at_path.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -20,9 +22,11 @@ constexpr std::size_t kCopyBuffer = 256 * 1024;
 
 // Opens `path` without blocking on a FIFO or taking a terminal, and keeps it only if regular.
 int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st) {
+  const AtPath at(path);
+  if (!at.ok()) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+    fd = ::openat(at.dir(), at.name(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
@@ -118,12 +122,12 @@ bool CopyContents(int in, int out) {
   }
 }
 
-EntryKind KindOf(const std::string& path, unsigned char d_type) {
+EntryKind KindOf(int dir, const char* name, unsigned char d_type) {
   struct stat st;
   if (d_type == DT_DIR) return EntryKind::kFolder;
   if (d_type == DT_REG) return EntryKind::kFile;
   if (d_type == DT_UNKNOWN) {
-    if (::lstat(path.c_str(), &st) != 0) return EntryKind::kOther;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
     if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
     if (S_ISREG(st.st_mode)) return EntryKind::kFile;
     if (!S_ISLNK(st.st_mode)) return EntryKind::kOther;
@@ -131,8 +135,14 @@ EntryKind KindOf(const std::string& path, unsigned char d_type) {
     return EntryKind::kOther;
   }
   // A link counts as the regular file it leads to; a link to a folder is never followed.
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return EntryKind::kFile;
+  if (::fstatat(dir, name, &st, 0) == 0 && S_ISREG(st.st_mode)) return EntryKind::kFile;
   return EntryKind::kOther;
+}
+
+// stat() of a path of any length.
+bool StatPath(const std::string& path, struct stat* st) {
+  const AtPath at(path);
+  return at.ok() && ::fstatat(at.dir(), at.name(), st, 0) == 0;
 }
 
 }  // namespace
@@ -168,11 +178,14 @@ std::unique_ptr<OutputFile> PosixFileSystem::OpenWrite(const std::string& path,
   return std::make_unique<PosixOutputFile>(fd);
 }
 
-bool PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool PosixFileSystem::Remove(const std::string& path) {
+  const AtPath at(path);
+  return at.ok() && ::unlinkat(at.dir(), at.name(), 0) == 0;
+}
 
 bool PosixFileSystem::IsFolder(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
@@ -193,23 +206,25 @@ bool PosixFileSystem::CopyFile(const std::string& source, const std::string& des
 }
 
 bool PosixFileSystem::CreateFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  const AtPath at(path);
+  return at.ok() && ::mkdirat(at.dir(), at.name(), 0777) == 0;
 }
 
 std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::nullopt;
+  const AtPath at(path);
+  const int fd =
+      at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
+  }
   std::vector<FolderEntry> entries;
-  std::string entry_path = path;
-  if (entry_path.empty() || entry_path.back() != '/') entry_path += '/';
-  const std::size_t base = entry_path.size();
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entry_path.resize(base);
-    entry_path += name;
-    entries.push_back({std::string(name), KindOf(entry_path, entry->d_type)});
+    entries.push_back({std::string(name), KindOf(fd, entry->d_name, entry->d_type)});
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -222,7 +237,7 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
 
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+  if (StatPath(a, &sa) && StatPath(b, &sb)) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
   return a == b;

@@ -31,8 +31,11 @@ class FaultyFileSystem final : public FileSystem {
     fail_nth_ = nth;
     sticky_ = sticky;
   }
-  // Runs `hook` before every call, with its number and operation (to change files meanwhile).
-  void SetHook(std::function<void(long, FsOp)> hook) { hook_ = std::move(hook); }
+  // Runs `hook` before every call, with its number, operation and path (for a file's reads,
+  // writes and close, the file's path; for a copy, the destination), to watch or change files.
+  void SetHook(std::function<void(long, FsOp, const std::string&)> hook) {
+    hook_ = std::move(hook);
+  }
 
   long calls() const { return static_cast<long>(ops_.size()); }
   const std::vector<FsOp>& ops() const { return ops_; }
@@ -50,7 +53,7 @@ class FaultyFileSystem final : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override;
 
   // Counts one call of `op`; true when it must fail. Used by the wrapped files too.
-  bool Enter(FsOp op);
+  bool Enter(FsOp op, const std::string& path);
 
  private:
   FileSystem& inner_;
@@ -61,7 +64,7 @@ class FaultyFileSystem final : public FileSystem {
   FsOp fail_op_ = FsOp::kOpenRead;
   int fail_nth_ = -1;
   bool sticky_ = false;
-  std::function<void(long, FsOp)> hook_;
+  std::function<void(long, FsOp, const std::string&)> hook_;
 };
 
 }  // namespace zandrel

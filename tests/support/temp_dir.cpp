@@ -1,6 +1,9 @@
 #include "tests/support/temp_dir.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,11 +23,31 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Make every folder writable again so that nothing is left behind.
-  fs::remove_all(path_, ignored);
+namespace {
+
+// Removes `name` in the folder `dir` and everything below it, relative to open folders, so that
+// trees deeper than PATH_MAX go too.
+void RemoveAt(int dir, const char* name) {
+  if (::unlinkat(dir, name, 0) == 0) return;
+  const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (DIR* d = ::fdopendir(fd)) {
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(d)) {
+      const std::string_view n = entry->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    for (const std::string& n : names) RemoveAt(::dirfd(d), n.c_str());
+    ::closedir(d);
+  } else {
+    ::close(fd);
+  }
+  ::unlinkat(dir, name, AT_REMOVEDIR);
 }
+
+}  // namespace
+
+TempDir::~TempDir() { RemoveAt(AT_FDCWD, path_.c_str()); }
 
 std::string TempDir::operator/(std::string_view relative) const {
   return path_ + "/" + std::string(relative);

@@ -1,0 +1,227 @@
+// Throughput of the substitution pass: SubstituteText line by line, ConvertStream over text in
+// memory, and ConvertFileContents on a large file in the page cache.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/memory_files.h"
+#include "bench/synthetic_source.h"
+#include "engine/convert_file.h"
+#include "engine/convert_stream.h"
+#include "engine/substitute_text.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/testing/scripted_dialogs.h"
+
+namespace zandrel {
+namespace {
+
+constexpr std::uint64_t kSeed = 20240611;
+constexpr std::size_t kTextBytes = 8 << 20;      // larger than the caches: read from memory
+constexpr std::size_t kFileBytes = 256u << 20;  // the ConvertFileContents input
+constexpr int kLinesPerHit = 200;
+
+// One kind of input text and the names converted in it.
+struct TextCase {
+  const char* name;
+  std::string_view from, to;
+  int lines_per_hit;  // 0: `from` occurs nowhere
+};
+
+constexpr TextCase kCases[] = {
+    {"case_forms", "MyApp", "NewTool", kLinesPerHit},
+    {"letterless", "2023", "2024", kLinesPerHit},
+    {"no_occurrence", "MyApp", "NewTool", 0},
+};
+
+// The text of `c`, made once per process.
+const std::string& CaseText(const TextCase& c) {
+  static std::map<std::string_view, std::string> texts;
+  std::string& text = texts[c.name];
+  if (text.empty()) {
+    text.reserve(kTextBytes + SourceLines::kLineBytes);
+    SourceLines(c.from, c.lines_per_hit, kSeed).AppendBytes(text, kTextBytes);
+  }
+  return text;
+}
+
+// How many occurrences the pass should find in `text`.
+std::size_t ExpectedHits(const TextCase& c, const std::string& text) {
+  const std::size_t lines = text.size() / SourceLines::kLineBytes;
+  if (c.lines_per_hit == 0) return 0;
+  return lines / c.lines_per_hit + (lines % c.lines_per_hit > c.lines_per_hit / 2u ? 1 : 0);
+}
+
+void BM_SubstituteTextLines(benchmark::State& state, const TextCase& c) {
+  const std::string& text = CaseText(c);
+  std::vector<std::string_view> lines;
+  for (std::size_t pos = 0; pos < text.size(); pos += SourceLines::kLineBytes) {
+    lines.push_back(std::string_view(text).substr(pos, SourceLines::kLineBytes));
+  }
+  ScriptedDialogs dialogs;  // nothing is asked: every occurrence has a quiet case form
+  const PassContext context{dialogs};
+  Pattern pattern(c.to, c.from);
+  std::string out;
+  out.reserve(4 * SourceLines::kLineBytes);
+  int steps = 0;
+  for (auto _ : state) {
+    VariantState variants;
+    steps = 0;
+    for (std::string_view line : lines) {
+      out.clear();
+      if (SubstituteText(pattern, line, variants, steps, context, out) != PassResult::kDone) {
+        state.SkipWithError("the pass stopped");
+        return;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  if (static_cast<std::size_t>(steps) != ExpectedHits(c, text) || !dialogs.questions.empty()) {
+    state.SkipWithError("the pass found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
+void BM_ConvertStreamInMemory(benchmark::State& state, const TextCase& c) {
+  const std::string& text = CaseText(c);
+  ScriptedDialogs dialogs;
+  const PassContext context{dialogs};
+  Pattern pattern(c.to, c.from);
+  std::string converted;
+  converted.reserve(2 * text.size());
+  int steps = 0;
+  for (auto _ : state) {
+    converted.clear();
+    steps = 0;
+    MemoryInputFile in(text);
+    MemoryOutputFile out(converted);
+    if (ConvertStream(in, out, pattern, context, steps) != StreamResult::kDone) {
+      state.SkipWithError("the conversion stopped");
+      return;
+    }
+    benchmark::DoNotOptimize(converted.data());
+  }
+  const std::size_t hits = ExpectedHits(c, text);
+  if (static_cast<std::size_t>(steps) != hits ||
+      converted.size() != text.size() + hits * c.to.size() - hits * c.from.size()) {
+    state.SkipWithError("the conversion found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
+// The reference: copying the same text, the least any conversion must do.
+void BM_CopyReference(benchmark::State& state) {
+  const std::string& text = CaseText(kCases[0]);
+  std::string copy(text.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(copy.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The large input file, made on first use in a folder of its own and removed at exit.
+class LargeFile {
+ public:
+  static LargeFile& Get() {
+    static LargeFile file;
+    return file;
+  }
+  static void RemoveIfMade() {
+    if (made_) Get().Remove();
+  }
+
+  bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
+  const std::string& output_path() const { return output_path_; }
+
+ private:
+  LargeFile() {
+    made_ = true;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                         "/zandrel-bench.XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    path_ = folder + "/large.cpp";
+    output_path_ = folder + "/$large.cpp";
+    ok_ = WriteSourceFile(path_, kFileBytes, kCases[0].from, kLinesPerHit, kSeed);
+  }
+  void Remove() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  static inline bool made_ = false;
+  std::string folder_, path_, output_path_;
+  bool ok_ = false;
+};
+
+void BM_ConvertFileContents(benchmark::State& state) {
+  const LargeFile& file = LargeFile::Get();
+  if (!file.ok()) {
+    state.SkipWithError("the input file could not be made");
+    return;
+  }
+  PosixFileSystem fs;
+  ScriptedDialogs dialogs;
+  const EngineContext context{fs, dialogs};
+  const TextCase& c = kCases[0];
+  std::size_t bytes = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    // A real run writes a new file: the output of the last iteration goes first, untimed.
+    state.PauseTiming();
+    ::unlink(file.output_path().c_str());
+    state.ResumeTiming();
+    steps = ConvertFileContents(context, file.path(), c.to, c.from);
+    if (steps <= 0) {
+      state.SkipWithError("the conversion failed");
+      return;
+    }
+  }
+  bytes = std::filesystem::file_size(file.path());
+  const std::size_t hits = bytes / SourceLines::kLineBytes / kLinesPerHit;
+  if (static_cast<std::size_t>(steps) < hits || static_cast<std::size_t>(steps) > hits + 1) {
+    state.SkipWithError("the conversion found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["hits"] = steps;
+}
+
+void RegisterAll() {
+  for (const TextCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("SubstituteText/lines/") + c.name).c_str(),
+                                 BM_SubstituteTextLines, c);
+  }
+  for (const TextCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("ConvertStream/memory/") + c.name).c_str(),
+                                 BM_ConvertStreamInMemory, c);
+  }
+  benchmark::RegisterBenchmark("Copy/memory/reference", BM_CopyReference);
+  benchmark::RegisterBenchmark("ConvertFileContents/file_256MB", BM_ConvertFileContents)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+}  // namespace zandrel
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zandrel::RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  zandrel::LargeFile::RemoveIfMade();
+  return 0;
+}

@@ -1,0 +1,132 @@
+#include "bench/synthetic_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zandrel {
+namespace {
+
+// Words of Visual C++-style sources; none holds a letter-bounded name such as the benchmarks' own.
+constexpr std::array<std::string_view, 64> kWords = {
+    "int",        "const",        "return",   "auto",        "std::string", "value",
+    "count",      "if",           "for",      "while",       "nullptr",     "static_cast<int>",
+    "size_t",     "buffer",       "CWnd",     "HANDLE",      "DWORD",       "LPCTSTR",
+    "m_nIndex",   "CString",      "TRUE",     "FALSE",       "void",        "class",
+    "public:",    "namespace",    "GetWindowText", "SendMessage", "WM_COMMAND", "IDC_EDIT1",
+    "0",          "1",            "42",       "256",         "\"%s\"",      "//",
+    "{",          "}",            "i",        "j",           "it",          "result",
+    "path",       "name",         "text",     "m_hWnd",      "lParam",      "wParam",
+    "HWND",       "BOOL",         "UINT",     "sizeof",      "new",         "delete",
+    "this",       "&&",           "||",       "==",          "!=",          "+=",
+    "<<",         "OnInitDialog", "UpdateData", "AfxMessageBox",
+};
+constexpr std::array<std::string_view, 8> kSeparators = {" ", " ", " ", ", ", "(", ") ", "; ", "->"};
+// What an occurrence is glued to, as in CMyAppDoc or MYAPP_API.
+constexpr std::array<std::string_view, 4> kHitPrefixes = {"", "", "C", "I"};
+constexpr std::array<std::string_view, 5> kHitSuffixes = {"", "Doc", "View", "_API", "Dlg"};
+
+constexpr std::size_t kLongestToken = [] {
+  std::size_t longest = 0;
+  for (std::string_view w : kWords) longest = std::max(longest, w.size());
+  std::size_t separator = 0;
+  for (std::string_view s : kSeparators) separator = std::max(separator, s.size());
+  return longest + separator;
+}();
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+std::vector<std::string> QuietCaseForms(std::string_view from) {
+  std::string lower(from), upper(from);
+  std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  std::vector<std::string> forms = {lower};
+  if (upper != lower) forms.push_back(upper);
+  if (from != lower && from != upper) forms.emplace_back(from);
+  return forms;
+}
+
+SourceLines::SourceLines(std::string_view from, int lines_per_hit, std::uint64_t seed)
+    : forms_(QuietCaseForms(from)), lines_per_hit_(lines_per_hit), random_(seed) {}
+
+void SourceLines::Append(std::string& out) {
+  constexpr std::size_t kText = kLineBytes - 1;
+  const std::size_t start = out.size();
+  std::string hit;
+  if (lines_per_hit_ > 0 && line_ % static_cast<std::uint64_t>(lines_per_hit_) ==
+                                static_cast<std::uint64_t>(lines_per_hit_) / 2) {
+    hit.append(kHitPrefixes[random_.Below(kHitPrefixes.size())]);
+    hit.append(forms_[next_form_++ % forms_.size()]);
+    hit.append(kHitSuffixes[random_.Below(kHitSuffixes.size())]);
+  }
+  ++line_;
+  out.append(2 * random_.Below(5), ' ');
+  const std::uint64_t hit_token = random_.Below(6);
+  for (std::uint64_t t = 0; out.size() - start < kText; ++t) {
+    // The occurrence goes in while it still fits whole before the line's end.
+    if (!hit.empty() && (t == hit_token || out.size() - start + kLongestToken + hit.size() >= kText)) {
+      out.append(hit);
+      hit.clear();
+    } else {
+      out.append(kWords[random_.Below(kWords.size())]);
+    }
+    out.append(kSeparators[random_.Below(kSeparators.size())]);
+  }
+  out.resize(start + kText);
+  out.push_back('\n');
+}
+
+void SourceLines::AppendBytes(std::string& out, std::size_t bytes) {
+  const std::size_t target = out.size() + bytes;
+  while (out.size() < target) Append(out);
+}
+
+void AppendRandomBytes(BenchRandom& random, std::size_t bytes, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + bytes);
+  for (std::size_t i = 0; i < bytes; i += 8) {
+    const std::uint64_t word = random.Next();
+    std::memcpy(out.data() + start + i, &word, std::min<std::size_t>(8, bytes - i));
+  }
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, bytes);
+  return ::close(fd) == 0 && written;
+}
+
+bool WriteSourceFile(const std::string& path, std::size_t bytes, std::string_view from,
+                     int lines_per_hit, std::uint64_t seed) {
+  constexpr std::size_t kPiece = 1 << 20;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  SourceLines lines(from, lines_per_hit, seed);
+  std::string piece;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes; done += piece.size()) {
+    piece.clear();
+    lines.AppendBytes(piece, std::min(kPiece, bytes - done));
+    written = WriteAll(fd, piece);
+  }
+  written = written && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && written;
+}
+
+}  // namespace zandrel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandrel {
+
+// The text of a settings file in the profile-file format, held line by line so that a change
+// rewrites only the lines it must. Reading rules: a UTF-8 byte-order mark at the start is skipped;
+// lines end in CR LF or LF; names match without regard to ASCII case and lose surrounding blanks;
+// "[name]" opens a section (text after "]" is ignored) and only the first section of a name counts;
+// a line whose first non-blank byte is ";" is a comment; "key = value" holds a key, the value losing
+// surrounding blanks and then one enclosing pair of double quotes; other lines, and key lines
+// before the first section, are kept and ignored; of two equal keys the first wins.
+class IniDocument {
+ public:
+  IniDocument() = default;
+  // Splits `text` into lines; Text() gives it back byte for byte.
+  explicit IniDocument(std::string_view text);
+
+  // The value of the first `key` in `section`; nullopt when the section or the key is missing.
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+  // The names of every key line of `section`, as spelled, in file order (duplicates included).
+  std::vector<std::string> KeyNames(std::string_view section) const;
+  // Sets the first `key` of `section` to `value`: a key whose value reads as `value` already is
+  // left as it is; another key line becomes "key=value" CR LF, keeping the key's spelling; a
+  // missing key goes after the last line of its section that is not blank or a comment; a
+  // missing section goes at the end, after an empty line. A value that would lose blanks or
+  // quotes on reading is written in double quotes. False, changing nothing, when the names or
+  // the value cannot be stored (see CanStoreSection, CanStoreKey, CanStoreValue).
+  bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // The whole text, the byte-order mark included.
+  std::string Text() const;
+
+ private:
+  struct Line {
+    std::string content;  // without the line end
+    std::string end;      // "\r\n", "\n", or "" for a last line without one
+  };
+  // Index of the first header line of `section`, or lines_.size().
+  std::size_t FindSection(std::string_view section) const;
+  // Index of the next header line after `header`, or lines_.size().
+  std::size_t SectionEnd(std::size_t header) const;
+
+  std::string byte_order_mark_;
+  std::vector<Line> lines_;
+};
+
+// True when `name` can be written as a section name and read back as itself.
+bool CanStoreSection(std::string_view name);
+// True when `name` can be written as a key name and read back as itself.
+bool CanStoreKey(std::string_view name);
+// True when `value` can be written on a key line and read back as itself.
+bool CanStoreValue(std::string_view value);
+
+}  // namespace zandrel

@@ -1,0 +1,168 @@
+// Trees and files that fight back: special files, names of any bytes, paths beyond PATH_MAX,
+// files and folders that change while the walk reads them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "drop/drop_files.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/testing/faulty_file_system.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::Exists;
+using testing::ListTree;
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteFile;
+
+class HostileTreeTest : public ::testing::Test {
+ protected:
+  HostileTreeTest() { SetDefaultFileTypes(table); }
+  std::string Drop(FileSystem& fs, std::vector<std::string> paths, std::string from = "Foo",
+                   std::string to = "Bar") {
+    host = std::make_unique<RecordingHost>(from, to);
+    const FileTypeSnapshot snapshot = TakeSnapshot(table);
+    DropFields fields;
+    OnDropFiles(DropContext{fs, *host, snapshot}, fields, paths);
+    return fields.result_log;
+  }
+  TempDir dir;
+  PosixFileSystem posix;
+  FileTypeTable table;
+  std::unique_ptr<RecordingHost> host;
+};
+
+constexpr const char* kHeader = "#変換結果#\r\n";
+constexpr const char* kDone = "変換終了しました\r\n";
+constexpr const char* kFolderCancelled =
+    "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n";
+
+TEST_F(HostileTreeTest, SpecialFilesAreNeverReadOrCopied) {
+  ASSERT_EQ(::mkfifo((dir / "x.txt").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir / "y.ico").c_str(), 0644), 0);
+  EXPECT_EQ(Drop(posix, {dir / "x.txt", dir / "y.ico"}),
+            std::string(kHeader) + "x.txt->$x.txt 未変換\r\ny.ico->$y.ico 未変換\r\n" + kDone);
+  EXPECT_FALSE(Exists(dir / "$x.txt"));
+  EXPECT_FALSE(Exists(dir / "$y.ico"));
+}
+
+TEST_F(HostileTreeTest, NamesOfAnyBytes) {
+  const std::string names[] = {"Foo\xff\xfe.txt", "Foo\nline.txt", "Foo\\back.txt", "-Foo.txt",
+                               " Foo .txt"};
+  for (const std::string& name : names) WriteFile(dir / ("FooApp/" + name), "Foo " + name);
+  EXPECT_EQ(Drop(posix, {dir / "FooApp"}), std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
+                                               dir / "BarApp" +
+                                               "\r\n6個のファイル(フォルダ)を作成しました\r\n" + kDone);
+  for (const std::string& name : names) {
+    std::string new_name = name;
+    new_name.replace(new_name.find("Foo"), 3, "Bar");
+    SCOPED_TRACE(new_name);
+    EXPECT_EQ(ReadFile(dir / ("BarApp/" + new_name)), "Bar " + new_name);
+  }
+}
+
+// Creates `depth` nested folders named `name` below `top` and returns an open descriptor of the
+// deepest.
+int MakeDeep(const std::string& top, const char* name, int depth) {
+  int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < depth && fd >= 0; ++i) {
+    ::mkdirat(fd, name, 0755);
+    const int next = ::openat(fd, name, O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+TEST_F(HostileTreeTest, TreesDeeperThanPathMax) {
+  ASSERT_EQ(::mkdir((dir / "FooApp").c_str(), 0755), 0);
+  const int bottom = MakeDeep(dir / "FooApp", "dd", 2000);  // over 6,000 bytes of path
+  ASSERT_GE(bottom, 0);
+  const int file = ::openat(bottom, "Foo.txt", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(::write(file, "Foo\n", 4), 4);
+  ::close(file);
+  ::close(bottom);
+  const std::string log = Drop(posix, {dir / "FooApp"});
+  EXPECT_EQ(log, std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
+                     "\r\n2002個のファイル(フォルダ)を作成しました\r\n" + kDone);
+  const int mirrored = MakeDeep(dir / "BarApp", "dd", 2000);
+  ASSERT_GE(mirrored, 0);
+  char buffer[16] = {};
+  const int out = ::openat(mirrored, "Bar.txt", O_RDONLY);
+  EXPECT_EQ(::read(out, buffer, sizeof buffer), 4);
+  EXPECT_STREQ(buffer, "Bar\n");
+  ::close(out);
+  ::close(mirrored);
+}
+
+TEST_F(HostileTreeTest, FilesThatChangeWhileRead) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "Foo line\n";
+  const struct {
+    const char* label;
+    void (*change)(const std::string& path);
+    std::size_t min_size, max_size;
+  } cases[] = {
+      {"shrinks", [](const std::string& p) { ::truncate(p.c_str(), 9); }, 0, 200000 * 9},
+      {"grows", [](const std::string& p) {
+         const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+         (void)!::write(fd, "Foo tail\n", 9);
+         ::close(fd);
+       }, 200000 * 9, 200001 * 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string source = dir / "FooApp/a.txt";
+    WriteFile(source, big);
+    FaultyFileSystem fs(posix);
+    bool changed = false;
+    fs.SetHook([&](long, FsOp op, const std::string& path) {
+      if (op == FsOp::kRead && !changed) {
+        changed = true;
+        c.change(path);
+      }
+    });
+    EXPECT_EQ(Drop(fs, {source}).substr(0, 24), std::string(kHeader) + "a.txt->$");
+    const std::string out = ReadFile(dir / "FooApp/$a.txt");
+    EXPECT_GE(out.size(), c.min_size);
+    EXPECT_LE(out.size(), c.max_size);
+    EXPECT_EQ(out.find("Foo"), std::string::npos);
+  }
+}
+
+TEST_F(HostileTreeTest, EntriesThatVanishOrChangeKindDuringTheWalk) {
+  WriteFile(dir / "FooApp/a/x.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.cpp", "Foo\n");
+  {
+    FaultyFileSystem fs(posix);
+    fs.SetHook([&](long, FsOp op, const std::string& path) {
+      if (op == FsOp::kList && path == dir / "FooApp/a") {
+        std::filesystem::remove_all(path);
+        WriteFile(path, "now a file");
+      }
+    });
+    EXPECT_EQ(Drop(fs, {dir / "FooApp"}), std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
+                                              dir / "BarApp" +
+                                              "\r\n3個のファイル(フォルダ)を作成しました\r\n" + kDone);
+    EXPECT_EQ(ListTree(dir / "BarApp"), "a/\nb.cpp\n");
+  }
+  {
+    FaultyFileSystem fs(posix);
+    fs.SetHook([&](long, FsOp op, const std::string& path) {
+      if (op == FsOp::kOpenRead) ::unlink(path.c_str());
+    });
+    EXPECT_EQ(Drop(fs, {dir / "FooApp"}), kFolderCancelled);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
