@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "cli/messages.h"
+#include "drop/messages.h"
 
 namespace zandrel {
 namespace {
@@ -29,6 +30,11 @@ bool ReadLine(std::FILE* in, std::string& line) {
 }
 
 }  // namespace
+
+int ExitStatusOf(std::string_view log) {
+  const std::string_view done = drop_text::kClosingDone;
+  return log.size() >= done.size() && log.substr(log.size() - done.size()) == done ? 0 : 1;
+}
 
 std::string WithUnixLineEnds(std::string_view text) {
   std::string out;

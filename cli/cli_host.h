@@ -42,6 +42,10 @@ class CliHost final : public DropHost {
   int releases_ = 0;
 };
 
+// zandrel-cli's exit status for a drop that left `log`: 0 when it ends with the closing line of
+// success, 1 otherwise.
+int ExitStatusOf(std::string_view log);
+
 // `text` with every "\r\n" turned into "\n".
 std::string WithUnixLineEnds(std::string_view text);
 

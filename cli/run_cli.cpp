@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,16 @@
 #include "drop/drop_files.h"
 #include "drop/messages.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_settings_store.h"
+#include "platform/posix/settings_location.h"
 #include "settings/file_types.h"
+#include "settings/settings_file.h"
 
 namespace zandrel {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kFailed = 1;
 
 constexpr std::string_view kHelp =
     "Renames a project: replaces FROM by TO, case-aware, in the names and contents of the given\n"
@@ -30,9 +36,14 @@ constexpr std::string_view kHelp =
     "  --to TO          its replacement\n"
     "  --answer MODE    how mixed-case spellings are decided: ask (default), all, convert, skip\n"
     "                   or cancel\n"
-    "  --settings FILE  take the file-type table from FILE\n"
+    "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
+    "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
+    "                   a missing file gives the built-in table; nothing is ever written to it\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
+
+// Printed with the path and the system's reason when a settings file exists but cannot be read.
+constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
 
 int UsageError(std::FILE* err, std::string_view message) {
   std::fprintf(err, "%.*s: %.*s\n%.*s", static_cast<int>(cli_text::kProgram.size()),
@@ -50,6 +61,30 @@ std::string CurrentFolder() {
   return buffer.data();
 }
 
+// The file-type table of the settings file at `path`, or of the user's settings file when `path`
+// is empty; the built-in table when the file is missing. nullopt, with the reason on `err`, when
+// the file exists but cannot be read.
+std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* err) {
+  std::string location = path;
+  if (location.empty()) {
+    std::optional<std::string> found = DefaultSettingsPath();
+    if (!found) {
+      FileTypeTable defaults;
+      SetDefaultFileTypes(defaults);
+      return defaults;
+    }
+    location = std::move(*found);
+  }
+  const PosixSettingsStore store(location);
+  if (store.read_status() == ReadStatus::kFailed) {
+    std::fprintf(err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                 cli_text::kNoticePrefix.data(), static_cast<int>(kUnreadableSettings.size()),
+                 kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
+    return std::nullopt;
+  }
+  return LoadSettings(store).file_types;
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -61,7 +96,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
   CLI::Option* from_option = app.add_option("--from", from);
   CLI::Option* to_option = app.add_option("--to", to);
   CLI::Option* answer_option = app.add_option("--answer", answer);
-  app.add_option("--settings", settings);
+  CLI::Option* settings_option = app.add_option("--settings", settings);
   app.add_flag("--list-types", list_types);
   app.add_flag("--help", help);
   app.add_flag("--version", version);
@@ -88,19 +123,29 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
   const auto mode = kModes.find(answer);
   if (mode == kModes.end()) return UsageError(err, "--answer takes ask, all, convert, skip or cancel");
 
-  FileTypeTable table;
-  SetDefaultFileTypes(table);
+  if (settings_option->count() && settings.empty()) {
+    return UsageError(err, "--settings takes a file name");
+  }
   if (list_types) {
     if (from_option->count() || to_option->count() || answer_option->count() || !paths.empty()) {
       return UsageError(err, "--list-types takes no FROM, TO, MODE or PATH");
     }
+  } else {
+    if (!from_option->count() || !to_option->count()) return UsageError(err, "--from and --to are required");
+    if (paths.empty()) return UsageError(err, "no PATH given");
+  }
+
+  const std::optional<FileTypeTable> loaded = LoadFileTypes(settings, err);
+  if (!loaded) return kFailed;
+  const FileTypeTable& table = *loaded;
+  if (list_types) {
     for (int i = 0; i < table.count; ++i) {
-      std::fprintf(out, "%s\t%d\n", table.entries[i].name, table.entries[i].flags);
+      const FileTypeEntry& entry = table.entries[i];
+      std::fwrite(entry.name, 1, strnlen(entry.name, sizeof entry.name), out);
+      std::fprintf(out, "\t%d\n", static_cast<int>(entry.flags));
     }
     return 0;
   }
-  if (!from_option->count() || !to_option->count()) return UsageError(err, "--from and --to are required");
-  if (paths.empty()) return UsageError(err, "no PATH given");
 
   const std::string current = CurrentFolder();
   for (std::string& path : paths) path = AbsoluteNormalPath(path, current);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// A file system that reads from `real` and changes nothing: each change a real run would make is
+// reported to `plan` as one line ("would create FOLDER", "would write FILE", "would copy SOURCE ->
+// FILE", "would delete FILE"), and later calls answer as if it had been made.
+class PreviewFileSystem final : public FileSystem {
+ public:
+  PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan)
+      : real_(real), plan_(std::move(plan)) {}
+
+  PathRules Rules() const override { return real_.Rules(); }
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
+  bool Remove(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  bool CopyFile(const std::string& source, const std::string& destination) override;
+  bool CreateFolder(const std::string& path) override;
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+
+ private:
+  // Whether a regular file could be created or emptied at `path`.
+  bool CanWrite(const std::string& path);
+  bool IsFile(const std::string& path);
+
+  FileSystem& real_;
+  std::function<void(std::string_view)> plan_;
+  std::set<std::string> folders_;  // folders the run would have made
+  std::set<std::string> files_;    // files it would have written and not deleted
+  std::set<std::string> deleted_;  // existing files it would have deleted
+};
+
+}  // namespace zandrel

@@ -1,0 +1,133 @@
+// Runs representative drops once for every file-system call they make, with exactly that call
+// failing, and checks that nothing is lost, nothing is written onto a source, and the log ends as
+// a drop may end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+
+#include "cli/cli_host.h"
+#include "drop/drop_files.h"
+#include "drop/messages.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/testing/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::map<std::string, std::string> kSources = {
+    {"a.cpp", "// FooApp\nint Foo;\nFOO foo\n"},
+    {"b.ico", std::string("\0\0\1\0Foo", 7)},
+    {"c.md", "Foo"},
+    {"FooApp/FooApp.cpp", "#include \"FooApp.h\"\r\nFooApp::FooApp() {}\r\n"},
+    {"FooApp/FooApp.h", "class FooApp;\n"},
+    {"FooApp/res/FooApp.ico", std::string("\0\0\1\0", 4)},
+    {"FooApp/sub/notes.txt", "foo FOO\n"},
+    {"FooApp/ReadMe.md", "Foo"},
+};
+
+struct Outcome {
+  std::string log;
+  int status = -1;
+  long calls = 0;
+  bool wrote_onto_source = false;
+  std::map<std::string, std::string> outputs;  // relative path -> bytes, for every new file
+};
+
+// The identity of every source file, to catch a write opened onto one of them.
+std::set<std::pair<dev_t, ino_t>> SourceIds(const TempDir& dir) {
+  std::set<std::pair<dev_t, ino_t>> ids;
+  for (const auto& [name, bytes] : kSources) {
+    struct stat st;
+    if (::stat((dir / name).c_str(), &st) == 0) ids.insert({st.st_dev, st.st_ino});
+  }
+  return ids;
+}
+
+Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
+  TempDir dir;
+  for (const auto& [name, bytes] : kSources) WriteFile(dir / name, bytes);
+  const auto ids = SourceIds(dir);
+  PosixFileSystem posix;
+  FaultyFileSystem fs(posix);
+  fs.FailCall(fail_call);
+  Outcome outcome;
+  fs.SetHook([&](long, FsOp op, const std::string& path) {
+    struct stat st;
+    if (op == FsOp::kOpenWrite && ::stat(path.c_str(), &st) == 0 &&
+        ids.count({st.st_dev, st.st_ino})) {
+      outcome.wrote_onto_source = true;
+    }
+  });
+  FileTypeTable table;
+  SetDefaultFileTypes(table);
+  const FileTypeSnapshot snapshot = TakeSnapshot(table);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  CliHost host("Foo", "Bar", AnswerMode::kConvert, stdin, out, err);
+  DropFields fields;
+  std::vector<std::string> paths;
+  for (const std::string& item : items) paths.push_back(dir / item);
+  OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
+  std::fclose(out);
+  std::fclose(err);
+  outcome.log = fields.result_log;
+  outcome.status = ExitStatusOf(fields.result_log);
+  outcome.calls = fs.calls();
+  EXPECT_EQ(host.releases(), 1);
+  for (const auto& [name, bytes] : kSources) {
+    EXPECT_EQ(ReadFile(dir / name), bytes) << name << " changed";
+  }
+  for (const char* name :
+       {"$a.cpp", "$b.ico", "$c.md", "BarApp/BarApp.cpp", "BarApp/BarApp.h",
+        "BarApp/res/BarApp.ico", "BarApp/sub/notes.txt"}) {
+    if (Exists(dir / name)) outcome.outputs[name] = ReadFile(dir / name);
+  }
+  return outcome;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+void Sweep(const std::vector<std::string>& items) {
+  const Outcome clean = RunDrop(items, -1);
+  ASSERT_EQ(clean.status, 0) << clean.log;
+  ASSERT_GT(clean.calls, 5);
+  for (long k = 0; k < clean.calls; ++k) {
+    SCOPED_TRACE("failing call " + std::to_string(k));
+    const Outcome faulty = RunDrop(items, k);
+    EXPECT_FALSE(faulty.wrote_onto_source);
+    EXPECT_LE(faulty.calls, clean.calls + 2);
+    const bool closed = EndsWith(faulty.log, drop_text::kClosingDone) ||
+                        EndsWith(faulty.log, drop_text::kClosingAbandoned) ||
+                        EndsWith(faulty.log, drop_text::kFolderRefusedLine) ||
+                        EndsWith(faulty.log, drop_text::kFolderCancelledLine);
+    EXPECT_TRUE(closed) << faulty.log;
+    EXPECT_EQ(faulty.status, EndsWith(faulty.log, drop_text::kClosingDone) ? 0 : 1);
+    // A file the log reports converted holds exactly what a run without faults writes; so does
+    // every converted file of a mirror that the log reports done.
+    for (const auto& [name, bytes] : faulty.outputs) {
+      const bool reported = (name == "$a.cpp" && faulty.log.find("個変換しました") != std::string::npos) ||
+                            (name.rfind("BarApp/", 0) == 0 && name.find(".ico") == std::string::npos &&
+                             faulty.log.find("個のファイル") != std::string::npos);
+      if (reported) {
+        EXPECT_EQ(bytes, clean.outputs.at(name)) << name;
+      }
+    }
+  }
+}
+
+TEST(FaultSweep, SingleFileDrop) { Sweep({"a.cpp", "b.ico", "c.md"}); }
+
+TEST(FaultSweep, FolderDrop) { Sweep({"FooApp"}); }
+
+}  // namespace
+}  // namespace zandrel
