@@ -1,6 +1,7 @@
 #include "cli/cli_host.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include "cli/messages.h"
 #include "drop/messages.h"
@@ -76,6 +77,9 @@ int CliHost::VariantPrompt(std::string_view question) {
       break;
   }
   std::fflush(out_);
+  // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
+  // the process with a half-written output.
+  std::signal(SIGHUP, SIG_IGN);
   std::string line;
   for (;;) {
     Put(err_, WithUnixLineEnds(question));

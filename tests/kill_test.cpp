@@ -1,0 +1,51 @@
+// zandrel-cli killed at any moment of a folder batch leaves every source and the settings file
+// as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+
+#include <map>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(KilledMidBatch, SourcesAndSettingsStayIntact) {
+  TempDir dir;
+  std::map<std::string, std::string> sources;
+  std::string text;
+  for (int line = 0; line < 4000; ++line) text += "FooApp line " + std::to_string(line) + " foo FOO\n";
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "FooApp/d" + std::to_string(i % 12) + "/Foo" + std::to_string(i) +
+                             (i % 5 == 0 ? ".ico" : ".cpp");
+    sources[name] = text.substr(0, text.size() - static_cast<std::size_t>(i));
+  }
+  for (const auto& [name, bytes] : sources) WriteFile(dir / name, bytes);
+  const std::string settings = "[Rename]\r\nfrom=Foo\r\nto=Bar\r\n[Files]\r\ncpp=3\r\nico=1\r\n";
+  WriteFile(dir / "config/zandrel/Zandrel.ini", settings);
+  const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + dir / "config"};
+
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int pid = testing::StartProgram(
+        {testing::CliPath(), "--from", "Foo", "--to", "Bar", "--answer", "all", dir / "FooApp"},
+        environment);
+    const timespec delay = {0, 5'000'000L * (1 + round * 3)};
+    ::nanosleep(&delay, nullptr);
+    ::kill(pid, SIGKILL);
+    testing::WaitProgram(pid);
+    for (const auto& [name, bytes] : sources) {
+      ASSERT_TRUE(ReadFile(dir / name) == bytes) << name << " changed";
+    }
+    EXPECT_EQ(ReadFile(dir / "config/zandrel/Zandrel.ini"), settings);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
