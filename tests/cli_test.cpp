@@ -120,6 +120,16 @@ TEST(Cli, NamesAreBytes) {
   EXPECT_EQ(ReadFile(dir / ("$-" + latin1_from + ".txt")), "Bar\xff BAR\xff\n");
 }
 
+TEST(Cli, NamesOfOneHundredKilobytes) {
+  TempDir dir;
+  const std::string from = "Foo" + std::string(100 << 10, 'o');
+  const std::string to = "Bar" + std::string(100 << 10, 'r');
+  WriteFile(dir / "a.txt", "[" + from + "]\n");
+  const auto result = RunProgram({CliPath(), "--from", from, "--to", to, dir / "a.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(ReadFile(dir / "$a.txt") == "[" + to + "]\n");
+}
+
 TEST(AbsoluteNormalPath, IsLexical) {
   const struct {
     const char* path;

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "engine/case_forms.h"
 #include "platform/testing/scripted_dialogs.h"
 
 namespace zandrel {
@@ -140,6 +141,21 @@ TEST(SubstituteText, LongLinesAndLongNamesAreWhole) {
   ASSERT_EQ(SubstituteText(long_pattern, text, state, steps, PassContext{dialogs}, out),
             PassResult::kDone);
   EXPECT_EQ(out, line + "<" + std::string(1000, 'R') + ">");
+}
+
+TEST(SubstituteText, NamesOfSeveralMegabytes) {
+  const std::string from = "Foo" + std::string(4 << 20, 'x');
+  const std::string to = "Bar" + std::string(3 << 20, 'y');
+  const std::string text = "<" + Upper(from) + "|" + from + ">";
+  ScriptedDialogs dialogs;
+  Pattern pattern(to, from);
+  VariantState state;
+  int steps = 0;
+  std::string out;
+  ASSERT_EQ(SubstituteText(pattern, text, state, steps, PassContext(dialogs), out),
+            PassResult::kDone);
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(out == "<" + Upper(to) + "|" + to + ">");
 }
 
 TEST(FormatText, InsertedTextIsNotScanned) {
