@@ -1,5 +1,6 @@
 # The two set-up commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps release dev demo test bench fuzz clean
 
@@ -24,6 +25,11 @@ test: dev
 
 bench: release
 	scripts/bench build/release
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz build/fuzz
 
 clean:
 	rm -rf build

@@ -23,7 +23,7 @@ namespace zandrel {
 namespace {
 
 constexpr std::uint64_t kSeed = 20240611;
-constexpr std::size_t kTextBytes = 8 << 20;      // larger than the caches: read from memory
+constexpr std::size_t kTextBytes = 8 << 20;     // more than a core's own caches hold
 constexpr std::size_t kFileBytes = 256u << 20;  // the ConvertFileContents input
 constexpr int kLinesPerHit = 200;
 

@@ -52,7 +52,26 @@ void CliHost::ReadFields(DropFields& fields) {
   fields.to = to_;
 }
 
+void CliHost::Progress(int count) {
+  if (!progress_on_terminal_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_progress_) return;
+  next_progress_ = now + std::chrono::milliseconds(100);
+  std::fprintf(err_, "\r\x1b[K%.*s%d ...", static_cast<int>(cli_text::kNoticePrefix.size()),
+               cli_text::kNoticePrefix.data(), count);
+  std::fflush(err_);
+  progress_shown_ = true;
+}
+
+void CliHost::ClearProgress() {
+  if (!progress_shown_) return;
+  Put(err_, "\r\x1b[K");
+  std::fflush(err_);
+  progress_shown_ = false;
+}
+
 void CliHost::ShowFields(const DropFields& fields) {
+  ClearProgress();
   // The log only grows during a drop, apart from its fresh start.
   if (fields.result_log.size() < shown_) shown_ = 0;
   std::string_view fresh = std::string_view(fields.result_log).substr(shown_);
@@ -76,6 +95,7 @@ int CliHost::VariantPrompt(std::string_view question) {
     case AnswerMode::kAsk:
       break;
   }
+  ClearProgress();
   std::fflush(out_);
   // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
   // the process with a half-written output.
@@ -98,6 +118,7 @@ int CliHost::VariantPrompt(std::string_view question) {
 }
 
 void CliHost::Notice(std::string_view text) {
+  ClearProgress();
   std::fflush(out_);
   Put(err_, cli_text::kNoticePrefix);
   Put(err_, WithUnixLineEnds(text));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "drop/drop_host.h"
 
@@ -22,13 +25,17 @@ class CliHost final : public DropHost {
  public:
   CliHost(std::string from, std::string to, AnswerMode mode, std::FILE* in, std::FILE* out,
           std::FILE* err)
-      : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {}
+      : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
+    progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
+  }
 
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
   void ReleaseDropList() override { ++releases_; }
   int VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
+  // On a terminal, shows the count on one line of stderr, at most ten times a second.
+  void Progress(int count) override;
 
   int releases() const { return releases_; }
 
@@ -38,7 +45,13 @@ class CliHost final : public DropHost {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
+  // Removes the progress line before anything else is written.
+  void ClearProgress();
+
   std::size_t shown_ = 0;  // bytes of the log printed so far
+  bool progress_on_terminal_ = false;
+  bool progress_shown_ = false;
+  std::chrono::steady_clock::time_point next_progress_{};
   int releases_ = 0;
 };
 

@@ -116,12 +116,14 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
                  cli_text::kVersion.data());
     return 0;
   }
-  static const std::map<std::string, AnswerMode> kModes = {
-      {"ask", AnswerMode::kAsk},         {"all", AnswerMode::kAll},
-      {"convert", AnswerMode::kConvert}, {"skip", AnswerMode::kSkip},
-      {"cancel", AnswerMode::kCancel}};
+  static const std::map<std::string, AnswerMode> kModes = {{"ask", AnswerMode::kAsk},
+                                                           {"all", AnswerMode::kAll},
+                                                           {"convert", AnswerMode::kConvert},
+                                                           {"skip", AnswerMode::kSkip},
+                                                           {"cancel", AnswerMode::kCancel}};
   const auto mode = kModes.find(answer);
-  if (mode == kModes.end()) return UsageError(err, "--answer takes ask, all, convert, skip or cancel");
+  if (mode == kModes.end())
+    return UsageError(err, "--answer takes ask, all, convert, skip or cancel");
 
   if (settings_option->count() && settings.empty()) {
     return UsageError(err, "--settings takes a file name");
@@ -131,7 +133,8 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
       return UsageError(err, "--list-types takes no FROM, TO, MODE or PATH");
     }
   } else {
-    if (!from_option->count() || !to_option->count()) return UsageError(err, "--from and --to are required");
+    if (!from_option->count() || !to_option->count())
+      return UsageError(err, "--from and --to are required");
     if (paths.empty()) return UsageError(err, "no PATH given");
   }
 

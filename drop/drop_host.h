@@ -25,6 +25,8 @@ class DropHost : public UserDialogs {
   virtual void ReleaseDropList() = 0;
   // Passes the drop message on to the window's default processing.
   virtual void PassOn() {}
+  // Progress of a folder batch: `count` folders and files created so far.
+  virtual void Progress(int count) { (void)count; }
 };
 
 }  // namespace zandrel

@@ -67,7 +67,7 @@ class TreeWalk {
     std::string new_path;
     if (NewPath(path, new_path)) {
       context_.fs.CreateFolder(new_path);
-      ++count_;
+      context_.host.Progress(++count_);
     }
     auto entries = context_.fs.ListFolder(path);
     if (entries) levels_.push_back({path, std::move(*entries), 0});
@@ -80,12 +80,12 @@ class TreeWalk {
       case FileClass::kConvert: {
         const int r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
         if (r < 0) return r;
-        ++count_;
+        context_.host.Progress(++count_);
         break;
       }
       case FileClass::kCopy:
         context_.fs.CopyFile(path, new_path);
-        ++count_;
+        context_.host.Progress(++count_);
         break;
       case FileClass::kUnknown:
         break;

@@ -119,8 +119,12 @@ void Run(const std::uint8_t* data, std::size_t size) {
     }
   };
   for (const Entry& entry : wanted) add(entry);
+  // Repeats the entries (some of which may be refused) until the table is full, then one more.
   if (fill && !wanted.empty()) {
-    for (std::size_t i = 0; table->count < kMaxFileTypes; ++i) add(wanted[i % wanted.size()]);
+    for (std::size_t i = 0; i <= kMaxFileTypes * wanted.size() && table->count < kMaxFileTypes;
+         ++i) {
+      add(wanted[i % wanted.size()]);
+    }
     add(wanted.front());
   }
 

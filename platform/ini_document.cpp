@@ -24,9 +24,9 @@ std::string_view Trim(std::string_view text) {
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
 }
 
 enum class LineKind { kOther, kHeader, kKey };
@@ -69,9 +69,9 @@ std::string_view Decode(std::string_view raw) {
 
 // A value as written, so that Decode() gives it back.
 std::string Encode(std::string_view value) {
-  const bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                                        (value.size() >= 2 && value.front() == '"' &&
-                                         value.back() == '"'));
+  const bool quote =
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
   if (!quote) return std::string(value);
   std::string quoted = "\"";
   quoted += value;
@@ -159,8 +159,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   return names;
 }
 
-bool IniDocument::SetValue(std::string_view section, std::string_view key,
-                           std::string_view value) {
+bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   if (!CanStoreSection(section) || !CanStoreKey(key) || !CanStoreValue(value)) return false;
   const std::size_t header = FindSection(section);
   if (header == lines_.size()) {

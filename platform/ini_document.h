@@ -8,12 +8,17 @@
 namespace zandrel {
 
 // The text of a settings file in the profile-file format, held line by line so that a change
-// rewrites only the lines it must. Reading rules: a UTF-8 byte-order mark at the start is skipped;
-// lines end in CR LF or LF; names match without regard to ASCII case and lose surrounding blanks;
-// "[name]" opens a section (text after "]" is ignored) and only the first section of a name counts;
-// a line whose first non-blank byte is ";" is a comment; "key = value" holds a key, the value losing
-// surrounding blanks and then one enclosing pair of double quotes; other lines, and key lines
-// before the first section, are kept and ignored; of two equal keys the first wins.
+// rewrites only the lines it must.
+// Reading: a UTF-8 byte-order mark at the start is skipped; lines end in CR LF or LF; names match
+// without regard to ASCII case and lose surrounding blanks; "[name]" opens a section (text after
+// "]" is ignored) and only the first section of a name counts; a line whose first non-blank byte
+// is ";" is a comment; "key = value" holds a key, its value losing surrounding blanks and then one
+// enclosing pair of double quotes; other lines, and keys before the first section, are ignored;
+// of two equal keys the first wins.
+// Writing: the first matching key line becomes "key=value" CR LF in the key's own spelling, unless
+// its value reads as the new one already; a missing key goes after the last line of its section
+// that is neither blank nor a comment; a missing section goes at the end, after an empty line; a
+// value that would lose blanks or quotes on reading is written in double quotes.
 class IniDocument {
  public:
   IniDocument() = default;
@@ -22,14 +27,9 @@ class IniDocument {
 
   // The value of the first `key` in `section`; nullopt when the section or the key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
-  // The names of every key line of `section`, as spelled, in file order (duplicates included).
+  // The name of every key line of `section`, as spelled, in file order, repeated names included.
   std::vector<std::string> KeyNames(std::string_view section) const;
-  // Sets the first `key` of `section` to `value`: a key whose value reads as `value` already is
-  // left as it is; another key line becomes "key=value" CR LF, keeping the key's spelling; a
-  // missing key goes after the last line of its section that is not blank or a comment; a
-  // missing section goes at the end, after an empty line. A value that would lose blanks or
-  // quotes on reading is written in double quotes. False, changing nothing, when the names or
-  // the value cannot be stored (see CanStoreSection, CanStoreKey, CanStoreValue).
+  // Sets the first `key` of `section` to `value`; false, changing nothing, if it cannot be stored.
   bool SetValue(std::string_view section, std::string_view key, std::string_view value);
   // The whole text, the byte-order mark included.
   std::string Text() const;
@@ -48,11 +48,12 @@ class IniDocument {
   std::vector<Line> lines_;
 };
 
-// True when `name` can be written as a section name and read back as itself.
+// True when `name` reads back as itself: not empty, no surrounding blanks, line break, NUL or "]".
 bool CanStoreSection(std::string_view name);
-// True when `name` can be written as a key name and read back as itself.
+// True when `name` reads back as itself: not empty, no surrounding blanks, line break, NUL or "=",
+// and no leading ";" or "[".
 bool CanStoreKey(std::string_view name);
-// True when `value` can be written on a key line and read back as itself.
+// True when `value` reads back as itself: it holds no line break and no NUL.
 bool CanStoreValue(std::string_view value);
 
 }  // namespace zandrel

@@ -17,8 +17,7 @@ std::string PosixSettingsStore::GetString(std::string_view section, std::string_
   return value ? std::move(*value) : std::string(fallback);
 }
 
-int PosixSettingsStore::GetInt(std::string_view section, std::string_view key,
-                               int fallback) const {
+int PosixSettingsStore::GetInt(std::string_view section, std::string_view key, int fallback) const {
   const std::optional<std::string> value = document_.Value(section, key);
   if (!value) return fallback;
   return ParseIniInteger(*value).value_or(fallback);

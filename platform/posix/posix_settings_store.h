@@ -26,8 +26,7 @@ class PosixSettingsStore final : public SettingsStore {
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view fallback) const override;
   int GetInt(std::string_view section, std::string_view key, int fallback) const override;
-  bool WriteString(std::string_view section, std::string_view key,
-                   std::string_view value) override;
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
   bool WriteInt(std::string_view section, std::string_view key, int value) override;
   std::string ListKeys(std::string_view section) const override;
   bool Flush() override;

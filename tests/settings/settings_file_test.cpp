@@ -82,7 +82,7 @@ TEST(SettingsFileTest, FirstRunUsesTheDefaultsAndSavesTheirTwentyFourKeys) {
 TEST(SettingsFileTest, TableComesFromTheFilesSectionInFileOrder) {
   const struct {
     const char* name;
-    std::string_view text;
+    std::string text;
     Entries entries;
   } kCases[] = {
       {"one key, no defaults added", "[Files]\r\ntxt=3\r\n", {{"txt", 3}}},
@@ -99,7 +99,8 @@ TEST(SettingsFileTest, TableComesFromTheFilesSectionInFileOrder) {
       {"only long names: an empty table, not the defaults",
        "[Files]\r\nabcdefghijklmnop=3\r\n",
        {}},
-      {"empty section: the defaults", "[Files]\r\n; none yet\r\n[Other]\r\nx=1\r\n", DefaultEntries()},
+      {"empty section: the defaults", "[Files]\r\n; none yet\r\n[Other]\r\nx=1\r\n",
+       DefaultEntries()},
       {"no section: the defaults", "[Rename]\r\nfrom=a\r\n", DefaultEntries()},
   };
   for (const auto& c : kCases) {
@@ -159,8 +160,7 @@ TEST(SettingsFileTest, SavingWritesBackWhatWasLoaded) {
        "h=3\r\nhpp=3\r\nrc=3\r\nrc2=3\r\nbat=3\r\ntxt=3\r\nrtf=3\r\ncnt=3\r\nhm=3\r\nhpj=3\r\n"
        "ph=3\r\nico=1\r\nbmp=1\r\njpg=1\r\nsln=3\r\nvcproj=3\r\nuser=3\r\nmanifest=3\r\n\r\n"
        "[Other]\r\nx=1\r\n"},
-      {"missing names added to Rename",
-       "[Files]\r\ntxt=3\r\n",
+      {"missing names added to Rename", "[Files]\r\ntxt=3\r\n",
        "[Files]\r\ntxt=3\r\n\r\n[Rename]\r\nfrom=\r\nto=\r\n"},
   };
   for (const auto& c : kCases) {
@@ -270,11 +270,11 @@ class RecordingStore final : public SettingsStore {
 
 TEST(SettingsFileTest, LoadReadsNamesThenListThenEachFittingEntry) {
   RecordingStore store;
-  store.key_list = std::string("txt\0abcdefghijklmnop\0TXT\0\0", 27);
+  store.key_list = std::string("txt\0abcdefghijklmnop\0TXT\0\0", 26);
   const Settings loaded = LoadSettings(store);
-  EXPECT_EQ(store.calls, (std::vector<std::string>{
-                             "GetString Rename/from", "GetString Rename/to", "ListKeys Files",
-                             "GetInt Files/txt", "GetInt Files/TXT"}));
+  EXPECT_EQ(store.calls,
+            (std::vector<std::string>{"GetString Rename/from", "GetString Rename/to",
+                                      "ListKeys Files", "GetInt Files/txt", "GetInt Files/TXT"}));
   EXPECT_EQ(EntriesOf(loaded.file_types), (Entries{{"txt", 5}, {"TXT", 5}}));
 }
 
@@ -287,10 +287,10 @@ TEST(SettingsFileTest, SaveWritesNamesThenEveryEntryInTableOrderThenFlushes) {
   AddFileType(settings.file_types, "ico", 1);
   AddFileType(settings.file_types, "txt", -1);
   EXPECT_EQ(SaveSettings(store, settings), SaveResult::kSaved);
-  EXPECT_EQ(store.calls, (std::vector<std::string>{
-                             "WriteString Rename/from=MyApp", "WriteString Rename/to=NewTool",
-                             "WriteInt Files/txt=3", "WriteInt Files/ico=1",
-                             "WriteInt Files/txt=-1", "Flush"}));
+  EXPECT_EQ(store.calls,
+            (std::vector<std::string>{"WriteString Rename/from=MyApp",
+                                      "WriteString Rename/to=NewTool", "WriteInt Files/txt=3",
+                                      "WriteInt Files/ico=1", "WriteInt Files/txt=-1", "Flush"}));
 }
 
 TEST(SettingsFileTest, SaveReportsEachKindOfFailureAndStillWritesTheRest) {

@@ -78,7 +78,7 @@ TEST(SettingsStoreWriteTest, WritesChangeOnlyWhatTheyMust) {
       {"section matched without regard to case",
        "[files]\nh=3\n",
        {{"Files", "cpp", "3"}},
-       "[files]\nh=3\r\ncpp=3\r\n"},
+       "[files]\nh=3\ncpp=3\r\n"},
       {"missing key after a last line without line end",
        "[Files]\nh=3",
        {{"Files", "cpp", "3"}},
@@ -135,8 +135,8 @@ TEST(SettingsStoreWriteTest, WritesChangeOnlyWhatTheyMust) {
 }
 
 TEST(SettingsStoreWriteTest, WrittenValuesReadBackAsThemselves) {
-  const std::string_view kValues[] = {"plain", "",     " lead", "trail\t", "\"both\"", "\"",
-                                      "a\"b",  "x=y",  ";semi", "[x]",     "\xEF\xBB\xBFmark"};
+  const std::string_view kValues[] = {"plain", "",    " lead", "trail\t", "\"both\"",        "\"",
+                                      "a\"b",  "x=y", ";semi", "[x]",     "\xEF\xBB\xBFmark"};
   TempDir dir;
   const std::string path = dir / "Zandrel.ini";
   {
