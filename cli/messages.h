@@ -9,8 +9,12 @@ inline constexpr std::string_view kVersion = "zandrel-cli 0.6.0";
 inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 inline constexpr std::string_view kAnswerPrompt = "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
 inline constexpr std::string_view kUsage =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--] PATH...\n"
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run] [--]\n"
+    "                   PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
+
+// Followed by the path and the system's reason when a settings file exists but cannot be read.
+inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
 
 }  // namespace zandrel::cli_text

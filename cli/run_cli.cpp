@@ -13,8 +13,8 @@
 #include "cli/lexical_path.h"
 #include "cli/messages.h"
 #include "drop/drop_files.h"
-#include "drop/messages.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/preview_file_system.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/settings_location.h"
 #include "settings/file_types.h"
@@ -39,11 +39,10 @@ constexpr std::string_view kHelp =
     "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
     "                   a missing file gives the built-in table; nothing is ever written to it\n"
+    "  --dry-run        change nothing: print each change the run would make\n"
+    "                   (would create, would write, would copy, would delete)\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
-
-// Printed with the path and the system's reason when a settings file exists but cannot be read.
-constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
 
 int UsageError(std::FILE* err, std::string_view message) {
   std::fprintf(err, "%.*s: %.*s\n%.*s", static_cast<int>(cli_text::kProgram.size()),
@@ -78,8 +77,8 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
   const PosixSettingsStore store(location);
   if (store.read_status() == ReadStatus::kFailed) {
     std::fprintf(err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), static_cast<int>(kUnreadableSettings.size()),
-                 kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
+                 cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadableSettings.size()),
+                 cli_text::kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
     return std::nullopt;
   }
   return LoadSettings(store).file_types;
@@ -92,11 +91,12 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
   app.set_help_flag();
   std::string from, to, answer = "ask", settings;
   std::vector<std::string> paths;
-  bool help = false, version = false, list_types = false;
+  bool help = false, version = false, list_types = false, dry_run = false;
   CLI::Option* from_option = app.add_option("--from", from);
   CLI::Option* to_option = app.add_option("--to", to);
   CLI::Option* answer_option = app.add_option("--answer", answer);
   CLI::Option* settings_option = app.add_option("--settings", settings);
+  CLI::Option* dry_run_option = app.add_flag("--dry-run", dry_run);
   app.add_flag("--list-types", list_types);
   app.add_flag("--help", help);
   app.add_flag("--version", version);
@@ -129,8 +129,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
     return UsageError(err, "--settings takes a file name");
   }
   if (list_types) {
-    if (from_option->count() || to_option->count() || answer_option->count() || !paths.empty()) {
-      return UsageError(err, "--list-types takes no FROM, TO, MODE or PATH");
+    if (from_option->count() || to_option->count() || answer_option->count() ||
+        dry_run_option->count() || !paths.empty()) {
+      return UsageError(err, "--list-types takes no FROM, TO, MODE, --dry-run or PATH");
     }
   } else {
     if (!from_option->count() || !to_option->count())
@@ -152,16 +153,20 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
 
   const std::string current = CurrentFolder();
   for (std::string& path : paths) path = AbsoluteNormalPath(path, current);
-  PosixFileSystem fs;
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   CliHost host(from, to, mode->second, in, out, err);
   DropFields fields;
+  PosixFileSystem posix;
+  // A preview reads the real files and prints, instead of making, every change, after the log
+  // written so far.
+  PreviewFileSystem preview(posix, [&](std::string_view change) {
+    host.ShowFields(fields);
+    std::fwrite(change.data(), 1, change.size(), out);
+    std::fputc('\n', out);
+  });
+  FileSystem& fs = dry_run ? static_cast<FileSystem&>(preview) : posix;
   OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
-  const std::string_view log = fields.result_log;
-  return log.size() >= drop_text::kClosingDone.size() &&
-                 log.substr(log.size() - drop_text::kClosingDone.size()) == drop_text::kClosingDone
-             ? 0
-             : 1;
+  return ExitStatusOf(fields.result_log);
 }
 
 }  // namespace zandrel
