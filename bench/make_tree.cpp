@@ -19,9 +19,9 @@ namespace zandrel {
 namespace {
 
 constexpr std::uint64_t kSeed = 20240611;
-constexpr int kLinesPerHit = 50;   // one line in 50 holds `from`
+constexpr int kLinesPerHit = 50;     // one line in 50 holds `from`
 constexpr std::size_t kFanOut = 10;  // subfolders per folder
-constexpr int kNameHitEvery = 5;   // one name in 5 holds `from`
+constexpr int kNameHitEvery = 5;     // one name in 5 holds `from`
 
 constexpr std::array<std::string_view, 8> kTextTypes = {"cpp", "h",   "rc",  "txt",
                                                         "c",   "hpp", "rc2", "def"};

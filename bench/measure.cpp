@@ -1,9 +1,9 @@
 // zandrel-bench-measure COMMAND [ARG...]: runs COMMAND with its standard output discarded and
 // prints "SECONDS PEAK_KB STATUS": its wall time, its peak resident memory in KiB and its exit
 // status (128 + the signal when one ended it).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -148,8 +148,8 @@ class LargeFile {
   LargeFile() {
     made_ = true;
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                         "/zandrel-bench.XXXXXX";
+    std::string folder =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zandrel-bench.XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     path_ = folder + "/large.cpp";

@@ -1,41 +1,38 @@
 #include "bench/synthetic_source.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace zandrel {
 namespace {
 
-// Words of Visual C++-style sources; none holds a letter-bounded name such as the benchmarks' own.
-constexpr std::array<std::string_view, 64> kWords = {
-    "int",        "const",        "return",   "auto",        "std::string", "value",
-    "count",      "if",           "for",      "while",       "nullptr",     "static_cast<int>",
-    "size_t",     "buffer",       "CWnd",     "HANDLE",      "DWORD",       "LPCTSTR",
-    "m_nIndex",   "CString",      "TRUE",     "FALSE",       "void",        "class",
-    "public:",    "namespace",    "GetWindowText", "SendMessage", "WM_COMMAND", "IDC_EDIT1",
-    "0",          "1",            "42",       "256",         "\"%s\"",      "//",
-    "{",          "}",            "i",        "j",           "it",          "result",
-    "path",       "name",         "text",     "m_hWnd",      "lParam",      "wParam",
-    "HWND",       "BOOL",         "UINT",     "sizeof",      "new",         "delete",
-    "this",       "&&",           "||",       "==",          "!=",          "+=",
-    "<<",         "OnInitDialog", "UpdateData", "AfxMessageBox",
-};
-constexpr std::array<std::string_view, 8> kSeparators = {" ", " ", " ", ", ", "(", ") ", "; ", "->"};
+// Words of Visual C++-style sources, separated by blanks; none holds a name the benchmarks convert.
+constexpr std::string_view kVocabulary =
+    "int const return auto std::string value count if for while nullptr static_cast<int> size_t "
+    "buffer CWnd HANDLE DWORD LPCTSTR m_nIndex CString TRUE FALSE void class public: namespace "
+    "GetWindowText SendMessage WM_COMMAND IDC_EDIT1 0 1 42 256 \"%s\" // { } i j it result path "
+    "name text m_hWnd lParam wParam HWND BOOL UINT sizeof new delete this && || == != += << "
+    "OnInitDialog UpdateData AfxMessageBox";
+constexpr std::array<std::string_view, 8> kSeparators = {" ", " ",  " ",  ", ",
+                                                         "(", ") ", "; ", "->"};
 // What an occurrence is glued to, as in CMyAppDoc or MYAPP_API.
 constexpr std::array<std::string_view, 4> kHitPrefixes = {"", "", "C", "I"};
 constexpr std::array<std::string_view, 5> kHitSuffixes = {"", "Doc", "View", "_API", "Dlg"};
 
-constexpr std::size_t kLongestToken = [] {
-  std::size_t longest = 0;
-  for (std::string_view w : kWords) longest = std::max(longest, w.size());
-  std::size_t separator = 0;
-  for (std::string_view s : kSeparators) separator = std::max(separator, s.size());
-  return longest + separator;
-}();
+// The words of kVocabulary.
+std::vector<std::string_view> Words() {
+  std::vector<std::string_view> words;
+  for (std::size_t pos = 0; pos < kVocabulary.size();) {
+    const std::size_t blank = std::min(kVocabulary.find(' ', pos), kVocabulary.size());
+    words.push_back(kVocabulary.substr(pos, blank - pos));
+    pos = blank + 1;
+  }
+  return words;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -62,7 +59,11 @@ std::vector<std::string> QuietCaseForms(std::string_view from) {
 }
 
 SourceLines::SourceLines(std::string_view from, int lines_per_hit, std::uint64_t seed)
-    : forms_(QuietCaseForms(from)), lines_per_hit_(lines_per_hit), random_(seed) {}
+    : words_(Words()), forms_(QuietCaseForms(from)), lines_per_hit_(lines_per_hit), random_(seed) {
+  std::size_t separator = 0;
+  for (std::string_view s : kSeparators) separator = std::max(separator, s.size());
+  for (std::string_view w : words_) longest_token_ = std::max(longest_token_, w.size() + separator);
+}
 
 void SourceLines::Append(std::string& out) {
   constexpr std::size_t kText = kLineBytes - 1;
@@ -79,11 +80,12 @@ void SourceLines::Append(std::string& out) {
   const std::uint64_t hit_token = random_.Below(6);
   for (std::uint64_t t = 0; out.size() - start < kText; ++t) {
     // The occurrence goes in while it still fits whole before the line's end.
-    if (!hit.empty() && (t == hit_token || out.size() - start + kLongestToken + hit.size() >= kText)) {
+    if (!hit.empty() &&
+        (t == hit_token || out.size() - start + longest_token_ + hit.size() >= kText)) {
       out.append(hit);
       hit.clear();
     } else {
-      out.append(kWords[random_.Below(kWords.size())]);
+      out.append(words_[random_.Below(words_.size())]);
     }
     out.append(kSeparators[random_.Below(kSeparators.size())]);
   }

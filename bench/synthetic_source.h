@@ -46,6 +46,8 @@ class SourceLines {
   void AppendBytes(std::string& out, std::size_t bytes);
 
  private:
+  std::vector<std::string_view> words_;
+  std::size_t longest_token_ = 0;  // a word with its widest separator
   std::vector<std::string> forms_;
   int lines_per_hit_;
   BenchRandom random_;
