@@ -31,12 +31,4 @@ CaseClass ClassifyCase(std::string_view occurrence) {
 
 bool HasLetter(std::string_view text) { return ClassifyCase(text) != CaseClass::kNoLetter; }
 
-std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos) {
-  if (pos > haystack.size() || needle.empty()) return std::string_view::npos;
-  const void* hit = ::memmem(haystack.data() + pos, haystack.size() - pos, needle.data(),
-                             needle.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data())
-             : std::string_view::npos;
-}
-
 }  // namespace zandrel

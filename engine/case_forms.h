@@ -32,7 +32,4 @@ CaseClass ClassifyCase(std::string_view occurrence);
 // True when `text` holds an ASCII letter.
 bool HasLetter(std::string_view text);
 
-// Leftmost position at or after `pos` of `needle` in `haystack`; npos when absent.
-std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos);
-
 }  // namespace zandrel

@@ -1,8 +1,9 @@
 #include "engine/convert_stream.h"
 
 #include <cstring>
+#include <memory>
 
-#include "engine/case_forms.h"
+#include "engine/find_bytes.h"
 
 namespace zandrel {
 namespace {
@@ -13,33 +14,35 @@ constexpr std::size_t kBlock = 1 << 20;
 // makes it grow, so memory follows the longest line, not the file.
 class BlockReader {
  public:
-  explicit BlockReader(InputFile& in) : in_(in), buffer_(kBlock, '\0') {}
+  // The buffer is left uninitialised: clearing a megabyte per file would cost more than reading
+  // a small file.
+  explicit BlockReader(InputFile& in) : in_(in), buffer_(new char[kBlock]), capacity_(kBlock) {}
 
   // The next run of whole lines (the last line of the file may lack its line feed); empty at the
   // end. false on a read error.
   bool Next(std::string_view& lines) {
     // Keep the incomplete line left from the last run at the front.
     if (begin_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
     }
     std::size_t scanned = 0;
     for (;;) {
-      const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+      const void* nl = std::memchr(buffer_.get() + scanned, '\n', end_ - scanned);
       if (nl != nullptr || at_end_) {
         std::size_t stop = end_;
         if (nl != nullptr) {
-          const void* last = ::memrchr(buffer_.data(), '\n', end_);
-          stop = static_cast<const char*>(last) - buffer_.data() + 1;
+          const void* last = ::memrchr(buffer_.get(), '\n', end_);
+          stop = static_cast<const char*>(last) - buffer_.get() + 1;
         }
-        lines = std::string_view(buffer_.data(), stop);
+        lines = std::string_view(buffer_.get(), stop);
         begin_ = stop;
         return true;
       }
       scanned = end_;
-      if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-      const long n = in_.Read(buffer_.data() + end_, buffer_.size() - end_);
+      if (end_ == capacity_) Grow();
+      const long n = in_.Read(buffer_.get() + end_, capacity_ - end_);
       if (n < 0) return false;
       if (n == 0) at_end_ = true;
       end_ += static_cast<std::size_t>(n);
@@ -47,34 +50,34 @@ class BlockReader {
   }
 
  private:
+  void Grow() {
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+
   InputFile& in_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
 };
 
 }  // namespace
 
-StreamResult ConvertStream(InputFile& in, OutputFile& out, Pattern& pattern,
+StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
                            const PassContext& context, int& steps) {
   BlockReader reader(in);
   VariantState state;
-  std::string upper;      // upper-cased copy of the current run, searched for candidates
   std::string converted;  // one converted line
-  const std::string& needle = pattern.needle();
   std::string_view lines;
   for (;;) {
     if (!reader.Next(lines)) return StreamResult::kReadFailed;
     if (lines.empty()) return StreamResult::kDone;
-    std::string_view searched = lines;
-    if (pattern.has_letters()) {
-      if (upper.size() < lines.size()) upper.resize(lines.size());
-      UpperBytes(lines.data(), lines.size(), upper.data());
-      searched = std::string_view(upper.data(), lines.size());
-    }
     std::size_t pos = 0;
     while (pos < lines.size()) {
-      const std::size_t hit = FindBytes(searched, needle, pos);
+      const std::size_t hit = pattern.FindAnyCase(lines, pos);
       if (hit == std::string_view::npos) break;
       // Lines before the candidate's line hold no occurrence: pass them on unchanged.
       std::size_t line_begin = pos;

@@ -17,7 +17,7 @@ enum class StreamResult {
 // Converts `in` into `out` line by line (a line ends after its line feed; the last may have none)
 // with one fresh VariantState, adding the steps to `steps`. Lines without an occurrence are passed
 // on in blocks. On a stop, every line before the stopping one has been handed to `out`.
-StreamResult ConvertStream(InputFile& in, OutputFile& out, Pattern& pattern,
+StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
                            const PassContext& context, int& steps);
 
 }  // namespace zandrel

@@ -1,6 +1,7 @@
 #include "engine/substitute_text.h"
 
 #include "engine/case_forms.h"
+#include "engine/find_bytes.h"
 #include "engine/messages.h"
 
 namespace zandrel {
@@ -25,26 +26,22 @@ Pattern::Pattern(std::string_view to, std::string_view from)
       upper_to_(Upper(to)),
       has_letters_(HasLetter(from)) {}
 
-PassResult SubstituteText(Pattern& pattern, std::string_view text, VariantState& state, int& steps,
+std::size_t Pattern::FindAnyCase(std::string_view text, std::size_t pos) const {
+  // Without a letter, every case form is the same bytes.
+  return has_letters_ ? zandrel::FindAnyCase(text, upper_from_, pos) : FindBytes(text, from_, pos);
+}
+
+PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state, int& steps,
                           const PassContext& context, std::string& out) {
   const std::size_t n = pattern.from().size();
   if (n == 0) {
     out.append(text);
     return PassResult::kDone;
   }
-  // The upper-cased line is made once; every later search of the pass reuses it.
-  std::string_view upper = text;
-  if (pattern.has_letters()) {
-    std::string& scratch = pattern.scratch();
-    if (scratch.size() < text.size()) scratch.resize(text.size());
-    UpperBytes(text.data(), text.size(), scratch.data());
-    upper = std::string_view(scratch.data(), text.size());
-  }
-  const std::string& needle = pattern.needle();
   int failed_opens = 0;
   std::size_t q = 0;
   while (q < text.size()) {
-    const std::size_t p = FindBytes(upper, needle, q);
+    const std::size_t p = pattern.FindAnyCase(text, q);
     if (p == std::string_view::npos) break;
     const std::string_view occurrence = text.substr(p, n);
     const CaseClass case_class = ClassifyCase(occurrence);

@@ -10,7 +10,7 @@
 namespace zandrel {
 
 // The searched string `from` and its replacement `to` with their case forms, computed once per
-// conversion; it also holds the pass's reused buffer, so one pattern serves one pass at a time.
+// conversion.
 class Pattern {
  public:
   Pattern(std::string_view to, std::string_view from);
@@ -23,16 +23,12 @@ class Pattern {
   // False when `from` holds no ASCII letter: then every occurrence is exact and nothing is asked.
   bool has_letters() const { return has_letters_; }
 
-  // What a search regardless of case looks for in an upper-cased text (`from` as it is when it
-  // holds no letter, since then no upper-cased copy is needed).
-  const std::string& needle() const { return has_letters_ ? upper_from_ : from_; }
-
-  std::string& scratch() { return scratch_; }
+  // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
+  std::size_t FindAnyCase(std::string_view text, std::size_t pos) const;
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
   bool has_letters_;
-  std::string scratch_;
 };
 
 // The state of the mixed-case question for one file (or one name).
@@ -71,7 +67,7 @@ enum class PassResult {
 // text to `out`; reads and updates `state`, raises `steps` once per step. On a stop, what was
 // appended to `out` is incomplete and should be dropped. A question that fails to open three times
 // in a row counts as cancel.
-PassResult SubstituteText(Pattern& pattern, std::string_view text, VariantState& state, int& steps,
+PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state, int& steps,
                           const PassContext& context, std::string& out);
 
 // Puts `args` in order into the "%s" and "%d" places of `format` (the caller spells numbers);

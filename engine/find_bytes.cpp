@@ -1,0 +1,92 @@
+#include "engine/find_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/case_forms.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zandrel {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+// Needles up to this length go through the vector filter; longer ones through memmem, whose
+// running time stays linear whatever the text.
+constexpr std::size_t kShortNeedle = 32;
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Whether `size` bytes at `text` equal `needle`, case-folded when `fold`.
+bool Equal(const char* text, const char* needle, std::size_t size, bool fold) {
+  if (!fold) return std::memcmp(text, needle, size) == 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (UpperByte(text[i]) != needle[i]) return false;
+  }
+  return true;
+}
+
+// Candidates are the positions whose first and last bytes match the needle's (both cases of a
+// letter when folding); 16 positions are tested at a time, then the middle is compared.
+std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char* needle,
+                      std::size_t k, bool fold) {
+  const char first = needle[0], last = needle[k - 1];
+  const bool fold_first = fold && IsUpperLetter(first);
+  const bool fold_last = fold && IsUpperLetter(last);
+  std::size_t i = pos;
+#if defined(__SSE2__)
+  const __m128i first_value = _mm_set1_epi8(static_cast<char>(fold_first ? first | 0x20 : first));
+  const __m128i first_mask = _mm_set1_epi8(fold_first ? 0x20 : 0);
+  const __m128i last_value = _mm_set1_epi8(static_cast<char>(fold_last ? last | 0x20 : last));
+  const __m128i last_mask = _mm_set1_epi8(fold_last ? 0x20 : 0);
+  for (; i + k - 1 + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
+    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (k <= 2 || Equal(s + at + 1, needle + 1, k - 2, fold)) return at;
+    }
+  }
+#endif
+  for (; i + k <= n; ++i) {
+    if (Equal(s + i, needle, k, fold)) return i;
+  }
+  return npos;
+}
+
+}  // namespace
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos) {
+  const std::size_t n = haystack.size(), k = needle.size();
+  if (k == 0 || pos > n || n - pos < k) return npos;
+  if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, needle.data(), k, false);
+  const void* hit = ::memmem(haystack.data() + pos, n - pos, needle.data(), k);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data()) : npos;
+}
+
+std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle,
+                        std::size_t pos) {
+  const std::size_t n = haystack.size(), k = upper_needle.size();
+  if (k == 0 || pos > n || n - pos < k) return npos;
+  if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, upper_needle.data(), k, true);
+  // A long needle is searched in upper-cased windows that overlap by k - 1 bytes and double in
+  // size, so the work stays in proportion to the distance to the hit.
+  thread_local std::string window;
+  std::size_t size = std::max<std::size_t>(2 * k, 256);
+  for (std::size_t start = pos;; start += size - k + 1, size *= 2) {
+    const std::size_t length = std::min(size, n - start);
+    if (window.size() < length) window.resize(length);
+    UpperBytes(haystack.data() + start, length, window.data());
+    const void* hit = ::memmem(window.data(), length, upper_needle.data(), k);
+    if (hit) return start + static_cast<std::size_t>(static_cast<const char*>(hit) - window.data());
+    if (start + length == n) return npos;
+  }
+}
+
+}  // namespace zandrel
