@@ -42,20 +42,35 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
   const __m128i first_mask = _mm_set1_epi8(fold_first ? 0x20 : 0);
   const __m128i last_value = _mm_set1_epi8(static_cast<char>(fold_last ? last | 0x20 : last));
   const __m128i last_mask = _mm_set1_epi8(fold_last ? 0x20 : 0);
-  for (; i + k - 1 + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
-    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value),
-                                      _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
-         mask &= mask - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (k <= 2 || Equal(s + at + 1, needle + 1, k - 2, fold)) return at;
+  // The candidates among the 16 positions from `at`, as bits.
+  auto candidates = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + k - 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value),
+                      _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value))));
+  };
+  auto check = [&](std::size_t at, unsigned mask) -> std::size_t {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (k <= 2 || Equal(s + hit + 1, needle + 1, k - 2, fold)) return hit;
     }
+    return npos;
+  };
+  if (n - pos >= k - 1 + 16) {
+    for (; i + k - 1 + 16 <= n; i += 16) {
+      if (const std::size_t hit = check(i, candidates(i)); hit != npos) return hit;
+    }
+    // The last positions: one more block, ending at the end of the text, without those done.
+    const std::size_t at = n - (k - 1) - 16;
+    return i + k <= n ? check(at, candidates(at) & (~0u << (i - at))) : npos;
   }
 #endif
   for (; i + k <= n; ++i) {
-    if (Equal(s + i, needle, k, fold)) return i;
+    if ((fold_first ? (s[i] | 0x20) == (first | 0x20) : s[i] == first) &&
+        Equal(s + i, needle, k, fold)) {
+      return i;
+    }
   }
   return npos;
 }

@@ -167,7 +167,9 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
       if (lines_.back().end.empty()) lines_.back().end = kLineEnd;
       if (!Trim(lines_.back().content).empty()) lines_.push_back({"", std::string(kLineEnd)});
     }
-    lines_.push_back({"[" + std::string(section) + "]", std::string(kLineEnd)});
+    std::string header_line(1, '[');  // appended piece by piece: GCC 12 misreads "[" + s + "]"
+    header_line.append(section).push_back(']');
+    lines_.push_back({std::move(header_line), std::string(kLineEnd)});
     lines_.push_back({std::string(key) + "=" + Encode(value), std::string(kLineEnd)});
     return true;
   }
