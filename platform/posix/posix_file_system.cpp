@@ -33,8 +33,7 @@ int OpenRegular(const std::string& path, int flags, unsigned permissions, struct
     ::close(fd);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return fd;  // O_NONBLOCK changes nothing for a regular file, so it stays
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -165,7 +164,6 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
   int fd = OpenRegular(path, O_RDONLY, 0, &st);
   if (fd < 0) return nullptr;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return std::make_unique<PosixInputFile>(fd, st.st_mode & 07777);
 }
 
