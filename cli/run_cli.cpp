@@ -14,9 +14,9 @@
 #include "cli/messages.h"
 #include "drop/drop_files.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/preview_file_system.h"
 #include "platform/posix/posix_settings_store.h"
 #include "platform/posix/settings_location.h"
+#include "platform/preview_file_system.h"
 #include "settings/file_types.h"
 #include "settings/settings_file.h"
 
@@ -76,9 +76,10 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
   }
   const PosixSettingsStore store(location);
   if (store.read_status() == ReadStatus::kFailed) {
-    std::fprintf(err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadableSettings.size()),
-                 cli_text::kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
+    std::fprintf(
+        err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+        cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadableSettings.size()),
+        cli_text::kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
     return std::nullopt;
   }
   return LoadSettings(store).file_types;

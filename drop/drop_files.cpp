@@ -30,8 +30,7 @@ FolderOutcome ConvertDroppedFolder(const DropContext& context, DropFields& field
     fields.result_log += FormatText(drop_text::kFolderDoneLine, {displayed, std::to_string(r)});
     return FolderOutcome::kDone;
   }
-  fields.result_log +=
-      r == -2 ? drop_text::kFolderRefusedLine : drop_text::kFolderCancelledLine;
+  fields.result_log += r == -2 ? drop_text::kFolderRefusedLine : drop_text::kFolderCancelledLine;
   context.host.ShowFields(fields);
   context.host.PassOn();
   context.host.ReleaseDropList();
@@ -78,13 +77,15 @@ void OnDropFiles(const DropContext& context, DropFields& fields,
         if (last_result == -1) {
           line = FormatText(drop_text::kAbandonedLine, {name});
         } else if (last_result > 0) {
-          line = FormatText(drop_text::kConvertedLine, {name, output_name, std::to_string(last_result)});
+          line = FormatText(drop_text::kConvertedLine,
+                            {name, output_name, std::to_string(last_result)});
         } else {
           line = FormatText(drop_text::kUnconvertedLine, {name, output_name});
         }
         break;
       case FileClass::kCopy:
-        if (const std::string output_path = SingleFileOutputPath(rules, path); !output_path.empty()) {
+        if (const std::string output_path = SingleFileOutputPath(rules, path);
+            !output_path.empty()) {
           context.fs.CopyFile(path, output_path);
         }
         last_result = 0;

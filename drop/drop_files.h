@@ -18,6 +18,7 @@ struct DropContext {
 
 // Handles one drop: the dropped `paths` (absolute) in their order, dropped files converted or
 // copied beside themselves, the first folder mirrored, every line written to the host's log.
-void OnDropFiles(const DropContext& context, DropFields& fields, std::span<const std::string> paths);
+void OnDropFiles(const DropContext& context, DropFields& fields,
+                 std::span<const std::string> paths);
 
 }  // namespace zandrel

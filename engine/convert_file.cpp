@@ -25,9 +25,8 @@ int ConvertFileContents(const EngineContext& context, const std::string& source_
   if (!out) return 0;
   Pattern pattern(to, from);
   int steps = 0;
-  const StreamResult result =
-      ConvertStream(*in, *out, pattern, PassContext{context.dialogs, Question::kSingleFile, {}},
-                    steps);
+  const StreamResult result = ConvertStream(
+      *in, *out, pattern, PassContext{context.dialogs, Question::kSingleFile, {}}, steps);
   const bool closed = out->Close();
   in.reset();
   if (result == StreamResult::kDone && closed) return steps;

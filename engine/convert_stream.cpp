@@ -91,8 +91,8 @@ StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& patter
         return StreamResult::kWriteFailed;
       }
       converted.clear();
-      switch (SubstituteText(pattern, lines.substr(line_begin, line_end - line_begin), state,
-                             steps, context, converted)) {
+      switch (SubstituteText(pattern, lines.substr(line_begin, line_end - line_begin), state, steps,
+                             context, converted)) {
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:

@@ -46,9 +46,9 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
   auto candidates = [&](std::size_t at) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + k - 1));
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value),
-                      _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value))));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_mask), first_value),
+                                        _mm_cmpeq_epi8(_mm_or_si128(b, last_mask), last_value))));
   };
   auto check = [&](std::size_t at, unsigned mask) -> std::size_t {
     for (; mask != 0; mask &= mask - 1) {
@@ -85,8 +85,7 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data()) : npos;
 }
 
-std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle,
-                        std::size_t pos) {
+std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle, std::size_t pos) {
   const std::size_t n = haystack.size(), k = upper_needle.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
   if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, upper_needle.data(), k, true);

@@ -31,8 +31,8 @@ std::size_t Pattern::FindAnyCase(std::string_view text, std::size_t pos) const {
   return has_letters_ ? zandrel::FindAnyCase(text, upper_from_, pos) : FindBytes(text, from_, pos);
 }
 
-PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state, int& steps,
-                          const PassContext& context, std::string& out) {
+PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
+                          int& steps, const PassContext& context, std::string& out) {
   const std::size_t n = pattern.from().size();
   if (n == 0) {
     out.append(text);
@@ -108,8 +108,8 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
   auto arg = args.begin();
   std::size_t i = 0;
   while (i < format.size()) {
-    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd') &&
-        arg != args.end()) {
+    if (format[i] == '%' && i + 1 < format.size() &&
+        (format[i + 1] == 's' || format[i + 1] == 'd') && arg != args.end()) {
       out.append(*arg++);
       i += 2;
     } else {

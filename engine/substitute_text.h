@@ -67,8 +67,8 @@ enum class PassResult {
 // text to `out`; reads and updates `state`, raises `steps` once per step. On a stop, what was
 // appended to `out` is incomplete and should be dropped. A question that fails to open three times
 // in a row counts as cancel.
-PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state, int& steps,
-                          const PassContext& context, std::string& out);
+PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
+                          int& steps, const PassContext& context, std::string& out);
 
 // Puts `args` in order into the "%s" and "%d" places of `format` (the caller spells numbers);
 // text inserted is never scanned for places.

@@ -13,7 +13,9 @@ enum class PromptChoice : int {
 };
 
 // True when `value` is one of the four answers (anything else: the question did not open).
-constexpr bool IsPromptChoice(int value) { return value == 1 || value == 2 || value == 6 || value == 7; }
+constexpr bool IsPromptChoice(int value) {
+  return value == 1 || value == 2 || value == 6 || value == 7;
+}
 
 // The two modal exchanges with the user that the core needs.
 class UserDialogs {

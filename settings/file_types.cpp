@@ -26,11 +26,10 @@ void SetDefaultFileTypes(FileTypeTable& table) {
     const char* name;
     std::int32_t flags;
   } kDefaults[] = {
-      {"dsw", 3}, {"dsw", 3}, {"dsp", 3},    {"c", 3},   {"cpp", 3},  {"def", 3},
-      {"ref", 3}, {"h", 3},   {"hpp", 3},    {"rc", 3},  {"rc2", 3},  {"bat", 3},
-      {"txt", 3}, {"rtf", 3}, {"cnt", 3},    {"hm", 3},  {"hpj", 3},  {"ph", 3},
-      {"cnt", 3}, {"ico", 1}, {"bmp", 1},    {"jpg", 1}, {"sln", 3},  {"vcproj", 3},
-      {"user", 3}, {"manifest", 3},
+      {"dsw", 3}, {"dsw", 3}, {"dsp", 3},    {"c", 3},    {"cpp", 3},      {"def", 3}, {"ref", 3},
+      {"h", 3},   {"hpp", 3}, {"rc", 3},     {"rc2", 3},  {"bat", 3},      {"txt", 3}, {"rtf", 3},
+      {"cnt", 3}, {"hm", 3},  {"hpj", 3},    {"ph", 3},   {"cnt", 3},      {"ico", 1}, {"bmp", 1},
+      {"jpg", 1}, {"sln", 3}, {"vcproj", 3}, {"user", 3}, {"manifest", 3},
   };
   ClearFileTypes(table);
   for (const auto& row : kDefaults) AddFileType(table, row.name, row.flags);

@@ -59,7 +59,6 @@ enum class FileClass : int {
 
 // Looks up the extension of `text` (from its last dot, lower-cased in `code_page`) from the last
 // snapshot entry to the first; kUnknown when none matches.
-FileClass ClassifyFile(const FileTypeSnapshot& snapshot, std::string_view text,
-                       CodePage code_page);
+FileClass ClassifyFile(const FileTypeSnapshot& snapshot, std::string_view text, CodePage code_page);
 
 }  // namespace zandrel

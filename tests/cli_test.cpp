@@ -69,8 +69,8 @@ TEST(Cli, MirrorsAFolderGivenRelatively) {
 TEST(Cli, AsksOnStderrAndReadsAnswers) {
   TempDir dir;
   WriteFile(dir / "a.cpp", "Myapp Myapp\n");
-  const auto result = RunProgram(
-      {CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
+  const auto result =
+      RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
   const std::string question =
       "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
@@ -86,7 +86,8 @@ TEST(Cli, EndOfInputCancelsAndFailsTheRun) {
   const auto result =
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp", dir / "b.cpp"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "#変換結果#\na.cpp Abort(May be.. Spell miss)\n変換元名称が違っています。\n");
+  EXPECT_EQ(result.out,
+            "#変換結果#\na.cpp Abort(May be.. Spell miss)\n変換元名称が違っています。\n");
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
   EXPECT_FALSE(Exists(dir / "$b.cpp"));
 }
@@ -107,7 +108,8 @@ TEST(Cli, RefusedDropsExitWithOne) {
   WriteFile(dir / "Same/x.txt", "x");
   const auto refused = RunProgram({CliPath(), "--from", "Q_", "--to", "Z_", dir / "Same"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n置換条件に合わないのでキャンセルしました。\n");
+  EXPECT_EQ(refused.out,
+            "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n置換条件に合わないのでキャンセルしました。\n");
 }
 
 TEST(Cli, NamesAreBytes) {
@@ -135,9 +137,14 @@ TEST(AbsoluteNormalPath, IsLexical) {
     const char* path;
     const char* expected;
   } cases[] = {
-      {".", "/cur/dir"},          {"a/./b/", "/cur/dir/a/b"}, {"../x", "/cur/x"},
-      {"/a//b/../c/", "/a/c"},    {"/..", "/"},               {"/", "/"},
-      {"a/../../../../b", "/b"},  {"-dash", "/cur/dir/-dash"},
+      {".", "/cur/dir"},
+      {"a/./b/", "/cur/dir/a/b"},
+      {"../x", "/cur/x"},
+      {"/a//b/../c/", "/a/c"},
+      {"/..", "/"},
+      {"/", "/"},
+      {"a/../../../../b", "/b"},
+      {"-dash", "/cur/dir/-dash"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -114,7 +114,8 @@ TEST_F(ConvertFileTest, StopInFolderModeKeepsTheLinesBefore) {
   EXPECT_EQ(ConvertInto(dir / "out.cpp", source, {2}), -1);
   EXPECT_EQ(ReadFile(dir / "out.cpp"), "NewTool 1\nnewtool 2\n");
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0], "変換元ファイル" + source + "にて\r\n入力値以外の'Myapp'も変換しますか？");
+  EXPECT_EQ(dialogs.questions[0],
+            "変換元ファイル" + source + "にて\r\n入力値以外の'Myapp'も変換しますか？");
 }
 
 // Many lines over several read blocks, with one very long line: the output must equal a plain
@@ -165,7 +166,8 @@ TEST(SingleFileOutputPath, SplitsAtTheLastSeparatorOnly) {
   EXPECT_EQ(SingleFileOutputPath(posix, "nosep"), "");
   // In Shift-JIS the trail byte of 表 (0x95 0x5C) is no separator.
   const PathRules windows{'\\', CodePage::kShiftJis, 255};
-  EXPECT_EQ(SingleFileOutputPath(windows, "D:\\\x95\x5C\\a\x95\x5C.txt"), "D:\\\x95\x5C\\$a\x95\x5C.txt");
+  EXPECT_EQ(SingleFileOutputPath(windows, "D:\\\x95\x5C\\a\x95\x5C.txt"),
+            "D:\\\x95\x5C\\$a\x95\x5C.txt");
 }
 
 }  // namespace

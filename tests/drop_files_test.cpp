@@ -106,10 +106,12 @@ TEST_F(DropFilesTest, FirstFolderEndsTheWalk) {
             "#変換結果#\r\n"
             "a.txt->$a.txt 1個変換しました\r\n"
             "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
-                dir.path() + "/NewTool\r\n2個のファイル(フォルダ)を作成しました\r\n"
-                             "変換終了しました\r\n");
+                dir.path() +
+                "/NewTool\r\n2個のファイル(フォルダ)を作成しました\r\n"
+                "変換終了しました\r\n");
   EXPECT_EQ(host.notices(),
-            std::vector<std::string>{"フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します"});
+            std::vector<std::string>{
+                "フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します"});
   EXPECT_EQ(ReadFile(dir / "NewTool/x.txt"), "NewTool");
   EXPECT_FALSE(Exists(dir / "Other/NewTool.txt"));
   EXPECT_FALSE(Exists(dir / "$b.txt"));
@@ -124,8 +126,9 @@ TEST_F(DropFilesTest, PathLongerThanThePlatformAllowsEndsTheDrop) {
   ASSERT_EQ(longest.size(), max);
   RecordingHost host("MyApp", "NewTool");
   const std::string name = longest.substr(dir.path().size() + 1);
-  EXPECT_EQ(Drop(host, {dir / "a.txt", longest, longest + "x", dir / "a.txt"}),
-            "#変換結果#\r\na.txt->$a.txt 1個変換しました\r\n" + name + "->$" + name + " 未変換\r\n");
+  EXPECT_EQ(
+      Drop(host, {dir / "a.txt", longest, longest + "x", dir / "a.txt"}),
+      "#変換結果#\r\na.txt->$a.txt 1個変換しました\r\n" + name + "->$" + name + " 未変換\r\n");
   EXPECT_EQ(host.notices(), std::vector<std::string>{"ﾊﾞｯﾌｧｵｰﾊﾞｴﾗｰ!"});
   EXPECT_EQ(host.releases, 1);
   EXPECT_EQ(host.passed_on, 0);

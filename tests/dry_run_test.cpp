@@ -32,7 +32,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 struct Plan {
   std::set<std::string> written;  // created, written or copied, and not deleted afterwards
   std::set<std::string> deleted;
-  std::string log;                // stdout without the plan lines
+  std::string log;  // stdout without the plan lines
 };
 
 Plan ParsePlan(const std::string& out) {
@@ -75,8 +75,9 @@ TEST(DryRun, PrintsWhatTheRealRunDoes) {
     WriteFile(dir / "w/MyApp/x/Myapp.h", "Myapp MyApp\n");
     WriteFile(dir / "w/MyApp/res/MyApp.ico", "icon");
     WriteFile(dir / "w/NewTool/res/keep.txt", "an existing folder of the mirror");
-    std::vector<std::string> argv = {CliPath(), "--from", "MyApp", "--to", "NewTool",
-                                     "--answer", c.answer, dir / "w/b.txt", dir / "w/logo.ico"};
+    std::vector<std::string> argv = {CliPath(), "--from",        "MyApp",
+                                     "--to",    "NewTool",       "--answer",
+                                     c.answer,  dir / "w/b.txt", dir / "w/logo.ico"};
     if (c.folder) argv.push_back(dir / "w/MyApp");
     argv.push_back(dir / "w/a.cpp");
 

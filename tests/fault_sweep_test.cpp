@@ -85,9 +85,8 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   for (const auto& [name, bytes] : kSources) {
     EXPECT_EQ(ReadFile(dir / name), bytes) << name << " changed";
   }
-  for (const char* name :
-       {"$a.cpp", "$b.ico", "$c.md", "BarApp/BarApp.cpp", "BarApp/BarApp.h",
-        "BarApp/res/BarApp.ico", "BarApp/sub/notes.txt"}) {
+  for (const char* name : {"$a.cpp", "$b.ico", "$c.md", "BarApp/BarApp.cpp", "BarApp/BarApp.h",
+                           "BarApp/res/BarApp.ico", "BarApp/sub/notes.txt"}) {
     if (Exists(dir / name)) outcome.outputs[name] = ReadFile(dir / name);
   }
   return outcome;
@@ -115,9 +114,10 @@ void Sweep(const std::vector<std::string>& items) {
     // A file the log reports converted holds exactly what a run without faults writes; so does
     // every converted file of a mirror that the log reports done.
     for (const auto& [name, bytes] : faulty.outputs) {
-      const bool reported = (name == "$a.cpp" && faulty.log.find("個変換しました") != std::string::npos) ||
-                            (name.rfind("BarApp/", 0) == 0 && name.find(".ico") == std::string::npos &&
-                             faulty.log.find("個のファイル") != std::string::npos);
+      const bool reported =
+          (name == "$a.cpp" && faulty.log.find("個変換しました") != std::string::npos) ||
+          (name.rfind("BarApp/", 0) == 0 && name.find(".ico") == std::string::npos &&
+           faulty.log.find("個のファイル") != std::string::npos);
       if (reported) {
         EXPECT_EQ(bytes, clean.outputs.at(name)) << name;
       }

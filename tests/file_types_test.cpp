@@ -17,13 +17,20 @@ TEST(ClassifyFile, DefaultTable) {
     const char* text;
     FileClass expected;
   } cases[] = {
-      {"/src/Main.CPP", FileClass::kConvert},   {"/src/logo.ico", FileClass::kCopy},
-      {"/src/LICENSE", FileClass::kUnknown},    {"/my.proj/Makefile", FileClass::kUnknown},
-      {"/src/pack.tar.txt", FileClass::kConvert}, {"/src/file.", FileClass::kUnknown},
-      {"/src/App.dsw", FileClass::kConvert},    {"x.vcproj", FileClass::kConvert},
-      {"x.VcProj", FileClass::kConvert},        {"$readme.md", FileClass::kUnknown},
-      {"a.manifest", FileClass::kConvert},      {"a.manifestx", FileClass::kUnknown},
-      {".h", FileClass::kConvert},              {"", FileClass::kUnknown},
+      {"/src/Main.CPP", FileClass::kConvert},
+      {"/src/logo.ico", FileClass::kCopy},
+      {"/src/LICENSE", FileClass::kUnknown},
+      {"/my.proj/Makefile", FileClass::kUnknown},
+      {"/src/pack.tar.txt", FileClass::kConvert},
+      {"/src/file.", FileClass::kUnknown},
+      {"/src/App.dsw", FileClass::kConvert},
+      {"x.vcproj", FileClass::kConvert},
+      {"x.VcProj", FileClass::kConvert},
+      {"$readme.md", FileClass::kUnknown},
+      {"a.manifest", FileClass::kConvert},
+      {"a.manifestx", FileClass::kUnknown},
+      {".h", FileClass::kConvert},
+      {"", FileClass::kUnknown},
       {"a.verylongextensionname", FileClass::kUnknown},
   };
   for (const auto& c : cases) {
@@ -39,7 +46,8 @@ TEST(ClassifyFile, OtherTables) {
 
   ASSERT_EQ(AddFileType(table, "CPP", 3), AddResult::kAdded);
   ASSERT_EQ(AddFileType(table, "txt", 1), AddResult::kAdded);
-  for (std::int32_t flags : {0, 2, 4, -3}) ASSERT_EQ(AddFileType(table, "bat", flags), AddResult::kAdded);
+  for (std::int32_t flags : {0, 2, 4, -3})
+    ASSERT_EQ(AddFileType(table, "bat", flags), AddResult::kAdded);
   ASSERT_EQ(AddFileType(table, "txt", 3), AddResult::kAdded);
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   EXPECT_EQ(ClassifyFile(snapshot, "a.cpp", CodePage::kUtf8), FileClass::kUnknown);

@@ -58,7 +58,7 @@ TEST(FindBytes, EdgesOfTheText) {
   const std::string long_text = std::string(100000, 'x') + "MyApp";
   EXPECT_EQ(FindAnyCase(long_text, "MYAPP", 0), 100000u);
   const std::string long_needle(40, 'Q');
-  EXPECT_EQ(FindAnyCase(std::string(70000, 'q') , long_needle, 5), 5u);
+  EXPECT_EQ(FindAnyCase(std::string(70000, 'q'), long_needle, 5), 5u);
   EXPECT_EQ(FindAnyCase(std::string(70000, 'q') + "x", long_needle + "X", 0), 70000u - 40u);
 }
 

@@ -19,7 +19,8 @@ using testing::RecordingHost;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr const char* kFolderNotice = "フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します";
+constexpr const char* kFolderNotice =
+    "フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します";
 
 class FolderTreeTest : public ::testing::Test {
  protected:
@@ -100,8 +101,10 @@ TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {
   WriteFile(dir / "FooApp/a/b/c/variant.cpp", "fOO\n");
   WriteFile(dir / "FooApp/a/z.cpp", "Foo\n");
   WriteFile(dir / "FooApp/b.cpp", "Foo\n");
-  EXPECT_EQ(Drop(dir / "FooApp", {2}),
-            "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
+  EXPECT_EQ(
+      Drop(dir / "FooApp", {2}),
+      "#変換結果#"
+      "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
   ASSERT_EQ(host->questions().size(), 1u);
   EXPECT_EQ(host->questions()[0], "変換元ファイル" + dir / "FooApp/a/b/c/variant.cpp" +
                                       "にて\r\n入力値以外の'fOO'も変換しますか？");
@@ -136,14 +139,17 @@ TEST_F(FolderTreeTest, RefusedNamesAreLeftOutButWalked) {
   EXPECT_EQ(ListTree(dir / "BarApp"), "Baro_Bar/\nBaro_Bar/y.cpp\n");
   // The refused folder and the file below it each show the notice.
   ASSERT_EQ(host->notices().size(), 3u);
-  EXPECT_EQ(host->notices()[1], "さらに異なる文字列foOを検出しました。\r\n..が現在対応できませんので中断します");
+  EXPECT_EQ(host->notices()[1],
+            "さらに異なる文字列foOを検出しました。\r\n..が現在対応できませんので中断します");
 }
 
 TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   WriteFile(dir / "FooApp/sub/a.cpp", "Foo\n");
   WriteFile(dir / "BarApp/sub", "a file where the folder should go");
-  EXPECT_EQ(Drop(dir / "FooApp"),
-            "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
+  EXPECT_EQ(
+      Drop(dir / "FooApp"),
+      "#変換結果#"
+      "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
 }
 

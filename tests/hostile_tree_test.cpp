@@ -44,7 +44,8 @@ class HostileTreeTest : public ::testing::Test {
 constexpr const char* kHeader = "#変換結果#\r\n";
 constexpr const char* kDone = "変換終了しました\r\n";
 constexpr const char* kFolderCancelled =
-    "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n";
+    "#変換結果#"
+    "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n";
 
 TEST_F(HostileTreeTest, SpecialFilesAreNeverReadOrCopied) {
   ASSERT_EQ(::mkfifo((dir / "x.txt").c_str(), 0644), 0);
@@ -59,9 +60,9 @@ TEST_F(HostileTreeTest, NamesOfAnyBytes) {
   const std::string names[] = {"Foo\xff\xfe.txt", "Foo\nline.txt", "Foo\\back.txt", "-Foo.txt",
                                " Foo .txt"};
   for (const std::string& name : names) WriteFile(dir / ("FooApp/" + name), "Foo " + name);
-  EXPECT_EQ(Drop(posix, {dir / "FooApp"}), std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
-                                               dir / "BarApp" +
-                                               "\r\n6個のファイル(フォルダ)を作成しました\r\n" + kDone);
+  EXPECT_EQ(Drop(posix, {dir / "FooApp"}),
+            std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
+                "\r\n6個のファイル(フォルダ)を作成しました\r\n" + kDone);
   for (const std::string& name : names) {
     std::string new_name = name;
     new_name.replace(new_name.find("Foo"), 3, "Bar");
@@ -113,11 +114,13 @@ TEST_F(HostileTreeTest, FilesThatChangeWhileRead) {
     std::size_t min_size, max_size;
   } cases[] = {
       {"shrinks", [](const std::string& p) { ::truncate(p.c_str(), 9); }, 0, 200000 * 9},
-      {"grows", [](const std::string& p) {
+      {"grows",
+       [](const std::string& p) {
          const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
          (void)!::write(fd, "Foo tail\n", 9);
          ::close(fd);
-       }, 200000 * 9, 200001 * 9},
+       },
+       200000 * 9, 200001 * 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -150,9 +153,9 @@ TEST_F(HostileTreeTest, EntriesThatVanishOrChangeKindDuringTheWalk) {
         WriteFile(path, "now a file");
       }
     });
-    EXPECT_EQ(Drop(fs, {dir / "FooApp"}), std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
-                                              dir / "BarApp" +
-                                              "\r\n3個のファイル(フォルダ)を作成しました\r\n" + kDone);
+    EXPECT_EQ(Drop(fs, {dir / "FooApp"}),
+              std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
+                  "\r\n3個のファイル(フォルダ)を作成しました\r\n" + kDone);
     EXPECT_EQ(ListTree(dir / "BarApp"), "a/\nb.cpp\n");
   }
   {

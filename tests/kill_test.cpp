@@ -20,7 +20,8 @@ TEST(KilledMidBatch, SourcesAndSettingsStayIntact) {
   TempDir dir;
   std::map<std::string, std::string> sources;
   std::string text;
-  for (int line = 0; line < 4000; ++line) text += "FooApp line " + std::to_string(line) + " foo FOO\n";
+  for (int line = 0; line < 4000; ++line)
+    text += "FooApp line " + std::to_string(line) + " foo FOO\n";
   for (int i = 0; i < 120; ++i) {
     const std::string name = "FooApp/d" + std::to_string(i % 12) + "/Foo" + std::to_string(i) +
                              (i % 5 == 0 ? ".ico" : ".cpp");

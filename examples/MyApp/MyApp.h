@@ -4,32 +4,30 @@
 #pragma once
 
 #ifndef __AFXWIN_H__
-	#error "include 'stdafx.h' before including this file for PCH"
+#error "include 'stdafx.h' before including this file for PCH"
 #endif
 
-#include "resource.h"		// main symbols
+#include "resource.h"  // main symbols
 
-#define MYAPP_VERSION_MAJOR	1
-#define MYAPP_VERSION_MINOR	2
-#define MYAPP_PROFILE_NAME	_T("myapp.ini")
-
+#define MYAPP_VERSION_MAJOR 1
+#define MYAPP_VERSION_MINOR 2
+#define MYAPP_PROFILE_NAME _T("myapp.ini")
 
 // CMyAppApp:
 // See MyApp.cpp for the implementation of this class
 //
 
-class CMyAppApp : public CWinApp
-{
-public:
-	CMyAppApp();
+class CMyAppApp : public CWinApp {
+ public:
+  CMyAppApp();
 
-// Overrides
-	public:
-	virtual BOOL InitInstance();
+  // Overrides
+ public:
+  virtual BOOL InitInstance();
 
-// Implementation
+  // Implementation
 
-	DECLARE_MESSAGE_MAP()
+  DECLARE_MESSAGE_MAP()
 };
 
 extern CMyAppApp theApp;

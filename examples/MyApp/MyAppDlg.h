@@ -3,30 +3,27 @@
 
 #pragma once
 
-
 // CMyAppDlg dialog
-class CMyAppDlg : public CDialog
-{
-// Construction
-public:
-	CMyAppDlg(CWnd* pParent = NULL);	// standard constructor
+class CMyAppDlg : public CDialog {
+  // Construction
+ public:
+  CMyAppDlg(CWnd* pParent = NULL);  // standard constructor
 
-// Dialog Data
-	enum { IDD = IDD_MYAPP_DIALOG };
+  // Dialog Data
+  enum { IDD = IDD_MYAPP_DIALOG };
 
-	protected:
-	virtual void DoDataExchange(CDataExchange* pDX);	// DDX/DDV support
+ protected:
+  virtual void DoDataExchange(CDataExchange* pDX);  // DDX/DDV support
 
+  // Implementation
+ protected:
+  HICON m_hIcon;
+  CString m_strStatus;
 
-// Implementation
-protected:
-	HICON m_hIcon;
-	CString m_strStatus;
-
-	// Generated message map functions
-	virtual BOOL OnInitDialog();
-	afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
-	afx_msg void OnPaint();
-	afx_msg HCURSOR OnQueryDragIcon();
-	DECLARE_MESSAGE_MAP()
+  // Generated message map functions
+  virtual BOOL OnInitDialog();
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  DECLARE_MESSAGE_MAP()
 };

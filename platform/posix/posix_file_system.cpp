@@ -1,7 +1,5 @@
 #include "platform/posix/posix_file_system.h"
 
-#include "platform/posix/at_path.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -13,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+
+#include "platform/posix/at_path.h"
 
 namespace zandrel {
 namespace {
@@ -76,7 +76,8 @@ class PosixOutputFile final : public OutputFile {
     if (!ok_) return false;
     if (buffer_.size() + bytes.size() > kWriteBuffer) {
       ok_ = Flush();
-      if (ok_ && bytes.size() >= kWriteBuffer) return ok_ = WriteAll(fd_, bytes.data(), bytes.size());
+      if (ok_ && bytes.size() >= kWriteBuffer)
+        return ok_ = WriteAll(fd_, bytes.data(), bytes.size());
     }
     if (ok_) buffer_.append(bytes);
     return ok_;
@@ -210,8 +211,7 @@ bool PosixFileSystem::CreateFolder(const std::string& path) {
 
 std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
   const AtPath at(path);
-  const int fd =
-      at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  const int fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
   if (dir == nullptr) {
     if (fd >= 0) ::close(fd);

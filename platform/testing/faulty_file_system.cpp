@@ -44,9 +44,9 @@ class FaultyOutput final : public OutputFile {
 }  // namespace
 
 const char* FsOpName(FsOp op) {
-  static const char* const kNames[] = {"open-read", "read",   "open-write",    "write",
-                                       "close",     "remove", "is-folder",     "copy",
-                                       "create-folder", "list", "same-file"};
+  static const char* const kNames[] = {"open-read",     "read",   "open-write", "write",
+                                       "close",         "remove", "is-folder",  "copy",
+                                       "create-folder", "list",   "same-file"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -59,8 +59,9 @@ bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
   if (hook_) hook_(index, op, path);
   ops_.push_back(op);
   const int nth = op_counts_[static_cast<int>(op)]++;
-  const bool fail = index == fail_index_ ||
-                    (op == fail_op_ && (nth == fail_nth_ || (sticky_ && fail_nth_ >= 0 && nth > fail_nth_)));
+  const bool fail =
+      index == fail_index_ ||
+      (op == fail_op_ && (nth == fail_nth_ || (sticky_ && fail_nth_ >= 0 && nth > fail_nth_)));
   if (fail) failed_.push_back(index);
   return fail;
 }

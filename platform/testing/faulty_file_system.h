@@ -10,8 +10,17 @@ namespace zandrel {
 
 // Every kind of call that passes through the file system interface.
 enum class FsOp {
-  kOpenRead, kRead, kOpenWrite, kWrite, kClose, kRemove,
-  kIsFolder, kCopy, kCreateFolder, kList, kSameFile,
+  kOpenRead,
+  kRead,
+  kOpenWrite,
+  kWrite,
+  kClose,
+  kRemove,
+  kIsFolder,
+  kCopy,
+  kCreateFolder,
+  kList,
+  kSameFile,
 };
 
 // Name of an operation, for test traces.

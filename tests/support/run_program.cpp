@@ -42,7 +42,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   ProgramResult result;
   std::size_t written = 0;
   if (input.empty()) ::close(in[1]);
-  pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input.empty() ? -1 : in[1], POLLOUT, 0}};
+  pollfd fds[3] = {
+      {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input.empty() ? -1 : in[1], POLLOUT, 0}};
   int open_outputs = 2;
   char buffer[65536];
   while (open_outputs > 0) {
@@ -75,7 +76,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   return result;
 }
 
-int StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+int StartProgram(const std::vector<std::string>& argv,
+                 const std::vector<std::string>& environment) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_RDWR);
