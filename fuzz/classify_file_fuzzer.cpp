@@ -73,8 +73,8 @@ int ReferenceClassify(const std::vector<Entry>& entries, std::string_view text, 
 
 // Letters of both cases, dots, both separators, Shift-JIS lead bytes and bytes just outside them.
 std::string NarrowPath(std::string_view bytes) {
-  static constexpr char kAlphabet[] = {'t',    'x',    'T',    'X',    '.',    '.',   '\\',
-                                       '/',    '\x81', '\xE0', '\x9F', '\xFC', '\x80', '\xA0'};
+  static constexpr char kAlphabet[] = {'t', 'x',    'T',    'X',    '.',    '.',    '\\',
+                                       '/', '\x81', '\xE0', '\x9F', '\xFC', '\x80', '\xA0'};
   std::string out(bytes);
   for (char& c : out) c = kAlphabet[static_cast<unsigned char>(c) % sizeof kAlphabet];
   return out;

@@ -83,11 +83,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
   } else {
     ZANDREL_FUZZ_CHECK(status == -1, "a name with two variant spellings is refused");
     ZANDREL_FUZZ_CHECK(result == before, "after -1 the result area is untouched");
-    ZANDREL_FUZZ_CHECK(dialogs.notices.size() == 1 &&
-                           dialogs.notices[0] == FillIn(engine_text::kAbortNotice, {*second_variant}),
-                       "the notice names the second variant spelling");
+    ZANDREL_FUZZ_CHECK(
+        dialogs.notices.size() == 1 &&
+            dialogs.notices[0] == FillIn(engine_text::kAbortNotice, {*second_variant}),
+        "the notice names the second variant spelling");
   }
-
 }
 
 }  // namespace

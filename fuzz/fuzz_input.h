@@ -8,13 +8,13 @@
 
 // Stops the run with a message when a property of a fuzz target does not hold; libFuzzer then
 // keeps the input as a crash artifact, and the corpus replay exits abnormally.
-#define ZANDREL_FUZZ_CHECK(condition, property)                                     \
-  do {                                                                              \
-    if (!(condition)) {                                                             \
-      std::fprintf(stderr, "property failed: %s\n  check: %s\n  at %s:%d\n",        \
-                   property, #condition, __FILE__, __LINE__);                       \
-      __builtin_trap();                                                             \
-    }                                                                               \
+#define ZANDREL_FUZZ_CHECK(condition, property)                                                    \
+  do {                                                                                             \
+    if (!(condition)) {                                                                            \
+      std::fprintf(stderr, "property failed: %s\n  check: %s\n  at %s:%d\n", property, #condition, \
+                   __FILE__, __LINE__);                                                            \
+      __builtin_trap();                                                                            \
+    }                                                                                              \
   } while (0)
 
 namespace zandrel::fuzz {

@@ -213,9 +213,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
       ZANDREL_FUZZ_CHECK(std::string_view(out).substr(out_before) == line,
                          "a line without an occurrence comes back byte for byte");
       ZANDREL_FUZZ_CHECK(steps == steps_before, "a line without an occurrence counts no step");
-      ZANDREL_FUZZ_CHECK(dialogs.questions.size() == questions_before &&
-                             dialogs.notices.size() == notices_before,
-                         "a line without an occurrence asks and shows nothing");
+      ZANDREL_FUZZ_CHECK(
+          dialogs.questions.size() == questions_before && dialogs.notices.size() == notices_before,
+          "a line without an occurrence asks and shows nothing");
     }
     if (stop != Stop::kDone) break;
   }
@@ -224,9 +224,9 @@ void Run(const std::uint8_t* data, std::size_t size) {
   ZANDREL_FUZZ_CHECK(dialogs.questions.size() == model.asked.size(),
                      "the pass asks as often as the model");
   for (std::size_t i = 0; i < model.asked.size(); ++i) {
-    const std::string expected =
-        folder_question ? FillIn(engine_text::kFolderQuestion, {to, model.asked[i]})
-                        : FillIn(engine_text::kSingleFileQuestion, {model.asked[i]});
+    const std::string expected = folder_question
+                                     ? FillIn(engine_text::kFolderQuestion, {to, model.asked[i]})
+                                     : FillIn(engine_text::kSingleFileQuestion, {model.asked[i]});
     ZANDREL_FUZZ_CHECK(dialogs.questions[i] == expected, "each question names the model's variant");
   }
   ZANDREL_FUZZ_CHECK(dialogs.notices.size() == model.notices.size(),
@@ -266,12 +266,11 @@ void Run(const std::uint8_t* data, std::size_t size) {
     ZANDREL_FUZZ_CHECK(dialogs.questions.size() == variants.size(),
                        "in the plain case exactly the variants are asked about");
     for (std::size_t i = 0; i < variants.size(); ++i) {
-      ZANDREL_FUZZ_CHECK(dialogs.questions[i] == (folder_question
-                                                     ? FillIn(engine_text::kFolderQuestion,
-                                                              {to, variants[i]})
-                                                     : FillIn(engine_text::kSingleFileQuestion,
-                                                              {variants[i]})),
-                         "in the plain case the questions name the variants in order");
+      ZANDREL_FUZZ_CHECK(
+          dialogs.questions[i] == (folder_question
+                                       ? FillIn(engine_text::kFolderQuestion, {to, variants[i]})
+                                       : FillIn(engine_text::kSingleFileQuestion, {variants[i]})),
+          "in the plain case the questions name the variants in order");
     }
     if (!HoldsLetter(from)) {
       ZANDREL_FUZZ_CHECK(dialogs.questions.empty(), "a `from` without letters never asks");
