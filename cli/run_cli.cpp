@@ -99,7 +99,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
   CLI::Option* settings_option = app.add_option("--settings", settings);
   CLI::Option* dry_run_option = app.add_flag("--dry-run", dry_run);
   app.add_flag("--list-types", list_types);
-  app.add_flag("--help", help);
+  app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_option("PATH", paths);
   try {
