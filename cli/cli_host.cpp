@@ -11,7 +11,7 @@ namespace {
 
 void Put(std::FILE* f, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
 
-// One line of `in` without its line end; false at the end of the input or on an error.
+// One line of `in` without its line end; false when the input ends (or fails) before any byte.
 bool ReadLine(std::FILE* in, std::string& line) {
   line.clear();
   for (;;) {
@@ -21,7 +21,7 @@ bool ReadLine(std::FILE* in, std::string& line) {
         std::clearerr(in);
         continue;
       }
-      return false;  // a partial last line counts as no answer
+      return !line.empty();  // a last line without its line feed still answers
     }
     if (c == '\n') break;
     line += static_cast<char>(c);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -51,13 +53,14 @@ int UsageError(std::FILE* err, std::string_view message) {
   return kUsageError;
 }
 
-std::string CurrentFolder() {
+// The current folder; nullopt when the system cannot tell it (it was removed, say).
+std::optional<std::string> CurrentFolder() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
+    if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
-  return buffer.data();
+  return std::string(buffer.data());
 }
 
 // The file-type table of the settings file at `path`, or of the user's settings file when `path`
@@ -88,6 +91,12 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+  PosixFileSystem posix;
+  return RunCli(argc, argv, posix, in, out, err);
+}
+
+int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in, std::FILE* out,
+           std::FILE* err) {
   CLI::App app;
   app.set_help_flag();
   std::string from, to, answer = "ask", settings;
@@ -138,6 +147,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
     if (!from_option->count() || !to_option->count())
       return UsageError(err, "--from and --to are required");
     if (paths.empty()) return UsageError(err, "no PATH given");
+    for (const std::string& path : paths) {
+      if (path.empty()) return UsageError(err, "an empty PATH names no file");
+    }
   }
 
   const std::optional<FileTypeTable> loaded = LoadFileTypes(settings, err);
@@ -152,20 +164,28 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
     return 0;
   }
 
-  const std::string current = CurrentFolder();
-  for (std::string& path : paths) path = AbsoluteNormalPath(path, current);
+  const bool relative = std::any_of(paths.begin(), paths.end(),
+                                    [](const std::string& path) { return path[0] != '/'; });
+  const std::optional<std::string> current = relative ? CurrentFolder() : std::string("/");
+  if (!current) {
+    std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                 cli_text::kNoticePrefix.data(),
+                 static_cast<int>(cli_text::kNoCurrentFolder.size()),
+                 cli_text::kNoCurrentFolder.data(), std::strerror(errno));
+    return kFailed;
+  }
+  for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   CliHost host(from, to, mode->second, in, out, err);
   DropFields fields;
-  PosixFileSystem posix;
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
-  PreviewFileSystem preview(posix, [&](std::string_view change) {
+  PreviewFileSystem preview(system, [&](std::string_view change) {
     host.ShowFields(fields);
     std::fwrite(change.data(), 1, change.size(), out);
     std::fputc('\n', out);
   });
-  FileSystem& fs = dry_run ? static_cast<FileSystem&>(preview) : posix;
+  FileSystem& fs = dry_run ? static_cast<FileSystem&>(preview) : system;
   OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
   return ExitStatusOf(fields.result_log);
 }

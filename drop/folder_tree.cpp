@@ -1,5 +1,6 @@
 #include "drop/folder_tree.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "engine/convert_file.h"
@@ -36,6 +37,8 @@ class TreeWalk {
       }
       const FolderEntry& entry = level.entries[level.next++];
       if (entry.name == "." || entry.name == "..") continue;
+      // An output of this walk that landed in a folder listed after it was made.
+      if (entry.kind != EntryKind::kOther && created_.count(entry.id)) continue;
       std::string entry_path = level.path;
       entry_path += separator_;
       entry_path += entry.name;
@@ -61,16 +64,22 @@ class TreeWalk {
     return true;
   }
 
-  // Creates the new folder for `path` (counted whether or not that succeeds), then lists the
-  // source folder: its contents are walked even when its name was refused.
+  // Lists the source folder, then creates its new folder (counted whether or not that succeeds;
+  // listed first, so a new folder inside it is not walked). The contents are walked even when
+  // the folder's name was refused.
   void EnterFolder(const std::string& path) {
+    auto entries = context_.fs.ListFolder(path);
     std::string new_path;
     if (NewPath(path, new_path)) {
-      context_.fs.CreateFolder(new_path);
+      if (context_.fs.CreateFolder(new_path)) Remember(new_path);
       context_.host.Progress(++count_);
     }
-    auto entries = context_.fs.ListFolder(path);
     if (entries) levels_.push_back({path, std::move(*entries), 0});
+  }
+
+  // Notes what the walk made at `new_path`, so that it is never taken for a source.
+  void Remember(const std::string& new_path) {
+    if (const auto info = context_.fs.Query(new_path)) created_.insert(info->id);
   }
 
   int VisitFile(const std::string& path) {
@@ -80,11 +89,12 @@ class TreeWalk {
       case FileClass::kConvert: {
         const int r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
         if (r < 0) return r;
+        Remember(new_path);
         context_.host.Progress(++count_);
         break;
       }
       case FileClass::kCopy:
-        context_.fs.CopyFile(path, new_path);
+        if (context_.fs.CopyFile(path, new_path)) Remember(new_path);
         context_.host.Progress(++count_);
         break;
       case FileClass::kUnknown:
@@ -99,6 +109,7 @@ class TreeWalk {
   std::string_view to_, from_;
   char separator_;
   std::vector<Level> levels_;
+  std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
 };
 

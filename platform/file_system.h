@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +27,29 @@ enum class EntryKind {
   kOther,   // a link to a folder, a dangling link, a FIFO, socket or device: left alone
 };
 
+// The identity of a file: equal for every path that names the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct FileIdHash {
+  std::size_t operator()(const FileId& id) const {
+    return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+
 struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
+  FileId id;  // of what the entry leads to when it is a link to a file
+};
+
+// What a path names, links followed.
+struct PathInfo {
+  EntryKind kind = EntryKind::kOther;  // kFolder, kFile (a regular file) or kOther
+  FileId id;
 };
 
 // A file open for reading.
@@ -36,7 +58,7 @@ class InputFile {
   virtual ~InputFile() = default;
   // Reads up to `size` bytes into `buffer`; returns the count, 0 at the end, -1 on a read error.
   virtual long Read(char* buffer, std::size_t size) = 0;
-  // The permission bits of the file.
+  // The read, write and execute bits of the file (set-id and sticky bits are not passed on).
   virtual unsigned Permissions() const = 0;
 };
 
@@ -73,6 +95,8 @@ class FileSystem {
   virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
   // True when both paths name the same file: by identity when `b` exists, by equal paths otherwise.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // What `path` names; nullopt when nothing is there or it cannot be queried.
+  virtual std::optional<PathInfo> Query(const std::string& path) = 0;
 };
 
 }  // namespace zandrel

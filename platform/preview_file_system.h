@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace zandrel {
 
 // A file system that reads from `real` and changes nothing: each change a real run would make is
 // reported to `plan` as one line ("would create FOLDER", "would write FILE", "would copy SOURCE ->
-// FILE", "would delete FILE"), and later calls answer as if it had been made.
+// FILE", "would delete FILE"), and later calls answer as if it had been made: a file written
+// earlier reads back as written (up to a budget of memory), a folder made earlier exists.
 class PreviewFileSystem final : public FileSystem {
  public:
   PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan)
@@ -26,17 +28,31 @@ class PreviewFileSystem final : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<PathInfo> Query(const std::string& path) override;
+
+  // A file the run would have written: its bytes while they fit the budget, or the real file
+  // whose copy it is.
+  struct Planned {
+    std::string bytes;
+    bool kept = true;     // false: the bytes were over the budget and are not known
+    std::string copy_of;  // set for a copy: read the source instead
+    unsigned permissions = 0644;
+    FileId id;  // a made-up identity for a file that does not exist
+  };
 
  private:
   // Whether a regular file could be created or emptied at `path`.
   bool CanWrite(const std::string& path);
-  bool IsFile(const std::string& path);
+  std::optional<std::string> Parent(const std::string& path) const;
+  Planned& Plan(const std::string& path);
 
   FileSystem& real_;
   std::function<void(std::string_view)> plan_;
-  std::set<std::string> folders_;  // folders the run would have made
-  std::set<std::string> files_;    // files it would have written and not deleted
-  std::set<std::string> deleted_;  // existing files it would have deleted
+  std::map<std::string, PathInfo> folders_;  // folders the run would have made
+  std::map<std::string, Planned> files_;     // files it would have written and not deleted
+  std::set<std::string> deleted_;            // existing files it would have deleted
+  std::size_t kept_bytes_ = 0;
+  std::uint64_t next_inode_ = 1;
 };
 
 }  // namespace zandrel

@@ -28,6 +28,7 @@ TEST(Cli, MisuseIsAUsageError) {
       {"--bogus", "/tmp"},
       {"--from"},
       {"--list-types", "--from", "a"},
+      {"--from", "a", "--to", "b", ""},
   };
   for (const auto& args : cases) {
     std::vector<std::string> argv = {CliPath()};
@@ -77,6 +78,27 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
   EXPECT_EQ(result.err, question + question + question);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
   EXPECT_EQ(result.out, "#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n");
+}
+
+TEST(Cli, LastAnswerWithoutLineFeedCounts) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "Myapp\n");
+  const auto result =
+      RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "y");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool\n");
+}
+
+TEST(Cli, RelativePathsNeedTheCurrentFolder) {
+  TempDir dir;
+  WriteFile(dir / "gone/x.txt", "Foo");
+  const auto result = RunProgram({"/bin/sh", "-c",
+                                  "cd \"$1\" && rm x.txt && rmdir \"$1\" && exec \"$0\" --from Foo "
+                                  "--to Bar x.txt",
+                                  CliPath(), dir / "gone"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("zandrel-cli: cannot tell the current folder: ", 0), 0u) << result.err;
 }
 
 TEST(Cli, EndOfInputCancelsAndFailsTheRun) {

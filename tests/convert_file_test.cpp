@@ -101,7 +101,7 @@ TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
 TEST_F(ConvertFileTest, OutputTakesTheSourcePermissions) {
   const std::string source = dir / "run.bat";
   WriteFile(source, "MyApp\n");
-  ASSERT_EQ(::chmod(source.c_str(), 0751), 0);
+  ASSERT_EQ(::chmod(source.c_str(), 06751), 0);  // set-id bits are not passed on
   ASSERT_EQ(Convert(source), 1);
   struct stat st;
   ASSERT_EQ(::stat((dir / "$run.bat").c_str(), &st), 0);

@@ -23,8 +23,14 @@ using testing::WriteFile;
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    tree[entry.path().string()] =
-        entry.is_directory() ? std::string("<folder>") : testing::ReadFile(entry.path().string());
+    const std::string path = entry.path().string();
+    if (entry.is_directory()) {
+      tree[path] = "<folder>";
+    } else if (entry.is_regular_file()) {
+      tree[path] = testing::ReadFile(path);
+    } else {
+      tree[path] = "<special>";  // never opened: a FIFO would block
+    }
   }
   return tree;
 }
@@ -59,53 +65,87 @@ Plan ParsePlan(const std::string& out) {
   return plan;
 }
 
+// Runs `args` with --dry-run, then for real, in `dir`, and compares the plan with what changed.
+void CompareWithRealRun(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {CliPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const auto before = Snapshot(dir.path());
+  std::vector<std::string> dry_argv = argv;
+  dry_argv.insert(dry_argv.begin() + 1, "--dry-run");
+  const auto dry = RunProgram(dry_argv);
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  const auto real = RunProgram(argv);
+  const auto after = Snapshot(dir.path());
+
+  const Plan plan = ParsePlan(dry.out);
+  EXPECT_EQ(plan.log, real.out);
+  EXPECT_EQ(dry.err, real.err);
+  EXPECT_EQ(dry.status, real.status);
+  std::set<std::string> changed;
+  for (const auto& [path, bytes] : after) {
+    const auto old = before.find(path);
+    if (old == before.end() || old->second != bytes) changed.insert(path);
+  }
+  std::set<std::string> planned_changes;
+  for (const std::string& path : plan.written) {
+    // A folder that existed already is "created" all the same, and changes nothing; so does a
+    // file written with the bytes it held.
+    const auto old = before.find(path);
+    if (old == before.end() || old->second != after.at(path)) planned_changes.insert(path);
+  }
+  EXPECT_EQ(changed, planned_changes);
+  for (const std::string& path : plan.deleted) EXPECT_FALSE(after.count(path)) << path;
+  EXPECT_FALSE(plan.written.empty());
+}
+
 TEST(DryRun, PrintsWhatTheRealRunDoes) {
-  const struct {
-    const char* answer;
-    bool folder;
-  } cases[] = {{"convert", true}, {"all", false}, {"cancel", true}, {"skip", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answer);
+  for (const char* answer : {"convert", "all", "cancel", "skip"}) {
+    for (const bool folder : {true, false}) {
+      SCOPED_TRACE(std::string(answer) + (folder ? " with the folder" : ""));
+      TempDir dir;
+      WriteFile(dir / "w/a.cpp", "MyApp Myapp\n");
+      WriteFile(dir / "w/b.txt", "MyApp\n");
+      WriteFile(dir / "w/$b.txt", "stale output\n");
+      WriteFile(dir / "w/logo.ico", "icon");
+      WriteFile(dir / "w/MyApp/MyApp.cpp", "MyApp\n");
+      WriteFile(dir / "w/MyApp/x/Myapp.h", "Myapp MyApp\n");
+      WriteFile(dir / "w/MyApp/res/MyApp.ico", "icon");
+      WriteFile(dir / "w/NewTool/res/keep.txt", "an existing folder of the mirror");
+      std::vector<std::string> args = {"--from",   "MyApp", "--to",          "NewTool",
+                                       "--answer", answer,  dir / "w/b.txt", dir / "w/logo.ico"};
+      if (folder) args.push_back(dir / "w/MyApp");
+      args.push_back(dir / "w/a.cpp");
+      CompareWithRealRun(dir, args);
+    }
+  }
+}
+
+TEST(DryRun, DecidesOnWhatTheRunWouldHaveMade) {
+  {
+    SCOPED_TRACE("a dropped file that an earlier item writes");
     TempDir dir;
-    WriteFile(dir / "w/a.cpp", "MyApp Myapp\n");
-    WriteFile(dir / "w/b.txt", "MyApp\n");
-    WriteFile(dir / "w/$b.txt", "stale output\n");
-    WriteFile(dir / "w/logo.ico", "icon");
-    WriteFile(dir / "w/MyApp/MyApp.cpp", "MyApp\n");
-    WriteFile(dir / "w/MyApp/x/Myapp.h", "Myapp MyApp\n");
-    WriteFile(dir / "w/MyApp/res/MyApp.ico", "icon");
-    WriteFile(dir / "w/NewTool/res/keep.txt", "an existing folder of the mirror");
-    std::vector<std::string> argv = {CliPath(), "--from",        "MyApp",
-                                     "--to",    "NewTool",       "--answer",
-                                     c.answer,  dir / "w/b.txt", dir / "w/logo.ico"};
-    if (c.folder) argv.push_back(dir / "w/MyApp");
-    argv.push_back(dir / "w/a.cpp");
-
-    const auto before = Snapshot(dir.path());
-    std::vector<std::string> dry_argv = argv;
-    dry_argv.insert(dry_argv.begin() + 1, "--dry-run");
-    const auto dry = RunProgram(dry_argv);
-    EXPECT_EQ(Snapshot(dir.path()), before);
-    const auto real = RunProgram(argv);
-    const auto after = Snapshot(dir.path());
-
-    const Plan plan = ParsePlan(dry.out);
-    EXPECT_EQ(plan.log, real.out);
-    EXPECT_EQ(dry.err, real.err);
-    EXPECT_EQ(dry.status, real.status);
-    std::set<std::string> changed;
-    for (const auto& [path, bytes] : after) {
-      const auto old = before.find(path);
-      if (old == before.end() || old->second != bytes) changed.insert(path);
-    }
-    std::set<std::string> planned_changes;
-    for (const std::string& path : plan.written) {
-      // A folder that existed already is "created" all the same, and changes nothing.
-      if (!(before.count(path) && before.at(path) == "<folder>")) planned_changes.insert(path);
-    }
-    EXPECT_EQ(changed, planned_changes);
-    for (const std::string& path : plan.deleted) EXPECT_FALSE(after.count(path)) << path;
-    EXPECT_FALSE(plan.written.empty());
+    WriteFile(dir / "d/x.txt", "Foo\n");
+    WriteFile(dir / "d/y.ico", "icon");
+    CompareWithRealRun(dir, {"--from", "Foo", "--to", "FooFoo", dir / "d/x.txt", dir / "d/$x.txt",
+                             dir / "d/y.ico", dir / "d/$y.ico"});
+  }
+  {
+    SCOPED_TRACE("outputs that land in a folder walked later");
+    TempDir dir;
+    WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
+    WriteFile(dir / "Proj/Zed/keep.txt", "Zed\n");
+    CompareWithRealRun(dir, {"--from", "Foo", "--to", "Zed", dir / "Proj"});
+  }
+  {
+    SCOPED_TRACE("outputs that cannot be written");
+    TempDir dir;
+    WriteFile(dir / "k/t.txt", "Foo\n");
+    WriteFile(dir / "k/y.ico", "icon");
+    ASSERT_EQ(::mkfifo((dir / "k/$t.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "k/$y.ico").c_str(), 0644), 0);
+    WriteFile(dir / "k/u.txt", "Foo\n");
+    CompareWithRealRun(
+        dir, {"--from", "Foo", "--to", "Bar", dir / "k/t.txt", dir / "k/y.ico", dir / "k/u.txt"});
   }
 }
 

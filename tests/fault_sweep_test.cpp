@@ -8,7 +8,7 @@
 #include <set>
 
 #include "cli/cli_host.h"
-#include "drop/drop_files.h"
+#include "cli/run_cli.h"
 #include "drop/messages.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
@@ -66,22 +66,20 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
       outcome.wrote_onto_source = true;
     }
   });
-  FileTypeTable table;
-  SetDefaultFileTypes(table);
-  const FileTypeSnapshot snapshot = TakeSnapshot(table);
+  // The whole of zandrel-cli runs over the faulty file system; its log and status are read back.
+  std::vector<std::string> args = {"zandrel-cli", "--from",  "Foo",        "--to",           "Bar",
+                                   "--answer",    "convert", "--settings", dir / "none.ini", "--"};
+  for (const std::string& item : items) args.push_back(dir / item);
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  CliHost host("Foo", "Bar", AnswerMode::kConvert, stdin, out, err);
-  DropFields fields;
-  std::vector<std::string> paths;
-  for (const std::string& item : items) paths.push_back(dir / item);
-  OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
+  outcome.status = RunCli(static_cast<int>(argv.size()), argv.data(), fs, stdin, out, err);
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) outcome.log += static_cast<char>(c);
   std::fclose(out);
   std::fclose(err);
-  outcome.log = fields.result_log;
-  outcome.status = ExitStatusOf(fields.result_log);
   outcome.calls = fs.calls();
-  EXPECT_EQ(host.releases(), 1);
   for (const auto& [name, bytes] : kSources) {
     EXPECT_EQ(ReadFile(dir / name), bytes) << name << " changed";
   }
@@ -105,12 +103,14 @@ void Sweep(const std::vector<std::string>& items) {
     const Outcome faulty = RunDrop(items, k);
     EXPECT_FALSE(faulty.wrote_onto_source);
     EXPECT_LE(faulty.calls, clean.calls + 2);
-    const bool closed = EndsWith(faulty.log, drop_text::kClosingDone) ||
-                        EndsWith(faulty.log, drop_text::kClosingAbandoned) ||
-                        EndsWith(faulty.log, drop_text::kFolderRefusedLine) ||
-                        EndsWith(faulty.log, drop_text::kFolderCancelledLine);
+    const std::string done = WithUnixLineEnds(drop_text::kClosingDone);
+    bool closed = false;
+    for (std::string_view end : {drop_text::kClosingDone, drop_text::kClosingAbandoned,
+                                 drop_text::kFolderRefusedLine, drop_text::kFolderCancelledLine}) {
+      closed = closed || EndsWith(faulty.log, WithUnixLineEnds(end));
+    }
     EXPECT_TRUE(closed) << faulty.log;
-    EXPECT_EQ(faulty.status, EndsWith(faulty.log, drop_text::kClosingDone) ? 0 : 1);
+    EXPECT_EQ(faulty.status, EndsWith(faulty.log, done) ? 0 : 1) << faulty.log;
     // A file the log reports converted holds exactly what a run without faults writes; so does
     // every converted file of a mirror that the log reports done.
     for (const auto& [name, bytes] : faulty.outputs) {

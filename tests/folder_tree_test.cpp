@@ -82,6 +82,26 @@ TEST_F(FolderTreeTest, OwnOutputIsNeverConvertedAgain) {
   EXPECT_EQ(ReadFile(dir / "Proj/Z_.cpp"), "Z_\n");
 }
 
+TEST_F(FolderTreeTest, OutputInAFolderListedLaterIsNotASource) {
+  // Foo/a.cpp lands in the source folder FooX, which is listed after it was written there.
+  WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
+  WriteFile(dir / "Proj/FooX/b.cpp", "Foo y\n");
+  EXPECT_EQ(Drop(dir / "Proj", {}, "Foo", "FooX"), Done(dir / "Proj", 5));
+  EXPECT_EQ(ReadFile(dir / "Proj/FooX/a.cpp"), "FooX x\n");
+  EXPECT_EQ(ListTree(dir / "Proj/FooXX"), "b.cpp\n");
+  EXPECT_EQ(ReadFile(dir / "Proj/FooXX/b.cpp"), "FooX y\n");
+}
+
+TEST_F(FolderTreeTest, MirrorInsideTheDroppedFolderEnds) {
+  WriteFile(dir / "w/FooApp/x.cpp", "FooApp\n");
+  const std::string log = Drop(dir / "w/FooApp", {}, "FooApp", "FooApp/sub");
+  EXPECT_NE(log.find("\r\n2個のファイル(フォルダ)を作成しました\r\n変換終了しました\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ListTree(dir / "w/FooApp"), "sub/\nsub/x.cpp\nx.cpp\n");
+  EXPECT_EQ(ReadFile(dir / "w/FooApp/sub/x.cpp"), "FooApp/sub\n");
+}
+
 TEST_F(FolderTreeTest, NewPathOntoItsSourceRefusesTheBatch) {
   // notes.txt maps onto itself; the copy of logo.ico before it onto itself is refused quietly.
   WriteFile(dir / "Proj/Foo.cpp", "Foo\n");

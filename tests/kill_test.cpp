@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <filesystem>
 #include <map>
 
 #include "tests/support/run_program.h"
@@ -32,12 +33,16 @@ TEST(KilledMidBatch, SourcesAndSettingsStayIntact) {
   WriteFile(dir / "config/zandrel/Zandrel.ini", settings);
   const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + dir / "config"};
 
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  // Kills at moments spread over the whole batch; at least one of them must land inside it.
+  int interrupted = 0;
+  const long delays_ms[] = {10, 30, 60, 120, 250, 500, 900, 1500};
+  for (const long delay_ms : delays_ms) {
+    SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+    std::filesystem::remove_all(dir / "BarApp");
     const int pid = testing::StartProgram(
         {testing::CliPath(), "--from", "Foo", "--to", "Bar", "--answer", "all", dir / "FooApp"},
         environment);
-    const timespec delay = {0, 5'000'000L * (1 + round * 3)};
+    const timespec delay = {delay_ms / 1000, (delay_ms % 1000) * 1'000'000L};
     ::nanosleep(&delay, nullptr);
     ::kill(pid, SIGKILL);
     testing::WaitProgram(pid);
@@ -45,7 +50,15 @@ TEST(KilledMidBatch, SourcesAndSettingsStayIntact) {
       ASSERT_TRUE(ReadFile(dir / name) == bytes) << name << " changed";
     }
     EXPECT_EQ(ReadFile(dir / "config/zandrel/Zandrel.ini"), settings);
+    std::size_t written = 0;
+    if (std::filesystem::exists(dir / "BarApp")) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "BarApp")) {
+        written += entry.is_regular_file();
+      }
+    }
+    if (written > 0 && written < sources.size()) ++interrupted;
   }
+  EXPECT_GT(interrupted, 0);
 }
 
 }  // namespace

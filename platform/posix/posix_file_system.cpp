@@ -122,21 +122,34 @@ bool CopyContents(int in, int out) {
   }
 }
 
-EntryKind KindOf(int dir, const char* name, unsigned char d_type) {
-  struct stat st;
-  if (d_type == DT_DIR) return EntryKind::kFolder;
-  if (d_type == DT_REG) return EntryKind::kFile;
-  if (d_type == DT_UNKNOWN) {
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kOther;
-    if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
-    if (S_ISREG(st.st_mode)) return EntryKind::kFile;
-    if (!S_ISLNK(st.st_mode)) return EntryKind::kOther;
-  } else if (d_type != DT_LNK) {
-    return EntryKind::kOther;
-  }
-  // A link counts as the regular file it leads to; a link to a folder is never followed.
-  if (::fstatat(dir, name, &st, 0) == 0 && S_ISREG(st.st_mode)) return EntryKind::kFile;
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISREG(mode)) return EntryKind::kFile;
   return EntryKind::kOther;
+}
+
+// The kind and identity of the entry `name` of the open folder `dir`, on `device`.
+FolderEntry Describe(int dir, const char* name, unsigned char d_type, ino_t d_ino,
+                     std::uint64_t device) {
+  FolderEntry entry{name, EntryKind::kOther, {device, d_ino}};
+  struct stat st;
+  if (d_type == DT_DIR) {
+    entry.kind = EntryKind::kFolder;
+  } else if (d_type == DT_REG) {
+    entry.kind = EntryKind::kFile;
+  } else if (d_type == DT_UNKNOWN || d_type == DT_LNK) {
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return entry;
+    entry.kind = KindOfMode(st.st_mode);
+    if (S_ISLNK(st.st_mode)) {
+      // A link counts as the regular file it leads to; a link to a folder is never followed.
+      entry.kind = EntryKind::kOther;
+      if (::fstatat(dir, name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+        entry.kind = EntryKind::kFile;
+        entry.id = {st.st_dev, st.st_ino};
+      }
+    }
+  }
+  return entry;
 }
 
 // stat() of a path of any length.
@@ -165,15 +178,15 @@ std::unique_ptr<InputFile> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
   int fd = OpenRegular(path, O_RDONLY, 0, &st);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixInputFile>(fd, st.st_mode & 07777);
+  return std::make_unique<PosixInputFile>(fd, st.st_mode & 0777);
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::OpenWrite(const std::string& path,
                                                        unsigned permissions) {
   struct stat st;
-  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, permissions & 07777, &st);
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, permissions & 0777, &st);
   if (fd < 0) return nullptr;
-  ::fchmod(fd, permissions & 07777);  // the umask does not narrow a converted file's bits
+  ::fchmod(fd, permissions & 0777);  // the umask does not narrow a converted file's bits
   return std::make_unique<PosixOutputFile>(fd);
 }
 
@@ -193,11 +206,11 @@ bool PosixFileSystem::CopyFile(const std::string& source, const std::string& des
   if (in < 0) return false;
   struct stat out_st;
   // Opened without truncation first, so that a destination that is the source stays whole.
-  int out = OpenRegular(destination, O_WRONLY | O_CREAT, in_st.st_mode & 07777, &out_st);
+  int out = OpenRegular(destination, O_WRONLY | O_CREAT, in_st.st_mode & 0777, &out_st);
   bool ok = out >= 0 && !(out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) &&
             ::ftruncate(out, 0) == 0 && CopyContents(in, out);
   if (out >= 0) {
-    if (ok) ::fchmod(out, in_st.st_mode & 07777);
+    if (ok) ::fchmod(out, in_st.st_mode & 0777);
     if (::close(out) != 0) ok = false;
   }
   ::close(in);
@@ -218,11 +231,13 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
     return std::nullopt;
   }
   std::vector<FolderEntry> entries;
+  struct stat folder;
+  const std::uint64_t device = ::fstat(fd, &folder) == 0 ? folder.st_dev : 0;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({std::string(name), KindOf(fd, entry->d_name, entry->d_type)});
+    entries.push_back(Describe(fd, entry->d_name, entry->d_type, entry->d_ino, device));
     errno = 0;
   }
   const bool failed = errno != 0;
@@ -239,6 +254,12 @@ bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
   return a == b;
+}
+
+std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
+  struct stat st;
+  if (!StatPath(path, &st)) return std::nullopt;
+  return PathInfo{KindOfMode(st.st_mode), {st.st_dev, st.st_ino}};
 }
 
 }  // namespace zandrel

@@ -18,6 +18,7 @@ class PosixFileSystem final : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<PathInfo> Query(const std::string& path) override;
 
  private:
   PathRules rules_;

@@ -106,4 +106,9 @@ bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
   return inner_.SameFile(a, b);
 }
 
+std::optional<PathInfo> FaultyFileSystem::Query(const std::string& path) {
+  if (Enter(FsOp::kQuery, path)) return std::nullopt;
+  return inner_.Query(path);
+}
+
 }  // namespace zandrel

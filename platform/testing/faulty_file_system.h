@@ -21,6 +21,7 @@ enum class FsOp {
   kCreateFolder,
   kList,
   kSameFile,
+  kQuery,
 };
 
 // Name of an operation, for test traces.
@@ -60,6 +61,7 @@ class FaultyFileSystem final : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<PathInfo> Query(const std::string& path) override;
 
   // Counts one call of `op`; true when it must fail. Used by the wrapped files too.
   bool Enter(FsOp op, const std::string& path);
@@ -68,7 +70,7 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::vector<FsOp> ops_;
   std::vector<long> failed_;
-  std::vector<int> op_counts_ = std::vector<int>(11, 0);
+  std::vector<int> op_counts_ = std::vector<int>(12, 0);
   long fail_index_ = -1;
   FsOp fail_op_ = FsOp::kOpenRead;
   int fail_nth_ = -1;
