@@ -4,7 +4,7 @@
 #include "drop/messages.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
-#include "engine/substitute_text.h"
+#include "engine/format_text.h"
 
 namespace zandrel {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "engine/case_forms.h"
 #include "engine/find_bytes.h"
+#include "engine/format_text.h"
 #include "engine/messages.h"
 
 namespace zandrel {
@@ -101,22 +102,6 @@ PassResult SubstituteText(const Pattern& pattern, std::string_view text, Variant
   }
   if (q < text.size()) out.append(text.substr(q));
   return PassResult::kDone;
-}
-
-std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto arg = args.begin();
-  std::size_t i = 0;
-  while (i < format.size()) {
-    if (format[i] == '%' && i + 1 < format.size() &&
-        (format[i + 1] == 's' || format[i + 1] == 'd') && arg != args.end()) {
-      out.append(*arg++);
-      i += 2;
-    } else {
-      out += format[i++];
-    }
-  }
-  return out;
 }
 
 }  // namespace zandrel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +68,5 @@ enum class PassResult {
 // in a row counts as cancel.
 PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
                           int& steps, const PassContext& context, std::string& out);
-
-// Puts `args` in order into the "%s" and "%d" places of `format` (the caller spells numbers);
-// text inserted is never scanned for places.
-std::string FormatText(std::string_view format, std::initializer_list<std::string_view> args);
 
 }  // namespace zandrel

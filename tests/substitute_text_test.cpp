@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "engine/case_forms.h"
+#include "engine/format_text.h"
 #include "platform/testing/scripted_dialogs.h"
 
 namespace zandrel {
