@@ -41,6 +41,8 @@ PassResult SubstituteText(const Pattern& pattern, std::string_view text, Variant
   }
   int failed_opens = 0;
   std::size_t q = 0;
+  std::size_t exact = 0;  // the leftmost exact occurrence at or after the last variant's position
+  bool exact_known = false;
   while (q < text.size()) {
     const std::size_t p = pattern.FindAnyCase(text, q);
     if (p == std::string_view::npos) break;
@@ -51,8 +53,13 @@ PassResult SubstituteText(const Pattern& pattern, std::string_view text, Variant
       out.append(case_class == CaseClass::kLower ? pattern.lower_to() : pattern.upper_to());
       q = p + n;
     } else {
-      // No exact occurrence lies before p, so the search for one starts there.
-      const std::size_t x = FindBytes(text, pattern.from(), p);
+      // No exact occurrence lies before p, so the search for one starts there; the last one
+      // found still holds while it lies at or after p (a line of variants stays linear).
+      if (!exact_known || exact < p) {
+        exact = FindBytes(text, pattern.from(), p);
+        exact_known = true;
+      }
+      const std::size_t x = exact;
       if (x == p) {
         out.append(text.substr(q, p - q));
         out.append(pattern.to());

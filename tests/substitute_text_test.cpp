@@ -234,6 +234,29 @@ TEST(SubstituteText, NamesOfSeveralMegabytes) {
   EXPECT_TRUE(out == "<" + Upper(to) + "|" + to + ">");
 }
 
+TEST(SubstituteText, LongLineOfVariants) {
+  // Every variant looks for the next exact occurrence; one pass over the line must do for all.
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "fOO ";
+  text += "Foo";
+  ScriptedDialogs dialogs({1});
+  Pattern pattern("Bar", "Foo");
+  VariantState state;
+  int steps = 0;
+  std::string out;
+  ASSERT_EQ(SubstituteText(pattern, text, state, steps, PassContext(dialogs), out),
+            PassResult::kDone);
+  EXPECT_EQ(steps, 200001);
+  EXPECT_EQ(out.size(), text.size());
+  EXPECT_EQ(out.find("fOO"), std::string::npos);
+
+  ScriptedDialogs skip({7});
+  VariantState fresh;
+  out.clear();
+  ASSERT_EQ(SubstituteText(pattern, text, fresh, steps, PassContext(skip), out), PassResult::kDone);
+  EXPECT_EQ(out, text.substr(0, text.size() - 3) + "Bar");
+}
+
 TEST(FormatText, InsertedTextIsNotScanned) {
   EXPECT_EQ(FormatText("%s->%s %d個", {"a%d%s", "b", "7"}), "a%d%s->b 7個");
   EXPECT_EQ(FormatText("%s only", {}), "%s only");
