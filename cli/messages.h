@@ -20,4 +20,7 @@ inline constexpr std::string_view kUnreadableSettings = "cannot read the setting
 // Followed by the system's reason when relative paths cannot be resolved.
 inline constexpr std::string_view kNoCurrentFolder = "cannot tell the current folder";
 
+// Followed by the system's reason when the log or the plan could not be written to stdout.
+inline constexpr std::string_view kOutputLost = "cannot write to standard output";
+
 }  // namespace zandrel::cli_text

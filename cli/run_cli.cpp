@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,15 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
   return LoadSettings(store).file_types;
 }
 
+// `status`, unless what was printed on `out` did not all get there: then 1, with the reason.
+int Finished(int status, std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return status;
+  std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+               cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kOutputLost.size()),
+               cli_text::kOutputLost.data(), std::strerror(errno));
+  return kFailed;
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -119,12 +129,12 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
   if (help) {
     std::fprintf(out, "%.*s\n%.*s", static_cast<int>(cli_text::kUsage.size()),
                  cli_text::kUsage.data(), static_cast<int>(kHelp.size()), kHelp.data());
-    return 0;
+    return Finished(0, out, err);
   }
   if (version) {
     std::fprintf(out, "%.*s\n", static_cast<int>(cli_text::kVersion.size()),
                  cli_text::kVersion.data());
-    return 0;
+    return Finished(0, out, err);
   }
   static const std::map<std::string, AnswerMode> kModes = {{"ask", AnswerMode::kAsk},
                                                            {"all", AnswerMode::kAll},
@@ -161,7 +171,7 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
       std::fwrite(entry.name, 1, strnlen(entry.name, sizeof entry.name), out);
       std::fprintf(out, "\t%d\n", static_cast<int>(entry.flags));
     }
-    return 0;
+    return Finished(0, out, err);
   }
 
   const bool relative = std::any_of(paths.begin(), paths.end(),
@@ -180,14 +190,17 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
   DropFields fields;
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
-  PreviewFileSystem preview(system, [&](std::string_view change) {
-    host.ShowFields(fields);
-    std::fwrite(change.data(), 1, change.size(), out);
-    std::fputc('\n', out);
-  });
+  PreviewFileSystem preview(
+      system,
+      [&](std::string_view change) {
+        host.ShowFields(fields);
+        std::fwrite(change.data(), 1, change.size(), out);
+        std::fputc('\n', out);
+      },
+      std::set<std::string>(paths.begin(), paths.end()));
   FileSystem& fs = dry_run ? static_cast<FileSystem&>(preview) : system;
   OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
-  return ExitStatusOf(fields.result_log);
+  return Finished(ExitStatusOf(fields.result_log), out, err);
 }
 
 }  // namespace zandrel

@@ -37,11 +37,14 @@ class TreeWalk {
       }
       const FolderEntry& entry = level.entries[level.next++];
       if (entry.name == "." || entry.name == "..") continue;
-      // An output of this walk that landed in a folder listed after it was made.
-      if (entry.kind != EntryKind::kOther && created_.count(entry.id)) continue;
       std::string entry_path = level.path;
       entry_path += separator_;
       entry_path += entry.name;
+      // An output of this walk (or a file it overwrote) met in a folder listed after it was
+      // written; the listing's identity is confirmed by the path's own.
+      if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
+        continue;
+      }
       if (entry.kind == EntryKind::kFolder) {
         EnterFolder(entry_path);  // may grow levels_: `level` and `entry` are not used after
       } else if (entry.kind == EntryKind::kFile) {
@@ -75,6 +78,11 @@ class TreeWalk {
       context_.host.Progress(++count_);
     }
     if (entries) levels_.push_back({path, std::move(*entries), 0});
+  }
+
+  bool IsCreated(const std::string& path) {
+    const auto info = context_.fs.Query(path);
+    return info && created_.count(info->id);
   }
 
   // Notes what the walk made at `new_path`, so that it is never taken for a source.

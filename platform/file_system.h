@@ -97,6 +97,8 @@ class FileSystem {
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   // What `path` names; nullopt when nothing is there or it cannot be queried.
   virtual std::optional<PathInfo> Query(const std::string& path) = 0;
+  // What `path` itself is, a link not followed (a link, even a dangling one, is kOther).
+  virtual std::optional<PathInfo> QueryEntry(const std::string& path) = 0;
 };
 
 }  // namespace zandrel

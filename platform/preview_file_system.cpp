@@ -6,30 +6,20 @@
 namespace zandrel {
 namespace {
 
-constexpr std::size_t kKeptBytes = 16 << 20;  // what written files may hold in memory in all
 constexpr std::uint64_t kPlannedDevice = ~std::uint64_t{0};
 
-// Stands in for a file being written: keeps the bytes while the budget allows.
+// Stands in for a file being written: keeps the bytes when they will be read back.
 class PlannedOutput final : public OutputFile {
  public:
-  PlannedOutput(PreviewFileSystem::Planned& file, std::size_t& kept_bytes)
-      : file_(file), kept_bytes_(kept_bytes) {}
+  PlannedOutput(std::string* bytes) : bytes_(bytes) {}
   bool Write(std::string_view bytes) override {
-    if (file_.kept && kept_bytes_ + bytes.size() <= kKeptBytes) {
-      file_.bytes.append(bytes);
-      kept_bytes_ += bytes.size();
-    } else if (file_.kept) {
-      kept_bytes_ -= file_.bytes.size();
-      file_.bytes = std::string();
-      file_.kept = false;
-    }
+    if (bytes_) bytes_->append(bytes);
     return true;
   }
   bool Close() override { return true; }
 
  private:
-  PreviewFileSystem::Planned& file_;
-  std::size_t& kept_bytes_;
+  std::string* bytes_;
 };
 
 class MemoryInput final : public InputFile {
@@ -59,25 +49,36 @@ std::optional<std::string> PreviewFileSystem::Parent(const std::string& path) co
   return sep == 0 ? path.substr(0, 1) : path.substr(0, sep);
 }
 
-std::optional<PathInfo> PreviewFileSystem::Query(const std::string& path) {
+std::optional<PathInfo> PreviewFileSystem::PlannedAt(const std::string& path) const {
   if (const auto folder = folders_.find(path); folder != folders_.end()) return folder->second;
   if (const auto file = files_.find(path); file != files_.end()) {
     return PathInfo{EntryKind::kFile, file->second.id};
   }
+  return std::nullopt;
+}
+
+std::optional<PathInfo> PreviewFileSystem::Query(const std::string& path) {
+  if (const auto planned = PlannedAt(path)) return planned;
   if (deleted_.count(path)) return std::nullopt;
   return real_.Query(path);
 }
 
+std::optional<PathInfo> PreviewFileSystem::QueryEntry(const std::string& path) {
+  if (const auto planned = PlannedAt(path)) return planned;
+  if (deleted_.count(path)) return std::nullopt;
+  return real_.QueryEntry(path);
+}
+
 bool PreviewFileSystem::CanWrite(const std::string& path) {
   if (const auto info = Query(path)) return info->kind == EntryKind::kFile;
+  if (QueryEntry(path)) return false;  // a dangling link: left as it is
   const auto parent = Parent(path);
   return parent && IsFolder(*parent);
 }
 
 PreviewFileSystem::Planned& PreviewFileSystem::Plan(const std::string& path) {
-  Planned& file = files_[path];
-  kept_bytes_ -= file.bytes.size();
   const auto real = deleted_.count(path) ? std::nullopt : real_.Query(path);
+  Planned& file = files_[path];
   // A file that exists keeps its identity when it is overwritten.
   file = Planned{};
   file.id = real ? real->id : FileId{kPlannedDevice, next_inode_++};
@@ -88,11 +89,10 @@ PreviewFileSystem::Planned& PreviewFileSystem::Plan(const std::string& path) {
 std::unique_ptr<InputFile> PreviewFileSystem::OpenRead(const std::string& path) {
   if (deleted_.count(path)) return nullptr;
   const auto file = files_.find(path);
-  if (file == files_.end()) return real_.OpenRead(path);
-  if (!file->second.copy_of.empty()) return OpenRead(file->second.copy_of);
-  if (file->second.kept)
+  if (file != files_.end() && read_back_.count(path)) {
     return std::make_unique<MemoryInput>(file->second.bytes, file->second.permissions);
-  return real_.OpenRead(path);  // too large to keep: the bytes on disk are the best guess
+  }
+  return real_.OpenRead(path);
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::OpenWrite(const std::string& path,
@@ -101,18 +101,16 @@ std::unique_ptr<OutputFile> PreviewFileSystem::OpenWrite(const std::string& path
   plan_("would write " + path);
   Planned& file = Plan(path);
   file.permissions = permissions;
-  return std::make_unique<PlannedOutput>(file, kept_bytes_);
+  return std::make_unique<PlannedOutput>(read_back_.count(path) ? &file.bytes : nullptr);
 }
 
 bool PreviewFileSystem::Remove(const std::string& path) {
-  const auto info = Query(path);
-  if (!info || info->kind == EntryKind::kFolder) return false;
+  // As unlink: anything but a real folder goes, a link itself included.
+  const auto info = QueryEntry(path);
+  if (!info || (info->kind == EntryKind::kFolder && !files_.count(path))) return false;
   plan_("would delete " + path);
-  if (const auto file = files_.find(path); file != files_.end()) {
-    kept_bytes_ -= file->second.bytes.size();
-    files_.erase(file);
-  }
-  if (real_.Query(path)) deleted_.insert(path);
+  files_.erase(path);
+  if (real_.QueryEntry(path)) deleted_.insert(path);
   return true;
 }
 
@@ -127,21 +125,27 @@ bool PreviewFileSystem::CopyFile(const std::string& source, const std::string& d
       !CanWrite(destination)) {
     return false;
   }
-  plan_("would copy " + source + " -> " + destination);
-  const auto planned_source = files_.find(source);
-  std::string copy_of = source;
-  if (planned_source != files_.end() && !planned_source->second.copy_of.empty()) {
-    copy_of = planned_source->second.copy_of;
+  std::string bytes;
+  unsigned permissions = 0644;
+  if (read_back_.count(destination)) {
+    // Read now: the source may change before the copy is read back.
+    auto in = OpenRead(source);
+    if (!in) return false;
+    permissions = in->Permissions();
+    char buffer[1 << 16];
+    for (long n; (n = in->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
   }
+  plan_("would copy " + source + " -> " + destination);
   Planned& file = Plan(destination);
-  file.copy_of = copy_of;
+  file.bytes = std::move(bytes);
+  file.permissions = permissions;
   return true;
 }
 
 bool PreviewFileSystem::CreateFolder(const std::string& path) {
   // Reported even when the folder exists: the run attempts it and counts it all the same.
   plan_("would create " + path);
-  if (Query(path)) return false;
+  if (QueryEntry(path)) return false;
   const auto parent = Parent(path);
   if (!parent || !IsFolder(*parent)) return false;
   folders_[path] = PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}};

@@ -12,12 +12,14 @@ namespace zandrel {
 
 // A file system that reads from `real` and changes nothing: each change a real run would make is
 // reported to `plan` as one line ("would create FOLDER", "would write FILE", "would copy SOURCE ->
-// FILE", "would delete FILE"), and later calls answer as if it had been made: a file written
-// earlier reads back as written (up to a budget of memory), a folder made earlier exists.
+// FILE", "would delete FILE"), and later calls answer as if it had been made. The bytes a run
+// would write are kept only for the paths in `read_back` (the dropped paths: nothing else is read
+// after the run writes it), so that those read back as written.
 class PreviewFileSystem final : public FileSystem {
  public:
-  PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan)
-      : real_(real), plan_(std::move(plan)) {}
+  PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan,
+                    std::set<std::string> read_back)
+      : real_(real), plan_(std::move(plan)), read_back_(std::move(read_back)) {}
 
   PathRules Rules() const override { return real_.Rules(); }
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
@@ -29,15 +31,13 @@ class PreviewFileSystem final : public FileSystem {
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
+  std::optional<PathInfo> QueryEntry(const std::string& path) override;
 
-  // A file the run would have written: its bytes while they fit the budget, or the real file
-  // whose copy it is.
+  // A file the run would have written.
   struct Planned {
-    std::string bytes;
-    bool kept = true;     // false: the bytes were over the budget and are not known
-    std::string copy_of;  // set for a copy: read the source instead
+    std::string bytes;  // kept only for a path in `read_back`
     unsigned permissions = 0644;
-    FileId id;  // a made-up identity for a file that does not exist
+    FileId id;  // the real file's when it exists, else made up
   };
 
  private:
@@ -45,13 +45,15 @@ class PreviewFileSystem final : public FileSystem {
   bool CanWrite(const std::string& path);
   std::optional<std::string> Parent(const std::string& path) const;
   Planned& Plan(const std::string& path);
+  // What the run would have made at `path`, if anything.
+  std::optional<PathInfo> PlannedAt(const std::string& path) const;
 
   FileSystem& real_;
   std::function<void(std::string_view)> plan_;
+  std::set<std::string> read_back_;
   std::map<std::string, PathInfo> folders_;  // folders the run would have made
   std::map<std::string, Planned> files_;     // files it would have written and not deleted
   std::set<std::string> deleted_;            // existing files it would have deleted
-  std::size_t kept_bytes_ = 0;
   std::uint64_t next_inode_ = 1;
 };
 

@@ -36,7 +36,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 }
 
 struct Plan {
-  std::set<std::string> written;  // created, written or copied, and not deleted afterwards
+  std::set<std::string> created;  // folders whose creation is attempted
+  std::set<std::string> written;  // written or copied, and not deleted afterwards
   std::set<std::string> deleted;
   std::string log;  // stdout without the plan lines
 };
@@ -49,7 +50,7 @@ Plan ParsePlan(const std::string& out) {
       return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
     };
     if (std::string f = take("would create "); !f.empty()) {
-      plan.written.insert(f);
+      plan.created.insert(f);
     } else if (std::string w = take("would write "); !w.empty()) {
       plan.written.insert(w);
       plan.deleted.erase(w);
@@ -88,14 +89,18 @@ void CompareWithRealRun(const TempDir& dir, const std::vector<std::string>& args
   }
   std::set<std::string> planned_changes;
   for (const std::string& path : plan.written) {
-    // A folder that existed already is "created" all the same, and changes nothing; so does a
-    // file written with the bytes it held.
+    ASSERT_TRUE(after.count(path)) << path << " was to be written";
+    // A file written with the bytes it held changes nothing.
     const auto old = before.find(path);
     if (old == before.end() || old->second != after.at(path)) planned_changes.insert(path);
   }
+  for (const std::string& path : plan.created) {
+    // A creation is attempted, and printed, also where a folder exists or cannot be made.
+    if (!before.count(path) && after.count(path)) planned_changes.insert(path);
+  }
   EXPECT_EQ(changed, planned_changes);
   for (const std::string& path : plan.deleted) EXPECT_FALSE(after.count(path)) << path;
-  EXPECT_FALSE(plan.written.empty());
+  EXPECT_FALSE(plan.written.empty() && plan.created.empty());
 }
 
 TEST(DryRun, PrintsWhatTheRealRunDoes) {
@@ -135,6 +140,13 @@ TEST(DryRun, DecidesOnWhatTheRunWouldHaveMade) {
     WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
     WriteFile(dir / "Proj/Zed/keep.txt", "Zed\n");
     CompareWithRealRun(dir, {"--from", "Foo", "--to", "Zed", dir / "Proj"});
+  }
+  {
+    SCOPED_TRACE("a dangling link where the mirror goes");
+    TempDir dir;
+    WriteFile(dir / "FooApp/sub/a.txt", "Foo\n");
+    ASSERT_EQ(::symlink("/nowhere", (dir / "BarApp").c_str()), 0);
+    CompareWithRealRun(dir, {"--from", "Foo", "--to", "Bar", dir / "FooApp"});
   }
   {
     SCOPED_TRACE("outputs that cannot be written");

@@ -262,4 +262,12 @@ std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
   return PathInfo{KindOfMode(st.st_mode), {st.st_dev, st.st_ino}};
 }
 
+std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
+  const AtPath at(path);
+  struct stat st;
+  if (!at.ok() || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return PathInfo{KindOfMode(st.st_mode), {st.st_dev, st.st_ino}};
+}
+
 }  // namespace zandrel

@@ -19,6 +19,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
+  std::optional<PathInfo> QueryEntry(const std::string& path) override;
 
  private:
   PathRules rules_;

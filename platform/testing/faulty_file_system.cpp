@@ -111,4 +111,9 @@ std::optional<PathInfo> FaultyFileSystem::Query(const std::string& path) {
   return inner_.Query(path);
 }
 
+std::optional<PathInfo> FaultyFileSystem::QueryEntry(const std::string& path) {
+  if (Enter(FsOp::kQuery, path)) return std::nullopt;
+  return inner_.QueryEntry(path);
+}
+
 }  // namespace zandrel

@@ -62,6 +62,7 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
+  std::optional<PathInfo> QueryEntry(const std::string& path) override;
 
   // Counts one call of `op`; true when it must fail. Used by the wrapped files too.
   bool Enter(FsOp op, const std::string& path);
