@@ -31,13 +31,11 @@ class CliHost final : public DropHost {
 
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
-  void ReleaseDropList() override { ++releases_; }
+  void ReleaseDropList() override {}  // the paths belong to the command line
   int VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
   // On a terminal, shows the count on one line of stderr, at most ten times a second.
   void Progress(int count) override;
-
-  int releases() const { return releases_; }
 
  private:
   std::string from_, to_;
@@ -52,7 +50,6 @@ class CliHost final : public DropHost {
   bool progress_on_terminal_ = false;
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point next_progress_{};
-  int releases_ = 0;
 };
 
 // zandrel-cli's exit status for a drop that left `log`: 0 when it ends with the closing line of

@@ -16,11 +16,8 @@ class Pattern {
 
   const std::string& from() const { return from_; }
   const std::string& to() const { return to_; }
-  const std::string& upper_from() const { return upper_from_; }
   const std::string& lower_to() const { return lower_to_; }
   const std::string& upper_to() const { return upper_to_; }
-  // False when `from` holds no ASCII letter: then every occurrence is exact and nothing is asked.
-  bool has_letters() const { return has_letters_; }
 
   // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
   std::size_t FindAnyCase(std::string_view text, std::size_t pos) const;

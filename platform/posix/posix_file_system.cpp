@@ -249,11 +249,8 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
 }
 
 bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (StatPath(a, &sa) && StatPath(b, &sb)) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  }
-  return a == b;
+  const auto ia = Query(a), ib = Query(b);
+  return ia && ib ? ia->id == ib->id : a == b;
 }
 
 std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {

@@ -1,7 +1,5 @@
 #include "platform/testing/faulty_file_system.h"
 
-#include <algorithm>
-
 namespace zandrel {
 namespace {
 
@@ -50,19 +48,13 @@ const char* FsOpName(FsOp op) {
   return kNames[static_cast<int>(op)];
 }
 
-bool FaultyFileSystem::failed(long index) const {
-  return std::find(failed_.begin(), failed_.end(), index) != failed_.end();
-}
-
 bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
-  const long index = static_cast<long>(ops_.size());
+  const long index = calls_++;
   if (hook_) hook_(index, op, path);
-  ops_.push_back(op);
   const int nth = op_counts_[static_cast<int>(op)]++;
   const bool fail =
       index == fail_index_ ||
       (op == fail_op_ && (nth == fail_nth_ || (sticky_ && fail_nth_ >= 0 && nth > fail_nth_)));
-  if (fail) failed_.push_back(index);
   return fail;
 }
 

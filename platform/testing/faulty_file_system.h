@@ -47,10 +47,7 @@ class FaultyFileSystem final : public FileSystem {
     hook_ = std::move(hook);
   }
 
-  long calls() const { return static_cast<long>(ops_.size()); }
-  const std::vector<FsOp>& ops() const { return ops_; }
-  // Whether call number `index` was made to fail.
-  bool failed(long index) const;
+  long calls() const { return calls_; }
 
   PathRules Rules() const override { return inner_.Rules(); }
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
@@ -69,8 +66,7 @@ class FaultyFileSystem final : public FileSystem {
 
  private:
   FileSystem& inner_;
-  std::vector<FsOp> ops_;
-  std::vector<long> failed_;
+  long calls_ = 0;
   std::vector<int> op_counts_ = std::vector<int>(12, 0);
   long fail_index_ = -1;
   FsOp fail_op_ = FsOp::kOpenRead;
