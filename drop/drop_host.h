@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/status.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
@@ -27,6 +28,9 @@ class DropHost : public UserDialogs {
   virtual void PassOn() {}
   // Progress of a folder batch: `count` folders and files created so far.
   virtual void Progress(int count) { (void)count; }
+  // A file-system call of this drop failed; `failure` says what, where and why. The log's own
+  // lines are unchanged by it.
+  virtual void ReportFailure(const Status& failure) { (void)failure; }
 };
 
 }  // namespace zandrel

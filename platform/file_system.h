@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/status.h"
 
 namespace zandrel {
 
@@ -56,8 +57,8 @@ struct PathInfo {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // Reads up to `size` bytes into `buffer`; returns the count, 0 at the end, -1 on a read error.
-  virtual long Read(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes into `buffer`: the count, 0 at the end, or why the read failed.
+  virtual StatusOr<std::size_t> Read(char* buffer, std::size_t size) = 0;
   // The read, write and execute bits of the file (set-id and sticky bits are not passed on).
   virtual unsigned Permissions() const = 0;
 };
@@ -66,33 +67,36 @@ class InputFile {
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  // Appends `bytes`; false once anything failed to reach the file.
-  virtual bool Write(std::string_view bytes) = 0;
-  // Flushes and closes; false when any write or the close failed. Called at most once.
-  virtual bool Close() = 0;
+  // Appends `bytes`; once anything failed to reach the file, every later call reports it.
+  virtual Status Write(std::string_view bytes) = 0;
+  // Flushes and closes; the first failure of any write or of the close. Called at most once.
+  virtual Status Close() = 0;
 };
 
-// The file operations the core needs of the system.
+// The file operations the core needs of the system. Every failure names its action, its path
+// and the system's reason.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual PathRules Rules() const = 0;
-  // Opens a regular file for reading; nullptr when it does not open or is no regular file.
-  virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;
-  // Creates or empties a regular file for writing, with `permissions`; nullptr on failure.
-  virtual std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) = 0;
-  // Deletes a file; false when it could not.
-  virtual bool Remove(const std::string& path) = 0;
+  // Opens a regular file for reading; kNotRegularFile for anything else.
+  virtual StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) = 0;
+  // Creates or empties a regular file for writing, with `permissions`.
+  virtual StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                          unsigned permissions) = 0;
+  // Deletes a file.
+  virtual Status Remove(const std::string& path) = 0;
   // True when `path` names an existing folder; a failed query is false.
   virtual bool IsFolder(const std::string& path) = 0;
-  // Copies a regular file over `destination`, replacing it; refuses (false) when both name the
-  // same file or the source is no regular file.
-  virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
-  // Creates one folder whose parent exists; false, changing nothing, when it exists or fails.
-  virtual bool CreateFolder(const std::string& path) = 0;
+  // Copies a regular file over `destination`, replacing it; refuses with kSameFile when both name
+  // the same file and kNotRegularFile when the source is no regular file. A failure on the source
+  // is a kRead status, one on the destination a kWrite status.
+  virtual Status CopyFile(const std::string& source, const std::string& destination) = 0;
+  // Creates one folder whose parent exists; kExists, changing nothing, when something is there.
+  virtual Status CreateFolder(const std::string& path) = 0;
   // Every entry of the folder but "." and "..", sorted by name in byte order, read whole before
-  // this returns; nullopt when the folder cannot be listed.
-  virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
+  // this returns.
+  virtual StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
   // True when both paths name the same file: by identity when `b` exists, by equal paths otherwise.
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   // What `path` names; nullopt when nothing is there or it cannot be queried.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace zandrel {
@@ -12,18 +13,19 @@ enum class PromptChoice : int {
   kSkip = 7,        // "無変換": leave it, and the text up to the next exact occurrence
 };
 
-// True when `value` is one of the four answers (anything else: the question did not open).
-constexpr bool IsPromptChoice(int value) {
-  return value == 1 || value == 2 || value == 6 || value == 7;
+// The answer a dialog result stands for; nullopt for any other value (the question did not open).
+constexpr std::optional<PromptChoice> PromptChoiceOf(int value) {
+  if (value == 1 || value == 2 || value == 6 || value == 7) return static_cast<PromptChoice>(value);
+  return std::nullopt;
 }
 
 // The two modal exchanges with the user that the core needs.
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
-  // Shows `question` with the four answers and returns the one chosen; any other value means the
-  // question did not open.
-  virtual int VariantPrompt(std::string_view question) = 0;
+  // Shows `question` with the four answers and returns the one chosen; nullopt when the question
+  // did not open.
+  virtual std::optional<PromptChoice> VariantPrompt(std::string_view question) = 0;
   // Shows `text` with a single OK button; returns when the user dismisses it.
   virtual void Notice(std::string_view text) = 0;
 };

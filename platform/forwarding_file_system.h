@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// Passes every call on to another file system, so that a wrapper overrides only what it changes.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
+
+  FileSystem& target() const { return target_; }
+
+  PathRules Rules() const override { return target_.Rules(); }
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override {
+    return target_.OpenRead(path);
+  }
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    return target_.OpenWrite(path, permissions);
+  }
+  Status Remove(const std::string& path) override { return target_.Remove(path); }
+  bool IsFolder(const std::string& path) override { return target_.IsFolder(path); }
+  Status CopyFile(const std::string& source, const std::string& destination) override {
+    return target_.CopyFile(source, destination);
+  }
+  Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
+  StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    return target_.ListFolder(path);
+  }
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return target_.SameFile(a, b);
+  }
+  std::optional<PathInfo> Query(const std::string& path) override { return target_.Query(path); }
+  std::optional<PathInfo> QueryEntry(const std::string& path) override {
+    return target_.QueryEntry(path);
+  }
+
+ private:
+  FileSystem& target_;
+};
+
+}  // namespace zandrel
