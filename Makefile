@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps release dev demo test bench fuzz clean
+.PHONY: all deps release dev demo test bench fuzz clean windows windows-x86 test-windows bench-windows
 
 all: release
 
@@ -30,6 +30,24 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz build/fuzz
+
+# Windows, cross-built with mingw-w64: x86_64 programs and tests, and the i686 programs.
+windows: deps
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+windows-x86: deps
+	cmake --preset windows-x86
+	cmake --build --preset windows-x86 -j $(JOBS)
+
+# The Windows tests under Wine, in a headless prefix of their own (build/windows/wine), with
+# ja_JP.UTF-8 (code page 932); the i686 build must link too.
+test-windows: windows windows-x86
+	WINEPREFIX=$(CURDIR)/build/windows/wine scripts/wine-run cmd /c exit
+	ctest --preset windows -j $(JOBS)
+
+bench-windows: windows
+	scripts/bench-windows build/windows
 
 clean:
 	rm -rf build

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #if !defined(__GLIBC__)
-#include <algorithm>
-#include <functional>
+#include <vector>
 #endif
 
 namespace zandrel {
@@ -18,10 +17,24 @@ inline const char* SearchMemory(const char* text, std::size_t n, const char* nee
 #if defined(__GLIBC__)
   return static_cast<const char*>(::memmem(text, n, needle, k));
 #else
-  // Boyer-Moore with the good-suffix rule stays linear up to its first match.
-  const char* end = text + n;
-  const char* hit = std::search(text, end, std::boyer_moore_searcher(needle, needle + k));
-  return hit == end ? nullptr : hit;
+  // Knuth-Morris-Pratt, skipping with memchr to the next first byte whenever nothing is matched.
+  std::vector<std::size_t> border(k, 0);
+  for (std::size_t i = 1, b = 0; i < k; ++i) {
+    while (b > 0 && needle[i] != needle[b]) b = border[b - 1];
+    if (needle[i] == needle[b]) ++b;
+    border[i] = b;
+  }
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (matched == 0) {
+      const void* next = std::memchr(text + i, needle[0], n - i);
+      if (next == nullptr) return nullptr;
+      i = static_cast<std::size_t>(static_cast<const char*>(next) - text);
+    }
+    while (matched > 0 && text[i] != needle[matched]) matched = border[matched - 1];
+    if (text[i] == needle[matched] && ++matched == k) return text + i + 1 - k;
+  }
+  return nullptr;
 #endif
 }
 
