@@ -37,7 +37,7 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
                       std::size_t k, bool fold) {
   const char first = needle[0], last = needle[k - 1];
   const bool fold_first = fold && IsUpperLetter(first);
-  const bool fold_last = fold && IsUpperLetter(last);
+  [[maybe_unused]] const bool fold_last = fold && IsUpperLetter(last);  // vector path only
   std::size_t i = pos;
 #if defined(__SSE2__)
   const __m128i first_value = _mm_set1_epi8(static_cast<char>(fold_first ? first | 0x20 : first));
