@@ -256,6 +256,15 @@ Status Win32FileSystem::Remove(const std::string& path) {
   return Status::Ok();
 }
 
+Status Win32FileSystem::RemoveFolder(const std::string& path) {
+  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
+  if (!wide) return wide.status();
+  if (!::RemoveDirectoryW(wide->c_str())) {
+    return Failure(FsAction::kRemove, path, ::GetLastError(), code_page_);
+  }
+  return Status::Ok();
+}
+
 bool Win32FileSystem::IsFolder(const std::string& path) {
   const std::optional<PathInfo> info = Query(path);
   return info && info->kind == EntryKind::kFolder;
