@@ -55,8 +55,8 @@ test-windows: windows windows-x86
 	WINEPREFIX=$(CURDIR)/build/windows/wine scripts/wine-run cmd /c exit
 	ctest --preset windows -j $(JOBS)
 
-bench-windows: windows
-	scripts/bench-windows build/windows
+bench-windows: windows release
+	scripts/bench-windows build/windows build/bin
 
 clean:
 	rm -rf build
