@@ -1,6 +1,8 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+// winternl.h needs windows.h first.
+#include <winternl.h>
 #undef CopyFile  // the interface's own name, not the macro of the A/W calls
 
 #include <algorithm>
@@ -17,6 +19,8 @@ constexpr std::size_t kWriteBuffer = 256 * 1024;
 constexpr std::size_t kCopyBuffer = 1024 * 1024;
 constexpr std::size_t kListBuffer = 64 * 1024;
 constexpr DWORD kMaxTransfer = 1u << 30;
+constexpr std::size_t kVolumeFolders = 4096;
+constexpr std::uint64_t kSmallestRead = 16 * 1024;
 
 // Closes its handle when it goes.
 class Handle {
@@ -50,11 +54,6 @@ FsCode CodeOf(DWORD error) {
 // A reparse point that stands for another file or folder: a symbolic link or a junction.
 bool IsLinkTag(DWORD tag) { return (tag & 0x20000000u) != 0; }
 
-FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer));
@@ -66,43 +65,67 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   return true;
 }
 
-// What the open `file` is, with its identity; `entry` treats a link's reparse point as kOther.
-std::optional<PathInfo> InfoOf(HANDLE file, bool entry) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
-  PathInfo path_info{EntryKind::kOther, IdOf(info)};
-  if (entry && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-        IsLinkTag(tag.ReparseTag)) {
-      return path_info;
-    }
+// The attributes and reparse tag of the open `file`; cheap, unlike a volume query.
+std::optional<FILE_ATTRIBUTE_TAG_INFO> AttributesOf(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) {
+    return std::nullopt;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    path_info.kind = EntryKind::kFolder;
-  } else if (::GetFileType(file) == FILE_TYPE_DISK) {
-    path_info.kind = EntryKind::kFile;
+  return tag;
+}
+
+// What the open `file` is; `entry` treats a link's reparse point as kOther.
+EntryKind KindOf(HANDLE file, const FILE_ATTRIBUTE_TAG_INFO& tag, bool entry) {
+  if (entry && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag.ReparseTag)) {
+    return EntryKind::kOther;
   }
-  return path_info;
+  if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+  return ::GetFileType(file) == FILE_TYPE_DISK ? EntryKind::kFile : EntryKind::kOther;
+}
+
+// The file index of the open `file`, without the volume (which costs a query of its own).
+std::optional<std::uint64_t> IndexOf(HANDLE file) {
+  IO_STATUS_BLOCK io{};
+  FILE_INTERNAL_INFORMATION info{};
+  if (::NtQueryInformationFile(file, &io, &info, sizeof info, FileInternalInformation) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.IndexNumber.QuadPart);
+}
+
+std::optional<std::uint64_t> VolumeOf(HANDLE file) {
+  DWORD serial = 0;
+  if (!::GetVolumeInformationByHandleW(file, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+    return std::nullopt;
+  }
+  return serial;
 }
 
 class Win32InputFile final : public InputFile {
  public:
   Win32InputFile(HANDLE file, std::string path, unsigned permissions, unsigned code_page)
-      : file_(file), path_(std::move(path)), permissions_(permissions), code_page_(code_page) {}
+      : file_(file), path_(std::move(path)), permissions_(permissions), code_page_(code_page) {
+    LARGE_INTEGER bytes;
+    if (::GetFileSizeEx(file, &bytes)) left_ = static_cast<std::uint64_t>(bytes.QuadPart);
+  }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     DWORD read = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, kMaxTransfer));
+    // No more than the file holds (and a little, to see its end): Wine makes every page of the
+    // buffer given to a read present, which costs more than the read of a small file.
+    const std::uint64_t want = std::max<std::uint64_t>(left_ + 1, kSmallestRead);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>({size, want, kMaxTransfer}));
     if (!::ReadFile(file_.get(), buffer, chunk, &read, nullptr)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) return std::size_t{0};
       return Status(FsAction::kRead, FsCode::kSystem, path_, ErrorText(error, code_page_));
     }
+    left_ -= std::min<std::uint64_t>(left_, read);
     return std::size_t{read};
   }
   unsigned Permissions() const override { return permissions_; }
 
  private:
+  std::uint64_t left_ = 0;  // what the file held at its opening, less what was read
   Handle file_;
   std::string path_;
   unsigned permissions_;
@@ -194,8 +217,8 @@ StatusOr<HANDLE> OpenSource(const std::wstring& wide, const std::string& path, F
     if (IsFolderAt(wide)) return Status(action, FsCode::kNotRegularFile, path, "is a folder");
     return Failure(action, path, error, code_page);
   }
-  const std::optional<PathInfo> info = InfoOf(file.get(), false);
-  if (!info || info->kind != EntryKind::kFile) {
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  if (!tag || KindOf(file.get(), *tag, false) != EntryKind::kFile) {
     return Status(action, FsCode::kNotRegularFile, path, "not a regular file");
   }
   return file.Release();
@@ -220,10 +243,8 @@ StatusOr<HANDLE> OpenDestination(const std::wstring& wide, const std::string& pa
 }
 
 unsigned PermissionsOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool read_only = ::GetFileInformationByHandle(file, &info) &&
-                         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
-  return read_only ? 0444 : 0666;
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file);
+  return tag && (tag->FileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
 }
 
 }  // namespace
@@ -282,18 +303,22 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
   StatusOr<HANDLE> opened_out = OpenDestination(*out_path, destination, OPEN_ALWAYS, code_page_);
   if (!opened_out) return opened_out.status();
   Handle out(*opened_out);
-  BY_HANDLE_FILE_INFORMATION in_info, out_info;
-  if (!::GetFileInformationByHandle(in.get(), &in_info) ||
-      !::GetFileInformationByHandle(out.get(), &out_info)) {
+  const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
+  const std::optional<FileId> out_id = IdentityOf(out.get(), destination, EntryKind::kFile);
+  if (!in_id || !out_id) {
     return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
   }
-  if (IdOf(in_info) == IdOf(out_info)) {
+  if (*in_id == *out_id) {
     return Status(FsAction::kWrite, FsCode::kSameFile, destination, "is the source itself");
   }
   if (!::SetEndOfFile(out.get())) {
     return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
   }
-  std::string buffer(kCopyBuffer, '\0');
+  // A buffer no larger than the file needs (see Win32InputFile::Read).
+  LARGE_INTEGER source_size{};
+  ::GetFileSizeEx(in.get(), &source_size);
+  const std::uint64_t wanted = static_cast<std::uint64_t>(source_size.QuadPart) + 1;
+  std::string buffer(std::clamp<std::uint64_t>(wanted, kSmallestRead, kCopyBuffer), '\0');
   for (;;) {
     DWORD read = 0;
     if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
@@ -330,6 +355,8 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
   if (!(folder_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
   }
+  // Its files are on its volume: their identities need no volume query of their own.
+  RememberVolume(path, folder_info.dwVolumeSerialNumber);
   std::vector<FolderEntry> entries;
   // 8-byte aligned, as the entries are.
   std::vector<std::uint64_t> buffer(kListBuffer / sizeof(std::uint64_t));
@@ -391,26 +418,54 @@ bool Win32FileSystem::SameFile(const std::string& a, const std::string& b) {
   return ia && ib ? ia->id == ib->id : a == b;
 }
 
-namespace {
+std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string& path,
+                                                  EntryKind kind) {
+  const std::optional<std::uint64_t> index = IndexOf(file);
+  if (!index) return std::nullopt;
+  // A file lies on the volume of the folder that holds it; only a folder can be a mount point.
+  // So the serial number is asked once per folder of files, the costly part of an identity.
+  const std::size_t sep = FindLastChar(path, '\\', rules_.code_page);
+  const std::string_view folder =
+      sep == std::string::npos ? std::string_view() : std::string_view(path).substr(0, sep);
+  const bool cached = kind != EntryKind::kFolder && !folder.empty();
+  if (cached) {
+    if (const auto it = volumes_.find(std::string(folder)); it != volumes_.end()) {
+      return FileId{it->second, *index};
+    }
+  }
+  const std::optional<std::uint64_t> volume = VolumeOf(file);
+  if (!volume) return std::nullopt;
+  if (cached) RememberVolume(std::string(folder), *volume);
+  return FileId{*volume, *index};
+}
 
-std::optional<PathInfo> QueryPath(const std::string& path, unsigned code_page, bool entry) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page);
+void Win32FileSystem::RememberVolume(std::string folder, std::uint64_t serial) {
+  if (volumes_.size() >= kVolumeFolders) volumes_.clear();  // a walk needs only the recent ones
+  volumes_[std::move(folder)] = serial;
+}
+
+std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool entry) {
+  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
   if (!wide) return std::nullopt;
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                             OPEN_EXISTING, flags, nullptr));
   if (!file.ok()) return std::nullopt;
-  return InfoOf(file.get(), entry);
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  if (!tag) return std::nullopt;
+  PathInfo info{KindOf(file.get(), *tag, entry), {}};
+  const std::optional<FileId> id = IdentityOf(file.get(), path, info.kind);
+  if (!id) return std::nullopt;
+  info.id = *id;
+  return info;
 }
 
-}  // namespace
-
 std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
-  return QueryPath(path, code_page_, false);
+  return QueryPath(path, false);
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
-  return QueryPath(path, code_page_, true);
+  return QueryPath(path, true);
 }
 
 }  // namespace zandrel

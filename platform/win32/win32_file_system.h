@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/file_system.h"
 
@@ -31,9 +33,19 @@ class Win32FileSystem final : public FileSystem {
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
 
  private:
+  // The identity of the open `file` at `path`, which is of `kind`.
+  std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
+  // What `path` names; `entry` leaves a link's reparse point unfollowed.
+  std::optional<PathInfo> QueryPath(const std::string& path, bool entry);
+
   unsigned code_page_;
   PathRules rules_;
   LeftOut left_out_;
+  // Notes the volume serial number of the files of `folder`.
+  void RememberVolume(std::string folder, std::uint64_t serial);
+
+  // Folders whose files were given an identity lately, with the serial numbers of their volumes.
+  std::unordered_map<std::string, std::uint64_t> volumes_;
 };
 
 }  // namespace zandrel
