@@ -120,9 +120,10 @@ TEST(SubstituteText, ReplaceAllCarriesAcrossLinesAndAbortsOnAnotherVariant) {
   EXPECT_EQ(SubstituteText(pattern, "MyApp myAPP\n", state, steps, PassContext{dialogs}, out),
             PassResult::kAborted);
   ASSERT_EQ(dialogs.notices.size(), 1u);
-  EXPECT_EQ(dialogs.notices[0],
-            std::string(SystemText("さらに異なる文字列")) + "myAPP" +
-                std::string(SystemText("を検出しました。\r\n..が現在対応できませんので中断します")));
+  EXPECT_EQ(
+      dialogs.notices[0],
+      std::string(SystemText("さらに異なる文字列")) + "myAPP" +
+          std::string(SystemText("を検出しました。\r\n..が現在対応できませんので中断します")));
 }
 
 TEST(SubstituteText, LongLinesAndLongNamesAreWhole) {

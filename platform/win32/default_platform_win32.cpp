@@ -58,8 +58,8 @@ OpenedSettings OpenSettingsStore(const std::string& path) {
   Status status;
   if (store->read_status() == WholeRead::kFailed) {
     const std::string shown = BytesOf(read, code_page).value_or(path);
-    status = Status(FsAction::kRead, FsCode::kSystem, shown,
-                    ErrorText(store->read_error(), code_page));
+    status =
+        Status(FsAction::kRead, FsCode::kSystem, shown, ErrorText(store->read_error(), code_page));
   }
   return {std::move(store), std::move(status)};
 }

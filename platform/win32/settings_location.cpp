@@ -48,7 +48,8 @@ std::optional<SettingsLocation> DefaultSettingsLocation() {
   std::optional<std::wstring> app_data = Environment(L"APPDATA");
   if (!app_data || app_data->empty()) {
     wchar_t folder[MAX_PATH];
-    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+    if (SUCCEEDED(
+            ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
       app_data = folder;
     }
   }

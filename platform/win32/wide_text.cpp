@@ -49,8 +49,7 @@ std::optional<std::wstring> WideOf(std::string_view bytes, unsigned code_page) {
 
 std::optional<std::string> BytesOf(std::wstring_view text, unsigned code_page) {
   if (text.size() > 0x7FFFFFFF) return std::nullopt;
-  std::optional<std::string> bytes =
-      Narrow(text.data(), static_cast<int>(text.size()), code_page);
+  std::optional<std::string> bytes = Narrow(text.data(), static_cast<int>(text.size()), code_page);
   // And back again: the bytes must name this very text.
   if (bytes) {
     const std::optional<std::wstring> back = WideOf(*bytes, code_page);

@@ -345,8 +345,8 @@ Status Win32FileSystem::CreateFolder(const std::string& path) {
 StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kList, code_page_);
   if (!wide) return wide.status();
-  Handle folder(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle folder(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
   BY_HANDLE_FILE_INFORMATION folder_info;
   if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
@@ -378,12 +378,13 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
             std::string shown = path;
             shown += '\\';
             shown += ShownBytesOf(name, code_page_);
-            left_out_(Status(FsAction::kList, FsCode::kSystem, std::move(shown),
-                             "the name cannot be spelled in code page " +
-                                 std::to_string(code_page_)));
+            left_out_(
+                Status(FsAction::kList, FsCode::kSystem, std::move(shown),
+                       "the name cannot be spelled in code page " + std::to_string(code_page_)));
           }
         } else {
-          FolderEntry entry{std::move(*bytes), EntryKind::kOther,
+          FolderEntry entry{std::move(*bytes),
+                            EntryKind::kOther,
                             {folder_info.dwVolumeSerialNumber,
                              static_cast<std::uint64_t>(info->FileId.QuadPart)}};
           const DWORD attributes = info->FileAttributes;
@@ -448,8 +449,8 @@ std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
   if (!wide) return std::nullopt;
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                            OPEN_EXISTING, flags, nullptr));
+  Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            flags, nullptr));
   if (!file.ok()) return std::nullopt;
   const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
   if (!tag) return std::nullopt;

@@ -14,7 +14,7 @@ enum class WholeRead {
 
 struct WholeFileBytes {
   WholeRead status = WholeRead::kMissing;
-  std::string bytes;      // the contents when kRead, empty otherwise
+  std::string bytes;        // the contents when kRead, empty otherwise
   unsigned long error = 0;  // the system's error code of kFailed
 };
 

@@ -23,10 +23,10 @@ bool MakeSymlink(const std::string& target, const std::string& link) {
   const auto wide_target = WideOf(target, code_page), wide_link = WideOf(link, code_page);
   if (!wide_target || !wide_link) return false;
   const DWORD attributes = ::GetFileAttributesW(wide_target->c_str());
-  const DWORD folder = attributes != INVALID_FILE_ATTRIBUTES &&
-                               (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                           ? SYMBOLIC_LINK_FLAG_DIRECTORY
-                           : 0;
+  const DWORD folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+          ? SYMBOLIC_LINK_FLAG_DIRECTORY
+          : 0;
   // 0x2: SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE, for a user in developer mode.
   return ::CreateSymbolicLinkW(wide_link->c_str(), wide_target->c_str(), folder | 0x2) != 0;
 }
@@ -46,14 +46,14 @@ std::unique_ptr<FileSystem> MakePreview(FileSystem& real, const std::string& roo
 }
 
 const std::function<bool(const std::string&, const std::string&)> kLinks =
-    UnderWine() ? nullptr : std::function<bool(const std::string&, const std::string&)>(MakeSymlink);
+    UnderWine() ? nullptr
+                : std::function<bool(const std::string&, const std::string&)>(MakeSymlink);
 
-INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContract,
-                         ::testing::Values(FileSystemUnderTest{"Win32", MakeWin32, false, kLinks,
-                                                               true},
-                                           FileSystemUnderTest{"Preview", MakePreview, false,
-                                                               kLinks, true}),
-                         ContractName);
+INSTANTIATE_TEST_SUITE_P(
+    Win32, FileSystemContract,
+    ::testing::Values(FileSystemUnderTest{"Win32", MakeWin32, false, kLinks, true},
+                      FileSystemUnderTest{"Preview", MakePreview, false, kLinks, true}),
+    ContractName);
 
 }  // namespace
 }  // namespace zandrel::testing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cli/absolute_paths.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support/win_files.h"
 
@@ -52,7 +53,8 @@ TEST(CliWin32, FolderMirrorOfNamesInTheCodePage) {
     ASSERT_TRUE(PutFile(src + L"\\" + Wide(c.text_file),
                         "#include \"MyApp.h\"\r\nMYAPP myapp\r\nlone LF\n\x1a after"));
     ASSERT_TRUE(MakeFolder(src + L"\\" + Wide(c.sub_folder)));
-    ASSERT_TRUE(PutFile(src + L"\\" + Wide(c.sub_folder) + L"\\" + Wide(c.inner_file), "MyApp\r\n"));
+    ASSERT_TRUE(
+        PutFile(src + L"\\" + Wide(c.sub_folder) + L"\\" + Wide(c.inner_file), "MyApp\r\n"));
     ASSERT_TRUE(PutFile(src + L"\\" + Wide("표MyApp.txt"), "MyApp"));  // no code page here has 표
 
     const auto r = RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool", src});
@@ -111,8 +113,8 @@ TEST(CliWin32, TreeBeyondMaxPath) {
     ASSERT_TRUE(MakeFolder(path));
   }
   ASSERT_TRUE(PutFile(path + L"\\MyApp.h", "MyApp\r\n"));
-  const auto r = RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool",
-                                              dir / L"MyApp"});
+  const auto r =
+      RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool", dir / L"MyApp"});
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_GT(new_path.size(), 300u);
   EXPECT_EQ(GetFile(new_path + L"\\NewTool.h"), "NewTool\r\n");
@@ -143,11 +145,53 @@ TEST(CliWin32, DroppedPathOfMoreThan255Bytes) {
 TEST(CliWin32, UnspellableArgumentIsAUsageError) {
   WinTempDir dir;
   ASSERT_TRUE(PutFile(dir / L"a.txt", "MyApp"));
-  const auto r = RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", Wide("표"),
-                                              dir / L"a.txt"});
+  const auto r =
+      RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", Wide("표"), dir / L"a.txt"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("<U+D45C>"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(dir / L"$a.txt"));
+}
+
+}  // namespace
+}  // namespace zandrel
+
+namespace zandrel {
+namespace {
+
+// Paths made absolute and lexically normal the Windows way: drive roots and shares kept whole,
+// '/' read as '\', "." and ".." resolved, trailing separators dropped.
+TEST(AbsolutePathsWin32, DrivesSharesAndSeparators) {
+  wchar_t current[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, current), 2u);
+  const std::string drive(1, static_cast<char>(current[0]));  // the current folder's drive
+  const struct {
+    const char* given;
+    std::string absolute;
+  } cases[] = {
+      {"C:\\src\\MyApp", "C:\\src\\MyApp"},
+      {"C:\\src\\MyApp\\", "C:\\src\\MyApp"},
+      {"C:/src/./x/../MyApp/", "C:\\src\\MyApp"},
+      {"C:\\", "C:\\"},
+      {"c:/", "c:\\"},
+      {"\\\\server\\share\\dir\\", "\\\\server\\share\\dir"},
+      {"//server/share/dir", "\\\\server\\share\\dir"},
+      {"\\top\\MyApp", drive + ":\\top\\MyApp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::string reason;
+    const auto made = AbsolutePaths({c.given}, reason);
+    ASSERT_TRUE(made) << reason;
+    ASSERT_EQ(made->size(), 1u);
+    EXPECT_EQ((*made)[0], c.absolute);
+  }
+  // A Shift-JIS name whose trail byte is '\' keeps its character.
+  if (SystemCodePage() == 932) {
+    std::string reason;
+    const auto made = AbsolutePaths({"C:\\\x95\x5C\\\x83\x5C\\"}, reason);
+    ASSERT_TRUE(made) << reason;
+    EXPECT_EQ((*made)[0], "C:\\\x95\x5C\\\x83\x5C");
+  }
 }
 
 }  // namespace

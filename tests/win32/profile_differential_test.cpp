@@ -123,8 +123,7 @@ std::string SystemRun(const Step& s, const std::string& path) {
           ::GetPrivateProfileIntA(s.section, s.key, std::stoi(s.value), path.c_str())));
     case Op::kListKeys: {
       std::fill(std::begin(buffer), std::end(buffer), '\x7f');
-      const DWORD n =
-          ::GetPrivateProfileStringA(s.section, nullptr, "", buffer, 260, path.c_str());
+      const DWORD n = ::GetPrivateProfileStringA(s.section, nullptr, "", buffer, 260, path.c_str());
       return std::string(buffer, n + 1);  // the names, each NUL-ended, then the last NUL
     }
     case Op::kWrite:

@@ -74,8 +74,8 @@ TEST(Resources, TranslationAndStringTable) {
     wchar_t* value = nullptr;
     UINT chars = 0;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\041104b0\\") + s.key;
-    ASSERT_TRUE(::VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
-                                 &chars));
+    ASSERT_TRUE(
+        ::VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars));
     // The length counts the terminating NUL.
     ASSERT_GT(chars, 0u);
     EXPECT_EQ(std::wstring(value, chars - 1), Wide(s.value));
@@ -113,10 +113,9 @@ TEST(Resources, Manifest) {
 
   EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
             std::string::npos);
-  for (const char* os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-                         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-                         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+  for (const char* os :
+       {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     SCOPED_TRACE(os);
     EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos);
   }

@@ -145,8 +145,7 @@ TEST(Win32FileSystem, FailuresKeepActionCodeAndPath) {
        missing},
       {"copy missing", f.fs.CopyFile(missing, a), FsAction::kRead, FsCode::kNotFound, missing},
       {"copy onto itself", f.fs.CopyFile(a, a), FsAction::kWrite, FsCode::kSameFile, a},
-      {"copy onto a folder", f.fs.CopyFile(a, sub), FsAction::kWrite, FsCode::kNotRegularFile,
-       sub},
+      {"copy onto a folder", f.fs.CopyFile(a, sub), FsAction::kWrite, FsCode::kNotRegularFile, sub},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

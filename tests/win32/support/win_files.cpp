@@ -79,7 +79,8 @@ std::optional<std::string> GetFile(const std::wstring& path) {
   std::string bytes;
   char buffer[65536];
   DWORD read = 0;
-  while (::ReadFile(h, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  while (::ReadFile(h, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
   ::CloseHandle(h);
   return bytes;
 }
@@ -139,8 +140,8 @@ std::string Drain(HANDLE pipe) {
 }  // namespace
 
 WinProgramResult RunWinProgram(const std::wstring& program,
-                               const std::vector<std::wstring>& arguments,
-                               const std::string& input, const std::wstring& cwd) {
+                               const std::vector<std::wstring>& arguments, const std::string& input,
+                               const std::wstring& cwd) {
   WinProgramResult result;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE in_read, in_write, out_read, out_write, err_read, err_write;

@@ -19,7 +19,9 @@ class WinTempDir {
   // The folder in the system code page.
   std::string bytes() const;
   // `name` (wide) below the folder.
-  std::wstring operator/(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+  std::wstring operator/(std::wstring_view name) const {
+    return path_ + L"\\" + std::wstring(name);
+  }
 
  private:
   std::wstring path_;
