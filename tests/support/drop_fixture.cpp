@@ -1,0 +1,43 @@
+#include "tests/support/drop_fixture.h"
+
+#include "platform/default_platform.h"
+
+namespace zandrel::testing {
+
+std::string OutcomeText(const DropOutcome& outcome) {
+  const char* end = "";
+  switch (outcome.end) {
+    case DropEnd::kFinished:
+      end = "finished";
+      break;
+    case DropEnd::kCancelled:
+      end = "cancelled";
+      break;
+    case DropEnd::kRefused:
+      end = "refused";
+      break;
+    case DropEnd::kFailed:
+      end = "failed";
+      break;
+  }
+  return std::string(end) + ": " + std::to_string(outcome.converted) + " converted, " +
+         std::to_string(outcome.copied) + " copied, " + std::to_string(outcome.skipped) +
+         " skipped, " + std::to_string(outcome.failures) + " failures";
+}
+
+DropFixture::DropFixture() : fs(DefaultFileSystem()) { SetDefaultFileTypes(table); }
+
+DropResult DropFixture::Drop(std::vector<std::string> paths, DropRequest request) {
+  host = std::make_unique<RecordingHost>(request.from.value_or(from), request.to.value_or(to),
+                                         std::move(request.answers));
+  const FileTypeSnapshot snapshot = TakeSnapshot(table);
+  DropFields fields;
+  fields.result_log = std::move(request.previous_log);
+  FileSystem& file_system = request.fs != nullptr ? *request.fs : *fs;
+  DropResult result;
+  result.outcome = OnDropFiles(DropContext{file_system, *host, snapshot}, fields, paths);
+  result.log = std::move(fields.result_log);
+  return result;
+}
+
+}  // namespace zandrel::testing
