@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandrel::testing {
 
@@ -31,6 +32,8 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 // Whether anything, even a dangling link, is at `path`.
 bool Exists(const std::string& path);
+// The names in `folder`, sorted, without "." and ".."; none when it cannot be listed.
+std::vector<std::string> NamesIn(const std::string& folder);
 // Every path below `root`, relative to it with '/' between names, sorted, folders with a trailing
 // '/'.
 std::string ListTree(const std::string& root);
