@@ -101,8 +101,8 @@ class PosixInputFile final : public InputFile {
 
  private:
   int fd_;
-  std::string path_;
   unsigned permissions_;
+  std::string path_;
 };
 
 class PosixOutputFile final : public OutputFile {
