@@ -82,9 +82,9 @@ TEST_F(FolderTreeTest, OutputInAFolderListedLaterIsNotASource) {
 TEST_F(FolderTreeTest, MirrorInsideTheDroppedFolderEnds) {
   WriteFile(dir / "w/FooApp/x.cpp", "FooApp\n");
   const std::string log = Drop({dir / "w/FooApp"}, {.from = "FooApp", .to = "FooApp/sub"}).log;
-  EXPECT_NE(log.find("\r\n2個のファイル(フォルダ)を作成しました\r\n変換終了しました\r\n"),
-            std::string::npos)
-      << log;
+  const std::string tail =
+      FormatText(drop_text::kFolderDoneLine, {"", "2"}) + std::string(drop_text::kClosingDone);
+  EXPECT_NE(log.find(tail), std::string::npos) << log;
   EXPECT_EQ(ListTree(dir / "w/FooApp"), "sub/\nsub/x.cpp\nx.cpp\n");
   EXPECT_EQ(ReadFile(dir / "w/FooApp/sub/x.cpp"), "FooApp/sub\n");
 }
