@@ -26,8 +26,9 @@ class DropFilesTest : public DropFixture {
 
 TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
   WriteFile(dir / "a.cpp", "MyApp");
-  for (auto [from, to] : {std::pair{"", "NewTool"}, std::pair{"MyApp", ""}}) {
-    const auto r = Drop({dir / "a.cpp"}, {.from = from, .to = to, .previous_log = "previous log"});
+  for (auto [given_from, given_to] : {std::pair{"", "NewTool"}, std::pair{"MyApp", ""}}) {
+    const auto r =
+        Drop({dir / "a.cpp"}, {.from = given_from, .to = given_to, .previous_log = "previous log"});
     EXPECT_EQ(r.log, "previous log");
     EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kRefused}));
     EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kEmptyNamesNotice)});

@@ -4,39 +4,16 @@
 #include <unistd.h>
 
 #include "engine/convert_file.h"
-#include "platform/default_platform.h"
-#include "platform/testing/scripted_dialogs.h"
+#include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
 using testing::ReadFile;
-using testing::TempDir;
 using testing::WriteFile;
 
-class ConvertFileTest : public ::testing::Test {
- protected:
-  // The signed result; the failure is kept in `failure`.
-  int Convert(const std::string& source, std::deque<int> answers = {}) {
-    dialogs = ScriptedDialogs(std::move(answers));
-    ConvertResult r = ConvertFileContents(EngineContext{*fs, dialogs}, source, "NewTool", "MyApp");
-    failure = r.failure;
-    return r.result;
-  }
-  int ConvertInto(const std::string& destination, const std::string& source,
-                  std::deque<int> answers = {}) {
-    dialogs = ScriptedDialogs(std::move(answers));
-    ConvertResult r = ConvertFileContentsInto(EngineContext{*fs, dialogs}, destination, source,
-                                              "NewTool", "MyApp");
-    failure = r.failure;
-    return r.result;
-  }
-  TempDir dir;
-  std::unique_ptr<FileSystem> fs = DefaultFileSystem();
-  ScriptedDialogs dialogs;
-  Status failure;
-};
+using ConvertFileTest = testing::ConvertFileFixture;
 
 TEST_F(ConvertFileTest, NeverWritesOntoItsSource) {
   const std::string source = dir / "a.cpp";
