@@ -128,13 +128,24 @@ void CliHost::Notice(std::string_view text) {
 
 namespace zandrel {
 
-void CliHost::ReportFailure(const Status& failure) {
+void CliHost::Say(std::string_view line) {
   ClearProgress();
   std::fflush(out_);
   Put(err_, cli_text::kNoticePrefix);
-  Put(err_, failure.ToString());
+  Put(err_, line);
   Put(err_, "\n");
   std::fflush(err_);
+}
+
+void CliHost::ReportFailure(const Status& failure) { Say(failure.ToString()); }
+
+void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
+  left_out_.Add(reason, detail);
+  if (plan_) plan_("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")");
+}
+
+void CliHost::MirrorExists(const std::string& folder) {
+  Say(folder + " exists already: the files it holds will be overwritten");
 }
 
 }  // namespace zandrel

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
 #include "drop/drop_host.h"
 
@@ -29,6 +31,16 @@ class CliHost final : public DropHost {
   void Notice(std::string_view text) override;
   // Prints "zandrel-cli: " and the failure on one line of stderr.
   void ReportFailure(const Status& failure) override;
+  // Counts what was left out; in a preview, prints "would skip PATH (reason)" with the plan.
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  // Says on stderr that the mirror folder exists and its files will be overwritten.
+  void MirrorExists(const std::string& folder) override;
+
+  // Makes LeftOut print its line through `plan` (a preview's printer of changes).
+  void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
+  const LeftOutTally& left_out() const { return left_out_; }
+  // Writes "zandrel-cli: " and `line` on stderr.
+  void Say(std::string_view line);
   // On a terminal, shows the count on one line of stderr, at most ten times a second.
   void Progress(int count) override;
 
@@ -41,6 +53,8 @@ class CliHost final : public DropHost {
   // Removes the progress line before anything else is written.
   void ClearProgress();
 
+  std::function<void(std::string_view)> plan_;
+  LeftOutTally left_out_;
   std::size_t shown_ = 0;  // bytes of the log printed so far
   bool progress_on_terminal_ = false;
   bool progress_shown_ = false;

@@ -62,7 +62,8 @@ TEST(Cli, MirrorsAFolderGivenRelatively) {
   EXPECT_EQ(result.out, "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n" + dir / "NewTool" +
                             "\n4個のファイル(フォルダ)を作成しました\n変換終了しました\n");
   EXPECT_EQ(result.err,
-            "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n");
+            "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
+            "zandrel-cli: 1 file left out: 1 .md; --unlisted text converts unlisted text files\n");
   EXPECT_EQ(ListTree(dir / "NewTool"), "NewTool.cpp\nres/\nres/NewTool.ico\n");
   EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.cpp"), "#include \"NewTool.h\"\r\n// NewTool\r\n");
 }

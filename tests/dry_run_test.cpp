@@ -40,6 +40,9 @@ TEST(DryRun, DecidesOnWhatTheRunWouldHaveMade) {
     TempDir dir;
     WriteFile(dir / "d/x.txt", "Foo\n");
     WriteFile(dir / "d/y.ico", "icon");
+    // Dropped paths must exist; the first items overwrite these before they are read.
+    WriteFile(dir / "d/$x.txt", "stale\n");
+    WriteFile(dir / "d/$y.ico", "stale");
     CompareWithRealRun(dir, {"--from", "Foo", "--to", "FooFoo", dir / "d/x.txt", dir / "d/$x.txt",
                              dir / "d/y.ico", dir / "d/$y.ico"});
   }

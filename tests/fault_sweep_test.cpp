@@ -114,7 +114,10 @@ void Sweep(const std::vector<std::string>& items) {
                                  drop_text::kFolderRefusedLine, drop_text::kFolderCancelledLine}) {
       closed = closed || EndsWith(faulty.log, WithUnixLineEnds(end));
     }
-    EXPECT_TRUE(closed) << faulty.log;
+    // A failed query of a dropped path stops the run before anything is done.
+    const bool not_started =
+        faulty.log.empty() && faulty.err.find("zandrel-cli: cannot find ") != std::string::npos;
+    EXPECT_TRUE(closed || not_started) << faulty.log;
     // Every failed read, write, copy, listing or folder creation is reported with its reason,
     // and a drop with a reported failure does not exit 0.
     const std::string reported_line = "zandrel-cli: cannot ";
