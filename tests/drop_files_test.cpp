@@ -9,10 +9,11 @@
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
 using testing::DropFixture;
 using testing::Exists;
 using testing::ExpectedLog;
-using testing::OutcomeText;
+using testing::OutcomeCounts;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -30,7 +31,7 @@ TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
     const auto r =
         Drop({dir / "a.cpp"}, {.from = given_from, .to = given_to, .previous_log = "previous log"});
     EXPECT_EQ(r.log, "previous log");
-    EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kRefused}));
+    EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kRefused}));
     EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kEmptyNamesNotice)});
     EXPECT_EQ(host->releases, 1);
     EXPECT_TRUE(host->shown.empty());
@@ -41,7 +42,7 @@ TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
 TEST_F(DropFilesTest, EmptyDropListClosesAtOnce) {
   const auto r = Drop({}, {.previous_log = "previous log"});
   EXPECT_EQ(r.log, ExpectedLog().Done());
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kFinished}));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished}));
   EXPECT_EQ(host->releases, 1);
   EXPECT_EQ(host->passed_on, 1);
 }
@@ -67,9 +68,9 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
                        .Done());
   // plain.h is written without a replacement; gone.txt cannot be read.
   EXPECT_EQ(
-      OutcomeText(r.outcome),
-      OutcomeText(
-          {.end = DropEnd::kFinished, .converted = 3, .copied = 1, .skipped = 2, .failures = 1}));
+      CountsOf(r.outcome),
+      (OutcomeCounts{
+          .end = DropEnd::kFinished, .converted = 3, .copied = 1, .skipped = 2, .failures = 1}));
   EXPECT_EQ(ReadFile(dir / "$Main.CPP"), "NewTool newtool\n");
   EXPECT_EQ(ReadFile(dir / "$plain.h"), "nothing\n");
   EXPECT_EQ(ReadFile(dir / "$logo.ico"), "ICO MyApp");
@@ -87,7 +88,7 @@ TEST_F(DropFilesTest, AbandonedFileEndsTheWalk) {
   WriteFile(dir / "3.cpp", "MyApp\n");
   const auto r = Drop({dir / "1.cpp", dir / "2.cpp", dir / "3.cpp"}, {.answers = {2}});
   EXPECT_EQ(r.log, ExpectedLog().Converted("1.cpp", "$1.cpp", 1).Abandoned("2.cpp"));
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kCancelled, .converted = 1}));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kCancelled, .converted = 1}));
   EXPECT_TRUE(Exists(dir / "$1.cpp"));
   EXPECT_FALSE(Exists(dir / "$2.cpp"));
   EXPECT_FALSE(Exists(dir / "$3.cpp"));
@@ -119,8 +120,8 @@ TEST_F(DropFilesTest, PathLongerThanThePlatformAllowsEndsTheDrop) {
   EXPECT_EQ(r.log,
             ExpectedLog().Converted("a.txt", "$a.txt", 1).Unconverted(name, "$" + name).Unclosed());
   // The longest path that is allowed names no file: it fails to read, then the next is refused.
-  EXPECT_EQ(OutcomeText(r.outcome),
-            OutcomeText({.end = DropEnd::kRefused, .converted = 1, .failures = 1}));
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kRefused, .converted = 1, .failures = 1}));
   EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kPathTooLongNotice)});
   EXPECT_EQ(host->releases, 1);
   EXPECT_EQ(host->passed_on, 0);

@@ -12,12 +12,13 @@
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
 using testing::DropFixture;
 using testing::Exists;
 using testing::ExpectedLog;
 using testing::ListTree;
 using testing::MakeFolders;
-using testing::OutcomeText;
+using testing::OutcomeCounts;
 using testing::ReadFile;
 using testing::RecordingHost;
 using testing::WriteFile;
@@ -37,8 +38,8 @@ TEST_F(FolderTreeTest, MirrorsTheTreeBesideTheFolder) {
   const std::string before = ListTree(dir / "work/FooApp");
   const auto r = Drop({dir / "work/FooApp"});
   EXPECT_EQ(r.log, Done(dir / "work/BarApp", 5));
-  EXPECT_EQ(OutcomeText(r.outcome),
-            OutcomeText({.end = DropEnd::kFinished, .converted = 2, .copied = 1, .skipped = 1}));
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 2, .copied = 1, .skipped = 1}));
   EXPECT_EQ(ListTree(dir / "work/BarApp"), "BarApp.cpp\nBarApp.h\nres/\nres/BarApp.ico\n");
   EXPECT_EQ(ReadFile(dir / "work/BarApp/BarApp.cpp"), "// BarApp\r\nint bar;\r\n");
   EXPECT_EQ(ReadFile(dir / "work/BarApp/BarApp.h"), "#define BAR 1\n");
@@ -111,7 +112,7 @@ TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {
   WriteFile(dir / "FooApp/b.cpp", "Foo\n");
   const auto r = Drop({dir / "FooApp"}, {.answers = {2}});
   EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kCancelled, .converted = 1}));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kCancelled, .converted = 1}));
   ASSERT_EQ(host->questions().size(), 1u);
   EXPECT_EQ(host->questions()[0],
             FormatText(engine_text::kFolderQuestion, {dir / "FooApp/a/b/c/variant.cpp", "fOO"}));
@@ -153,7 +154,7 @@ TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   WriteFile(dir / "BarApp/sub", "a file where the folder should go");
   const auto r = Drop({dir / "FooApp"});
   EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kFailed, .failures = 1}));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFailed, .failures = 1}));
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
 }
 

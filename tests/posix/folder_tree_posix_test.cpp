@@ -9,9 +9,10 @@
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
 using testing::ExpectedLog;
 using testing::ListTree;
-using testing::OutcomeText;
+using testing::OutcomeCounts;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -28,7 +29,9 @@ TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
   ASSERT_EQ(::mkfifo((dir / "FooApp/pipe.txt").c_str(), 0644), 0);
   const auto r = Drop({dir / "FooApp"});
   EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 4).Done());
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kFinished, .converted = 3}));
+  // The two links to folders, the dangling link and the FIFO are left out.
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 3, .skipped = 4}));
   EXPECT_EQ(ListTree(dir / "BarApp"), "Bar.txt\nreal.cpp\ntarget.txt\n");
   EXPECT_EQ(ReadFile(dir / "BarApp/Bar.txt"), "Bar\n");  // a link to a file reads as that file
 }

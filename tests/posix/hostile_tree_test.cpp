@@ -16,10 +16,11 @@
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
 using testing::Exists;
 using testing::ExpectedLog;
 using testing::ListTree;
-using testing::OutcomeText;
+using testing::OutcomeCounts;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -31,7 +32,7 @@ TEST_F(HostileTreeTest, SpecialFilesAreNeverReadOrCopied) {
   const auto r = Drop({dir / "x.txt", dir / "y.ico"});
   EXPECT_EQ(r.log,
             ExpectedLog().Unconverted("x.txt", "$x.txt").Unconverted("y.ico", "$y.ico").Done());
-  EXPECT_EQ(OutcomeText(r.outcome), OutcomeText({.end = DropEnd::kFinished, .failures = 2}));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished, .failures = 2}));
   EXPECT_FALSE(Exists(dir / "$x.txt"));
   EXPECT_FALSE(Exists(dir / "$y.ico"));
 }
@@ -142,8 +143,8 @@ TEST_F(HostileTreeTest, EntriesThatVanishOrChangeKindDuringTheWalk) {
     const auto r = Drop({dir / "FooApp"}, {.fs = &faulty});
     EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
     // "a", now a file of no listed type, is skipped; b.cpp vanishes as it is opened.
-    EXPECT_EQ(OutcomeText(r.outcome),
-              OutcomeText({.end = DropEnd::kFailed, .skipped = 1, .failures = 1}));
+    EXPECT_EQ(CountsOf(r.outcome),
+              (OutcomeCounts{.end = DropEnd::kFailed, .skipped = 1, .failures = 1}));
   }
 }
 

@@ -4,9 +4,13 @@
 
 namespace zandrel::testing {
 
-std::string OutcomeText(const DropOutcome& outcome) {
+OutcomeCounts CountsOf(const DropOutcome& outcome) {
+  return {outcome.end, outcome.converted, outcome.copied, outcome.skipped, outcome.failures};
+}
+
+void PrintTo(const OutcomeCounts& counts, std::ostream* out) {
   const char* end = "";
-  switch (outcome.end) {
+  switch (counts.end) {
     case DropEnd::kFinished:
       end = "finished";
       break;
@@ -20,9 +24,8 @@ std::string OutcomeText(const DropOutcome& outcome) {
       end = "failed";
       break;
   }
-  return std::string(end) + ": " + std::to_string(outcome.converted) + " converted, " +
-         std::to_string(outcome.copied) + " copied, " + std::to_string(outcome.skipped) +
-         " skipped, " + std::to_string(outcome.failures) + " failures";
+  *out << end << ": " << counts.converted << " converted, " << counts.copied << " copied, "
+       << counts.skipped << " skipped, " << counts.failures << " failures";
 }
 
 DropFixture::DropFixture() : fs(DefaultFileSystem()) { SetDefaultFileTypes(table); }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,20 @@ struct DropResult {
   DropOutcome outcome;
 };
 
-// "finished: 3 converted, 1 copied, 2 skipped, 1 failures": an outcome spelled for comparisons.
-std::string OutcomeText(const DropOutcome& outcome);
+// How a drop ended and what it counted, for comparisons.
+struct OutcomeCounts {
+  DropEnd end = DropEnd::kFinished;
+  int converted = 0;
+  int copied = 0;
+  int skipped = 0;
+  int failures = 0;
+  friend bool operator==(const OutcomeCounts&, const OutcomeCounts&) = default;
+};
+
+// The end and the counts of `outcome`.
+OutcomeCounts CountsOf(const DropOutcome& outcome);
+// "finished: 3 converted, 1 copied, 2 skipped, 1 failures".
+void PrintTo(const OutcomeCounts& counts, std::ostream* out);
 
 // A drop on a fresh temporary folder with the default file-type table and a recording host.
 class DropFixture : public ::testing::Test {
