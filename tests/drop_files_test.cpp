@@ -71,6 +71,10 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
       CountsOf(r.outcome),
       (OutcomeCounts{
           .end = DropEnd::kFinished, .converted = 3, .copied = 1, .skipped = 2, .failures = 1}));
+  ASSERT_EQ(host->failures.size(), 1u);
+  EXPECT_EQ(host->failures[0].action(), FsAction::kRead);
+  EXPECT_EQ(host->failures[0].code(), FsCode::kNotFound);
+  EXPECT_EQ(host->failures[0].path(), dir / "gone.txt");
   EXPECT_EQ(ReadFile(dir / "$Main.CPP"), "NewTool newtool\n");
   EXPECT_EQ(ReadFile(dir / "$plain.h"), "nothing\n");
   EXPECT_EQ(ReadFile(dir / "$logo.ico"), "ICO MyApp");

@@ -32,6 +32,14 @@ TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
   // The two links to folders, the dangling link and the FIFO are left out.
   EXPECT_EQ(CountsOf(r.outcome),
             (OutcomeCounts{.end = DropEnd::kFinished, .converted = 3, .skipped = 4}));
+  using Entry = testing::RecordingHost::LeftOutEntry;
+  const std::vector<Entry> left_out = {
+      {dir / "FooApp/FooLink", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/dangling.txt", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/loop", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/pipe.txt", LeftOutReason::kNotRegular, ""},
+  };
+  EXPECT_EQ(host->left_out, left_out);
   EXPECT_EQ(ListTree(dir / "BarApp"), "Bar.txt\nreal.cpp\ntarget.txt\n");
   EXPECT_EQ(ReadFile(dir / "BarApp/Bar.txt"), "Bar\n");  // a link to a file reads as that file
 }

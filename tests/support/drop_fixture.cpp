@@ -38,7 +38,8 @@ DropResult DropFixture::Drop(std::vector<std::string> paths, DropRequest request
   fields.result_log = std::move(request.previous_log);
   FileSystem& file_system = request.fs != nullptr ? *request.fs : *fs;
   DropResult result;
-  result.outcome = OnDropFiles(DropContext{file_system, *host, snapshot}, fields, paths);
+  result.outcome =
+      OnDropFiles(DropContext{file_system, *host, snapshot, request.options}, fields, paths);
   result.log = std::move(fields.result_log);
   return result;
 }

@@ -24,6 +24,7 @@ struct DropRequest {
   std::optional<std::string> to = std::nullopt;    // the fixture's `to` when not given
   FileSystem* fs = nullptr;                        // the fixture's file system when null
   std::string previous_log = {};                   // the ResultLog before the drop
+  const DropOptions* options = nullptr;            // null: the table's rules
 };
 
 // How a test drop ended: the ResultLog after it and the drop's outcome.
