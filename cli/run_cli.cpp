@@ -42,7 +42,15 @@ constexpr std::string_view kHelp =
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
     "                   a missing file gives the built-in table; nothing is ever written to it\n"
     "  --dry-run        change nothing: print each change the run would make\n"
-    "                   (would create, would write, would copy, would delete)\n"
+    "                   (would create, would write, would copy, would delete, would skip)\n"
+    "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
+    "                   too): skip (default), copy, or text (converted when they hold text: a\n"
+    "                   UTF-16 byte-order mark or no NUL byte in the first 8 KiB; else copied)\n"
+    "  --exclude PATTERN\n"
+    "                   leave paths out of a folder mirror, in gitignore syntax (*.obj, Debug/,\n"
+    "                   /build/, **/x64/), matched below the dropped folder; repeatable\n"
+    "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 

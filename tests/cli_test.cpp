@@ -16,7 +16,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 constexpr const char* kUsageLine =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run] [--]\n";
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n";
 
 TEST(Cli, MisuseIsAUsageError) {
   const std::vector<std::vector<std::string>> cases = {
