@@ -75,7 +75,7 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
   const std::string question =
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
+      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ";
   EXPECT_EQ(result.err, question + question + question);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
   EXPECT_EQ(result.out, "#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n");
