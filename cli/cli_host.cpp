@@ -5,6 +5,7 @@
 
 #include "cli/console_output.h"
 #include "cli/messages.h"
+#include "cli/variant_site_text.h"
 
 namespace zandrel {
 namespace {
@@ -94,6 +95,12 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     case AnswerMode::kAsk:
       break;
   }
+  // The site belongs to this question only.
+  const std::string site_text = std::move(site_text_);
+  const std::string variant = std::move(site_variant_);
+  site_text_.clear();
+  site_variant_.clear();
+  if (!variant.empty() && replace_always_.count(variant)) return PromptChoice::kReplaceAll;
   ClearProgress();
   std::fflush(out_);
   // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
@@ -103,6 +110,7 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
 #endif
   std::string line;
   for (;;) {
+    Put(err_, site_text);
     Put(err_, WithUnixLineEnds(question));
     Put(err_, "\n");
     Put(err_, cli_text::kAnswerPrompt);
@@ -115,6 +123,10 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     if (line == "y") return PromptChoice::kConvert;
     if (line == "n") return PromptChoice::kSkip;
     if (line == "c") return PromptChoice::kCancel;
+    if (line == "A") {
+      if (!variant.empty()) replace_always_.insert(variant);
+      return PromptChoice::kReplaceAll;
+    }
   }
 }
 
@@ -130,6 +142,11 @@ void CliHost::Notice(std::string_view text) {
 }  // namespace zandrel
 
 namespace zandrel {
+
+void CliHost::ShowVariantSite(const VariantSite& site) {
+  site_variant_.assign(site.variant);
+  site_text_ = VariantSiteText(site, colour_ ? SiteMarking::kColour : SiteMarking::kCaret);
+}
 
 void CliHost::Say(std::string_view line) {
   ClearProgress();

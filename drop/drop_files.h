@@ -40,7 +40,8 @@ struct DropOutcome {
   DropEnd end = DropEnd::kFinished;
   int converted = 0;  // files written by the conversion pass, with or without a replacement
   int copied = 0;     // files copied unchanged
-  int skipped = 0;    // files of a type the table leaves out, or whose name did not convert
+  int skipped = 0;    // files left out: unlisted or excluded, links and special files, names
+                      // that did not convert
   int failures = 0;   // file-system calls that failed, each reported to the host
   // When a folder batch was cancelled or failed: what it created (nothing it only overwrote),
   // in order, and the file it was writing when it stopped (empty when none was left).
