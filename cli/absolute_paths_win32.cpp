@@ -41,6 +41,10 @@ std::optional<std::vector<std::string>> AbsolutePaths(std::vector<std::string> p
       reason = path + ": not text in code page " + std::to_string(code_page);
       return std::nullopt;
     }
+    // '/' is made '\' first: Wine would take a path that starts with '/' for one of its host.
+    for (wchar_t& c : *wide) {
+      if (c == L'/') c = L'\\';
+    }
     std::wstring full = FullPath(*wide);
     if (full.empty()) {
       reason = ErrorText(::GetLastError(), code_page);

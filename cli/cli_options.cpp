@@ -13,6 +13,8 @@ CliParse Usage(std::string message) { return {{}, std::move(message)}; }
 CliParse ParseCli(int argc, const char* const* argv) {
   CLI::App app;
   app.set_help_flag();
+  // "/src/MyApp" is a path on every system, never a Windows-style "/option".
+  app.allow_windows_style_options(false);
   CliOptions options;
   std::string answer = "ask";
   bool help = false, version = false, list_types = false;

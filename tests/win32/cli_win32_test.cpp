@@ -99,6 +99,18 @@ TEST(CliWin32, RelativeSingleFileWithSlashes) {
   EXPECT_EQ(r.out, Log("#変換結果#\n") + Sys(name) + "->$" + Sys(name) +
                        Log(" 3個変換しました\n変換終了しました\n"));
   EXPECT_EQ(GetFile(dir / (L"sub\\$" + Wide(name))), "NewTool NEWTOOL newtool\r\n");
+
+  // A path from the root of the current drive, written with '/', is a path, not a "/option".
+  std::wstring rooted = (dir / L"sub\\") + Wide(name);
+  rooted = rooted.substr(2);  // without its drive
+  for (wchar_t& c : rooted) {
+    if (c == L'\\') c = L'/';
+  }
+  ASSERT_TRUE(PutFile(dir / (L"sub\\$" + Wide(name)), ""));
+  const auto from_root = RunWinProgram(
+      CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool", rooted}, {}, dir.wide());
+  EXPECT_EQ(from_root.status, 0) << from_root.err;
+  EXPECT_EQ(GetFile(dir / (L"sub\\$" + Wide(name))), "NewTool NEWTOOL newtool\r\n");
 }
 
 // A mirror whose paths grow beyond MAX_PATH inside the tree.
