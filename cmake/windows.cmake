@@ -1,6 +1,9 @@
 # What a Windows cross-build takes from the build machine: GoogleTest built from Debian's source
 # package with the cross compiler, and the header-only CLI11 seen through a folder of its own, so
 # that the build machine's /usr/include never reaches the cross compiler.
+# GCC 12's -Wrestrict misreads std::string's own copies (GCC bug 105329); warnings are errors.
+add_compile_options(-Wno-restrict)
+
 set(ZANDREL_HEADERS_ONLY ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${ZANDREL_HEADERS_ONLY})
 file(CREATE_LINK /usr/include/CLI ${ZANDREL_HEADERS_ONLY}/CLI SYMBOLIC)
