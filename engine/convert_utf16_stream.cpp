@@ -27,6 +27,7 @@ class Utf16BlockReader {
         capacity_(kBlockUnits),
         line_feed_(StoredUnit(u'\n', swapped)),
         stray_line_feed_(StoredUnit(0x0A00, swapped)),
+        stray_return_(StoredUnit(0x0D00, swapped)),
         reversed_mark_(StoredUnit(0xFFFE, swapped)) {}
 
   char16_t line_feed() const { return line_feed_; }
@@ -46,7 +47,8 @@ class Utf16BlockReader {
     for (;;) {
       const std::size_t units = end_bytes_ / 2;
       const std::u16string_view all(buffer_.get(), units);
-      const std::size_t stray = FindEitherUnit(all, stray_line_feed_, reversed_mark_, checked_);
+      const std::size_t stray =
+          FindAnyOfUnits(all, stray_line_feed_, stray_return_, reversed_mark_, checked_);
       if (stray != std::u16string_view::npos) return OutOfStep(stray, all[stray]);
       checked_ = units;
       const std::size_t last = FindLastUnit(all, line_feed_, scanned_, units);
@@ -78,7 +80,7 @@ class Utf16BlockReader {
   Status OutOfStep(std::size_t at, char16_t unit) const {
     const std::string where = std::to_string(2 * (base_units_ + at));
     return Status(FsAction::kConvert, FsCode::kEncoding, {},
-                  unit == stray_line_feed_
+                  unit != reversed_mark_
                       ? "UTF-16 text out of step at byte " + where +
                             " (a byte missing or extra, or the other byte order)"
                       : "UTF-16 byte-order mark of the other order at byte " + where);
@@ -94,7 +96,7 @@ class Utf16BlockReader {
   InputFile& in_;
   std::unique_ptr<char16_t[]> buffer_;
   std::size_t capacity_;  // in units
-  const char16_t line_feed_, stray_line_feed_, reversed_mark_;
+  const char16_t line_feed_, stray_line_feed_, stray_return_, reversed_mark_;
   std::size_t begin_ = 0;       // units handed out, still at the front
   std::size_t end_bytes_ = 0;   // bytes held
   std::size_t checked_ = 0;     // units checked for being in step

@@ -9,8 +9,9 @@ namespace zandrel {
 // into `out` line by line (a line ends after its line feed unit) with one fresh VariantState,
 // adding the steps to `steps`. The mark, the line ends, every unit outside a replacement and an
 // odd last byte are written as they were read. kUnsound, before any line that holds a unit out
-// of step is handed on, when the text holds the unit U+0A00 (a line feed whose bytes are out of
-// step: a byte missing or extra, or the other byte order) or U+FFFE (a mark of the other order).
+// of step is handed on, when the text holds the unit U+0A00 or U+0D00 (a line feed or carriage
+// return whose bytes are out of step: a byte missing or extra, or the other byte order) or
+// U+FFFE (a mark of the other order).
 StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Pattern& pattern,
                                  const PassContext& context, int& steps);
 

@@ -81,22 +81,24 @@ std::size_t FindLastUnit(std::u16string_view text, char16_t unit, std::size_t be
   return npos;
 }
 
-std::size_t FindEitherUnit(std::u16string_view text, char16_t a, char16_t b, std::size_t pos) {
+std::size_t FindAnyOfUnits(std::u16string_view text, char16_t a, char16_t b, char16_t c,
+                           std::size_t pos) {
   const std::size_t n = text.size();
   const char16_t* s = text.data();
   std::size_t i = pos;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
   const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
   for (; i + 8 <= n; i += 8) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc))));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
   }
 #endif
   for (; i < n; ++i) {
-    if (s[i] == a || s[i] == b) return i;
+    if (s[i] == a || s[i] == b || s[i] == c) return i;
   }
   return npos;
 }

@@ -29,7 +29,8 @@ class UnitNeedle {
 std::size_t FindLastUnit(std::u16string_view text, char16_t unit, std::size_t begin,
                          std::size_t end);
 
-// Position of the first of `a` or `b` in `text` at or after `pos`; npos when neither occurs.
-std::size_t FindEitherUnit(std::u16string_view text, char16_t a, char16_t b, std::size_t pos);
+// Position of the first of `a`, `b` or `c` in `text` at or after `pos`; npos when none occurs.
+std::size_t FindAnyOfUnits(std::u16string_view text, char16_t a, char16_t b, char16_t c,
+                           std::size_t pos);
 
 }  // namespace zandrel
