@@ -108,7 +108,8 @@ class Pass {
   // Handles the variant at `p` that is no exact occurrence: the abort rule, then the answer.
   // kDone when the pass goes on (a question that did not open leaves the position as it was).
   PassResult DecideVariant(std::size_t p, View occurrence) {
-    const std::string_view variant = pattern_.VariantText(occurrence, variant_buffer_);
+    std::string buffer;  // made here, not per pass: most lines hold no variant
+    const std::string_view variant = pattern_.VariantText(occurrence, buffer);
     if (state_.last_answer == PromptChoice::kReplaceAll && !state_.remembered.empty() &&
         state_.remembered != variant) {
       context_.dialogs.Notice(FormatText(engine_text::kAbortNotice, {variant}));
@@ -144,8 +145,7 @@ class Pass {
   std::size_t q_ = 0;      // the text before this position has been handled
   std::size_t exact_ = 0;  // the last exact occurrence found, when `exact_known_`
   bool exact_known_ = false;
-  int failed_opens_ = 0;        // questions in a row that did not open
-  std::string variant_buffer_;  // the bytes of a variant, when the units are no bytes
+  int failed_opens_ = 0;  // questions in a row that did not open
 };
 
 // The pass over `text` with `pattern`, as SubstituteText defines it for bytes.
