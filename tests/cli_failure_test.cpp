@@ -43,12 +43,13 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
        0,
        "zandrel-cli: cannot read DIR/a.cpp: " + io + "\n",
        "a.cpp->$a.cpp 未変換\n"},
-      {"read, by the system",
-       {"gone.cpp"},
+      // A path that names nothing stops the run before anything is done: the log stays empty.
+      {"a path that names nothing",
+       {"a.cpp", "gone.cpp"},
        std::nullopt,
        0,
-       "zandrel-cli: cannot read DIR/gone.cpp: No such file or directory\n",
-       "gone.cpp->$gone.cpp 未変換\n"},
+       "zandrel-cli: cannot find DIR/gone.cpp: No such file or directory\n",
+       ""},
       {"write",
        {"a.cpp"},
        FsOp::kWrite,
@@ -104,7 +105,11 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
       expected_err.replace(at, 3, dir.path());
     }
     EXPECT_EQ(Drain(err), expected_err);
-    EXPECT_NE(log.find(c.expected_log_line), std::string::npos) << log;
+    if (c.expected_log_line.empty()) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(c.expected_log_line), std::string::npos) << log;
+    }
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadFile(dir / "a.cpp"), "Foo\n");
   }

@@ -256,6 +256,16 @@ Status PosixFileSystem::Remove(const std::string& path) {
   return PosixError(FsAction::kRemove, path, error);
 }
 
+Status PosixFileSystem::RemoveFolder(const std::string& path) {
+  int error = 0;
+  {
+    const AtPath at(path);
+    if (at.ok() && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0) return Status::Ok();
+    error = errno;
+  }
+  return PosixError(FsAction::kRemove, path, error);
+}
+
 bool PosixFileSystem::IsFolder(const std::string& path) {
   struct stat st;
   return StatPath(path, &st) && S_ISDIR(st.st_mode);

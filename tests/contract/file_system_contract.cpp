@@ -231,6 +231,13 @@ TEST_P(FileSystemContract, RemovesFiles) {
   ExpectFailure(fs_->Remove(At("a.txt")), FsAction::kRemove, At("a.txt"));
 }
 
+TEST_P(FileSystemContract, RemovesEmptyFoldersOnly) {
+  ASSERT_TRUE(fs_->CreateFolder(At("empty")).ok());
+  ASSERT_TRUE(fs_->RemoveFolder(At("empty")).ok());
+  EXPECT_FALSE(fs_->IsFolder(At("empty")));
+  ExpectFailure(fs_->RemoveFolder(At("empty")), FsAction::kRemove, At("empty"));
+}
+
 TEST_P(FileSystemContract, NewFilesTakeTheirPermissions) {
   if (!GetParam().keeps_permissions) GTEST_SKIP() << "no permission bits here";
   for (unsigned permissions : {0600u, 0640u, 0755u}) {
