@@ -5,6 +5,7 @@
 #include "engine/convert_file.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utf16_support/utf16_text.h"
@@ -208,6 +209,46 @@ TEST_F(Utf16FileTest, LinesAcrossBlocksAndUnsoundTextFarIn) {
   EXPECT_EQ(copied.result, 0);
   EXPECT_FALSE(copied.notice.ok());
   EXPECT_TRUE(ReadFile(dir / "$lost.rc") == lost);
+}
+
+TEST_F(Utf16FileTest, FailuresKeepTheirReasonAndLeaveNoOutput) {
+  const std::string sound = Utf16Bytes(u"MyApp\r\nmyapp\r\n", kLe);
+  const std::string unsound = sound.substr(0, 15) + sound.substr(16);
+  const struct {
+    const char* label;
+    std::string input;
+    FsOp op;
+    int nth;  // the failing call of `op`
+    FsAction action;
+    bool notice;
+  } cases[] = {
+      {"the first read", sound, FsOp::kRead, 0, FsAction::kRead, false},
+      {"a read after the mark", sound, FsOp::kRead, 1, FsAction::kRead, false},
+      {"a write", sound, FsOp::kWrite, 0, FsAction::kWrite, false},
+      {"the copy of unsound text", unsound, FsOp::kCopy, 0, FsAction::kWrite, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(dir / "app.rc", c.input);
+    FaultyFileSystem fs(posix);
+    fs.FailOp(c.op, c.nth, /*sticky=*/true);
+    ScriptedDialogs dialogs;
+    const ConvertResult single =
+        ConvertFileContents(EngineContext{fs, dialogs}, dir / "app.rc", "NewTool", "MyApp");
+    EXPECT_EQ(single.result, 0);
+    EXPECT_FALSE(single.failure.ok());
+    EXPECT_EQ(single.failure.action(), c.action);
+    EXPECT_EQ(single.notice.ok(), !c.notice);
+    EXPECT_FALSE(Exists(dir / "$app.rc"));
+
+    FaultyFileSystem tree_fs(posix);
+    tree_fs.FailOp(c.op, c.nth, /*sticky=*/true);
+    const ConvertResult into = ConvertFileContentsInto(
+        EngineContext{tree_fs, dialogs}, dir / "mirror.rc", dir / "app.rc", "NewTool", "MyApp");
+    EXPECT_EQ(into.result, -1);
+    EXPECT_FALSE(into.failure.ok());
+    EXPECT_EQ(ReadFile(dir / "app.rc"), c.input);
+  }
 }
 
 }  // namespace
