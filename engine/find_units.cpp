@@ -10,17 +10,46 @@ namespace zandrel {
 namespace {
 
 constexpr std::size_t npos = std::u16string_view::npos;
+// Needles up to this length go through the vector filter.
+constexpr std::size_t kShortNeedle = 32;
 
 }  // namespace
 
 UnitNeedle::UnitNeedle(std::u16string_view stored, bool any_case, bool swapped)
-    : value_(stored), mask_(stored.size(), u'\0') {
+    : value_(stored), mask_(stored.size(), u'\0'), any_case_(any_case), swapped_(swapped) {
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (any_case && IsLetterValue(StoredUnit(stored[i], swapped))) {
       mask_[i] = StoredUnit(0x20, swapped);
       value_[i] = static_cast<char16_t>(value_[i] | mask_[i]);
     }
   }
+  if (value_.size() > kShortNeedle) {
+    border_.assign(value_.size(), 0);
+    for (std::size_t i = 1, b = 0; i < value_.size(); ++i) {
+      while (b > 0 && value_[i] != value_[b]) b = border_[b - 1];
+      if (value_[i] == value_[b]) ++b;
+      border_[i] = b;
+    }
+  }
+}
+
+char16_t UnitNeedle::Folded(char16_t unit) const {
+  if (!any_case_ || !IsLetterValue(StoredUnit(unit, swapped_))) return unit;
+  return static_cast<char16_t>(unit | StoredUnit(0x20, swapped_));
+}
+
+// Knuth-Morris-Pratt over folded units: each unit of the text is looked at once or a bounded
+// number of times more.
+std::size_t UnitNeedle::FindLong(std::u16string_view text, std::size_t pos) const {
+  const std::size_t k = value_.size();
+  std::size_t matched = 0;
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    const char16_t unit = Folded(text[i]);
+    while (matched > 0 && unit != value_[matched]) matched = border_[matched - 1];
+    if (unit == value_[matched]) ++matched;
+    if (matched == k) return i + 1 - k;
+  }
+  return npos;
 }
 
 bool UnitNeedle::MatchesAt(const char16_t* text) const {
@@ -35,6 +64,7 @@ bool UnitNeedle::MatchesAt(const char16_t* text) const {
 std::size_t UnitNeedle::Find(std::u16string_view text, std::size_t pos) const {
   const std::size_t n = text.size(), k = value_.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
+  if (k > kShortNeedle) return FindLong(text, pos);
   const char16_t* s = text.data();
   std::size_t i = pos;
 #if defined(__SSE2__)

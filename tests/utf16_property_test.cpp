@@ -52,9 +52,25 @@ TEST(Utf16Property, ConvertingUnitsEqualsConvertingTheirUtf8) {
   std::mt19937 random(20261222);
   int compared_outputs = 0, asked = 0;
   for (int round = 0; round < 3000; ++round) {
-    const std::string from = Utf8(RandomText(random, kNameAlphabet, 1, 3));
+    // One round in four has a long `from` (past the vector filter's needles), put into the
+    // text in random cases.
+    const bool long_from = round % 4 == 3;
+    const std::u16string from_units = long_from ? RandomText(random, kNameAlphabet, 20, 40)
+                                                : RandomText(random, kNameAlphabet, 1, 3);
+    const std::string from = Utf8(from_units);
     const std::string to = Utf8(RandomText(random, kNameAlphabet, 1, 3));
-    const std::u16string text = RandomText(random, kTextAlphabet, 0, 60);
+    std::u16string text = RandomText(random, kTextAlphabet, 0, 60);
+    if (long_from) {
+      for (int piece = 0; piece < 4; ++piece) {
+        std::u16string copy = from_units;
+        for (char16_t& unit : copy) {
+          if (random() % 8 == 0 && (unit == u'a' || unit == u'b' || unit == u'A' || unit == u'B')) {
+            unit ^= 0x20;
+          }
+        }
+        text += copy + RandomText(random, kTextAlphabet, 0, 8);
+      }
+    }
     std::deque<int> answers;
     for (int i = 0; i < 6; ++i) {
       answers.push_back(kAnswers[std::uniform_int_distribution<int>(0, 6)(random)]);
