@@ -120,10 +120,19 @@ std::size_t FindAnyOfUnits(std::u16string_view text, char16_t a, char16_t b, cha
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
   const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
   const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  auto hits = [&](std::size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                        _mm_cmpeq_epi16(x, vc));
+  };
+  // 32 units at a time while none is found (the usual case: text in step), then 8.
+  for (; i + 32 <= n; i += 32) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(hits(i), hits(i + 8)), _mm_or_si128(hits(i + 16), hits(i + 24)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; i + 8 <= n; i += 8) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)), _mm_cmpeq_epi16(x, vc))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
   }
 #endif
