@@ -41,8 +41,9 @@ class Utf16BlockReader {
       end_bytes_ -= 2 * begin_;
       base_units_ += begin_;
       checked_ -= begin_;
-      scanned_ -= begin_;
       begin_ = 0;
+      // What is left is the part after the last line feed: it holds none.
+      scanned_ = end_bytes_ / 2;
     }
     for (;;) {
       const std::size_t units = end_bytes_ / 2;

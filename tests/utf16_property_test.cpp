@@ -3,7 +3,9 @@
 // stop, step count, questions and notices, for the same scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <random>
 
@@ -123,6 +125,61 @@ TEST(Utf16Property, ConvertingUnitsEqualsConvertingTheirUtf8) {
   // The alphabet makes replacements and questions frequent: the property is tested on them.
   EXPECT_GT(compared_outputs, 1000);
   EXPECT_GT(asked, 250);
+}
+
+// Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
+class RecordingInputFile final : public InputFile {
+ public:
+  explicit RecordingInputFile(std::string_view bytes) : bytes_(bytes) {}
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    largest_request = std::max(largest_request, size);
+    const std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  unsigned Permissions() const override { return 0644; }
+  std::size_t largest_request = 0;
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+TEST(Utf16Stream, MemoryFollowsTheLongestLineNotTheFile) {
+  const std::size_t kMiB = 1 << 20;
+  const struct {
+    const char* label;
+    std::size_t longest_line;  // in units
+    std::size_t most_requested;
+  } cases[] = {
+      {"short lines", 0, kMiB},
+      {"one line of 3 MiB", 3 * kMiB / 2, 4 * kMiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // 8 MiB of text, with the long line in its middle.
+    std::u16string text;
+    bool long_line_made = c.longest_line == 0;
+    while (text.size() < 4 * kMiB) {
+      text += u"MyApp and more, a short line\r\n";
+      if (text.size() > 2 * kMiB && !long_line_made) {
+        text += std::u16string(c.longest_line, u'x') + u"\n";
+        long_line_made = true;
+      }
+    }
+    const std::string input = Utf16Bytes(text, ByteOrder::kLittle);
+    RecordingInputFile in(input);
+    StringOutputFile out;
+    ScriptedDialogs dialogs;
+    int steps = 0;
+    const Utf16Pattern pattern =
+        *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
+    ASSERT_EQ(ConvertUtf16Stream(in, out, pattern, PassContext(dialogs), steps).result,
+              StreamResult::kDone);
+    EXPECT_GT(steps, 50000);
+    EXPECT_LE(in.largest_request, c.most_requested);
+  }
 }
 
 }  // namespace
