@@ -64,6 +64,14 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   return {std::move(stream), std::move(notice)};
 }
 
+// The pass's context for converting the file at `file_path`.
+PassContext SiteContext(const EngineContext& context, Question question,
+                        std::string_view question_path, std::string_view file_path) {
+  PassContext pass(context.dialogs, question, question_path);
+  pass.file_path = file_path;
+  return pass;
+}
+
 }  // namespace
 
 ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
@@ -79,7 +87,7 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,
-                      PassContext{context.dialogs, Question::kSingleFile, {}}, steps);
+                      SiteContext(context, Question::kSingleFile, {}, source_path), steps);
   StreamOutcome& stream = contents.stream;
   Status closed = (*out)->Close();
   in.value().reset();
@@ -115,7 +123,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,
-                      PassContext{context.dialogs, Question::kFolderFile, source_path}, steps);
+                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
   Status closed = (*out)->Close();
   if (stream.result == StreamResult::kUnsound) {

@@ -1,5 +1,6 @@
 #include "engine/convert_utf16_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -112,6 +113,10 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
                                  const PassContext& context, int& steps) {
   Utf16BlockReader reader(in, pattern.swapped());
   const char16_t lf = reader.line_feed();
+  // Lines are counted only for dialogs that show where a question's variant was met.
+  const bool count_lines = context.dialogs.WantsVariantSites();
+  PassContext line_context = context;
+  line_context.line_number = 1;  // of the line at `counted`
   VariantState state;
   std::u16string converted;  // one converted line
   std::u16string_view lines;
@@ -132,6 +137,7 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
     }
     // The byte-order mark is no text: it is written as it is and never searched.
     std::size_t pos = 0;
+    std::size_t counted = 0;
     if (at_mark) {
       if (Status written = WriteUnits(out, lines.substr(0, 1)); !written.ok()) {
         return {StreamResult::kWriteFailed, std::move(written)};
@@ -155,9 +161,14 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
           return {StreamResult::kWriteFailed, std::move(written)};
         }
       }
+      if (count_lines) {
+        line_context.line_number +=
+            std::count(lines.begin() + counted, lines.begin() + line_begin, lf);
+        counted = line_begin;
+      }
       converted.clear();
       switch (SubstituteUtf16(pattern, lines.substr(line_begin, line_end - line_begin), state,
-                              steps, context, converted)) {
+                              steps, count_lines ? line_context : context, converted)) {
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:
@@ -175,6 +186,8 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
         return {StreamResult::kWriteFailed, std::move(written)};
       }
     }
+    if (count_lines)
+      line_context.line_number += std::count(lines.begin() + counted, lines.end(), lf);
   }
 }
 

@@ -33,6 +33,13 @@ class Pattern {
   std::string_view VariantText(std::string_view occurrence, std::string&) const {
     return occurrence;
   }
+  // `line` as bytes of the system code page for the site of a question, and the offset there of
+  // the unit at `at`.
+  std::string_view SiteLine(std::string_view line, std::size_t at, std::string&,
+                            std::size_t& offset) const {
+    offset = at;
+    return line;
+  }
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
@@ -62,6 +69,8 @@ struct PassContext {
   UserDialogs& dialogs;
   Question question;
   std::string_view source_path;  // put into the folder-mode question
+  std::string_view file_path;    // the file converted, for the site of a question
+  long line_number = 0;          // of the text, when the dialogs want sites; else 0
 };
 
 // How a pass ended.

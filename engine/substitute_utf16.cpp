@@ -45,6 +45,7 @@ StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view fr
   if (!to_units) return EncodingFailure("TO is no text of the system code page");
   Utf16Pattern pattern;
   pattern.swapped_ = IsSwapped(order);
+  pattern.code_page_ = code_page;
   const bool swapped = pattern.swapped_;
   const std::u16string stored_from = StoredUnits(*from_units, swapped);
   pattern.to_ = StoredUnits(*to_units, swapped);
@@ -72,6 +73,50 @@ std::string_view Utf16Pattern::VariantText(std::u16string_view occurrence,
   for (std::size_t i = 0; i < letter_bytes_.size(); ++i) {
     buffer[letter_bytes_[i]] =
         static_cast<char>(StoredUnit(occurrence[letter_units_[i]], swapped_));
+  }
+  return buffer;
+}
+
+std::string_view Utf16Pattern::SiteLine(std::u16string_view line, std::size_t at,
+                                        std::string& buffer, std::size_t& offset) const {
+  buffer.clear();
+  offset = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i == at) {
+      offset = buffer.size();
+      std::string variant;
+      buffer.append(VariantText(line.substr(at, from_size()), variant));
+      i += from_size() - 1;
+      continue;
+    }
+    const char32_t unit = StoredUnit(line[i], swapped_);
+    if (unit < 0x80) {
+      buffer += static_cast<char>(unit);
+      continue;
+    }
+    char32_t code = unit;
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < line.size() && i + 1 != at) {
+      const char32_t low = StoredUnit(line[i + 1], swapped_);
+      if (low >= 0xDC00 && low < 0xE000) {
+        code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (code_page_ != CodePage::kUtf8 || (code >= 0xD800 && code < 0xE000)) {
+      buffer += '?';
+    } else if (code < 0x800) {
+      buffer += static_cast<char>(0xC0 | code >> 6);
+      buffer += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      buffer += static_cast<char>(0xE0 | code >> 12);
+      buffer += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      buffer += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      buffer += static_cast<char>(0xF0 | code >> 18);
+      buffer += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      buffer += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      buffer += static_cast<char>(0x80 | (code & 0x3F));
+    }
   }
   return buffer;
 }

@@ -41,6 +41,11 @@ class Utf16Pattern {
   // An occurrence as bytes of the system code page for the question and the notice: the bytes of
   // `from` with each of its letters in the case the occurrence has.
   std::string_view VariantText(std::u16string_view occurrence, std::string& buffer) const;
+  // `line` as bytes for the site of a question: ASCII units as they are, other characters in
+  // UTF-8 where that is the code page and as '?' elsewhere, the variant at `at` as VariantText
+  // spells it; `offset` is where it lands.
+  std::string_view SiteLine(std::u16string_view line, std::size_t at, std::string& buffer,
+                            std::size_t& offset) const;
 
  private:
   friend StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,
@@ -49,6 +54,7 @@ class Utf16Pattern {
   std::u16string to_, lower_to_, upper_to_;
   UnitNeedle any_case_, exact_;
   bool swapped_ = false;
+  CodePage code_page_ = CodePage::kUtf8;
   std::string from_bytes_;
   // The letters of `from`: their places among its bytes and among its units, pairwise.
   std::vector<std::size_t> letter_bytes_, letter_units_;

@@ -9,6 +9,7 @@
 //   CaseClass Classify(occurrence)                which kinds of ASCII letters it holds
 //   to(), lower_to(), upper_to()                  the replacements, as units
 //   VariantText(occurrence, buffer)               the occurrence as bytes of the system code page
+//   SiteLine(line, at, buffer, offset)            a line as such bytes, and where `at` lands
 
 #include <optional>
 #include <string>
@@ -90,10 +91,16 @@ class Pass {
     return exact_;
   }
 
-  // The answer about the variant `variant`: replace-all when it is in force, else the user's;
-  // nullopt when the question did not open (three failures in a row count as cancel).
-  std::optional<PromptChoice> Answer(std::string_view variant) {
+  // The answer about the variant `variant` at `p`: replace-all when it is in force, else the
+  // user's, after showing where it was met; nullopt when the question did not open (three
+  // failures in a row count as cancel).
+  std::optional<PromptChoice> Answer(std::size_t p, std::string_view variant) {
     if (state_.last_answer == PromptChoice::kReplaceAll) return PromptChoice::kReplaceAll;
+    std::string buffer;
+    std::size_t offset = 0;
+    const std::string_view line = pattern_.SiteLine(text_, p, buffer, offset);
+    context_.dialogs.ShowVariantSite(
+        VariantSite{context_.file_path, context_.line_number, line, offset, variant});
     std::optional<PromptChoice> answer =
         context_.dialogs.VariantPrompt(QuestionText(context_, variant));
     if (answer) {
@@ -116,7 +123,7 @@ class Pass {
       return PassResult::kAborted;
     }
     state_.remembered.assign(variant);
-    const std::optional<PromptChoice> answer = Answer(variant);
+    const std::optional<PromptChoice> answer = Answer(p, variant);
     if (!answer) return PassResult::kDone;
     switch (*answer) {
       case PromptChoice::kReplaceAll:
