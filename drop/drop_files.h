@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "drop/created_log.h"
 #include "drop/drop_options.h"
 
 #include "drop/drop_host.h"
@@ -20,12 +21,6 @@ struct DropContext {
   const DropOptions* options = nullptr;  // null: the table's rules
 };
 
-// Something a folder batch created.
-struct CreatedEntry {
-  std::string path;
-  bool folder = false;
-  FileId id;
-};
 
 // How a drop ended.
 enum class DropEnd {

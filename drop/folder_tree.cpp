@@ -57,8 +57,7 @@ class TreeWalk {
         LeaveOut(entry_path, LeftOutReason::kNotRegular, {});
       }
     }
-    result_.result = count_;
-    result_.created.clear();  // only a stopped batch hands them on
+    result_.result = count_;  // only a stopped batch hands on what it created
     return std::move(result_);
   }
 
@@ -67,6 +66,7 @@ class TreeWalk {
 
   FolderTreeResult Stopped(int r) {
     result_.result = r;
+    result_.created = created_log_.Entries();
     return std::move(result_);
   }
 
@@ -140,7 +140,7 @@ class TreeWalk {
     const auto info = context_.fs.Query(new_path);
     if (!info) return;
     created_.insert(info->id);
-    if (fresh) result_.created.push_back({new_path, folder, info->id});
+    if (fresh) created_log_.Add(new_path, folder, info->id);
   }
 
   // True when nothing is at `path` yet, so that what is written there is this batch's own.
@@ -180,6 +180,7 @@ class TreeWalk {
       case FileClass::kConvert: {
         const bool fresh = Vacant(new_path);
         ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
+        if (!r.notice.ok()) context_.host.Remark(r.notice);
         if (r.result < 0) {
           if (!r.failure.ok()) {
             Report(r.failure);
@@ -233,6 +234,7 @@ class TreeWalk {
   std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
   FolderTreeResult result_;
+  CreatedLog created_log_;
 };
 
 const DropOptions TreeWalk::kTableRules{};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// Something a folder batch created.
+struct CreatedEntry {
+  std::string path;
+  bool folder = false;
+  FileId id;
+};
+
+// What a folder batch created, in order, kept compact (each path stored as the bytes it does not
+// share with the one before it), so that a tree of many files costs little memory.
+class CreatedLog {
+ public:
+  void Add(const std::string& path, bool folder, FileId id);
+  std::size_t size() const { return count_; }
+  // Every entry, in the order added.
+  std::vector<CreatedEntry> Entries() const;
+
+ private:
+  std::string bytes_;  // per entry: shared length, suffix length, suffix, kind, identity
+  std::string last_;   // the path added last
+  std::size_t count_ = 0;
+};
+
+}  // namespace zandrel

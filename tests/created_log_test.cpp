@@ -1,0 +1,33 @@
+#include "drop/created_log.h"
+
+#include <gtest/gtest.h>
+
+namespace zandrel {
+namespace {
+
+TEST(CreatedLog, GivesBackEveryEntryInOrder) {
+  const std::vector<CreatedEntry> added = {
+      {"/w/BarApp", true, {1, 2}},
+      {"/w/BarApp/BarApp.cpp", false, {1, 3}},
+      {"/w/BarApp/res", true, {1, 300}},
+      {"/w/BarApp/res/a\xE3\x82\xA2.ico", false, {~0ull, ~0ull}},
+      {"/w/BarApp/b", false, {0, 0}},
+      {"/w/BarApp/b", false, {0, 1}},  // the same path again, made anew
+      {"/x", false, {7, 1ull << 40}},
+  };
+  CreatedLog log;
+  EXPECT_TRUE(log.Entries().empty());
+  for (const CreatedEntry& entry : added) log.Add(entry.path, entry.folder, entry.id);
+  EXPECT_EQ(log.size(), added.size());
+  const std::vector<CreatedEntry> entries = log.Entries();
+  ASSERT_EQ(entries.size(), added.size());
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    SCOPED_TRACE(added[i].path);
+    EXPECT_EQ(entries[i].path, added[i].path);
+    EXPECT_EQ(entries[i].folder, added[i].folder);
+    EXPECT_EQ(entries[i].id, added[i].id);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
