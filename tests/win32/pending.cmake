@@ -27,4 +27,11 @@ set(ZANDREL_WINDOWS_PENDING_cli_tests
     CliProject.AStoppedBatchSaysWhatItMadeOrRemovesIt        # texts, separators
     CliProject.ExcludedPathsAreLeftOutAndThePreviewShowsTheSame  # texts, separators
     CliProject.RemovingNeverTouchesWhatTheBatchDidNotCreate  # texts, separators
-    CliProject.UnlistedFilesAreSkippedCopiedOrConvertedAsText)  # texts
+    CliProject.UnlistedFilesAreSkippedCopiedOrConvertedAsText  # texts
+    Cli.QuestionsInUtf16TextShowTheirLineToo)                # texts
+set(ZANDREL_WINDOWS_PENDING_utf16_tests
+    SubstituteUtf16.CaseFormsAndAnswersInBothByteOrders      # texts
+    SubstituteUtf16.FolderQuestionAndStateAcrossLines        # texts
+    SubstituteUtf16.ShiftJisNamesAreDecodedAndVariantsNamedInTheirBytes  # texts
+    Utf16Cli.ConvertsADroppedFileAndCopiesUnsoundTextUnchanged  # texts
+    Utf16FileTest.StopsAreThoseOfByteText)                   # texts
