@@ -208,3 +208,39 @@ TEST(AbsolutePathsWin32, DrivesSharesAndSeparators) {
 
 }  // namespace
 }  // namespace zandrel
+
+namespace zandrel {
+namespace {
+
+// A folder right under a drive's root is mirrored beside it, "Q:" its parent; a dropped root
+// itself lists nothing and makes nothing. Drive Q: is the test prefix's own (scripts/wine-run).
+TEST(CliWin32Drives, FolderUnderARootAndTheRootItself) {
+  if (::GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no drive Q:";
+  const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
+  const std::wstring from = L"FooApp" + tag, to = L"BarApp" + tag;
+  ASSERT_TRUE(MakeFolder(L"Q:\\" + from));
+  ASSERT_TRUE(PutFile(L"Q:\\" + from + L"\\FooApp.cpp", "FooApp\r\n"));
+  const auto r =
+      RunWinProgram(CliProgram(), {L"--from", L"FooApp", L"--to", L"BarApp", L"Q:\\" + from});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string shown = "Q:\\BarApp" + std::string(tag.begin(), tag.end());
+  EXPECT_EQ(r.out, Log("#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n") + shown +
+                       Log("\n2個のファイル(フォルダ)を作成しました\n変換終了しました\n"));
+  EXPECT_EQ(GetFile(L"Q:\\" + to + L"\\BarApp.cpp"), "BarApp\r\n");
+
+  const auto root =
+      RunWinProgram(CliProgram(), {L"--from", L"FooApp", L"--to", L"BazApp", L"Q:\\"});
+  EXPECT_EQ(root.status, 0) << root.err;
+  EXPECT_EQ(root.out,
+            Log("#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\nQ:\\\n0個のファイル(フォルダ)を作成しました\n"
+                "変換終了しました\n"));
+  EXPECT_FALSE(Exists(L"Q:\\BazApp" + tag));
+  for (const std::wstring& folder : {from, to}) {
+    ::DeleteFileW(
+        (L"Q:\\" + folder + L"\\" + (folder == from ? L"FooApp.cpp" : L"BarApp.cpp")).c_str());
+    ::RemoveDirectoryW((L"Q:\\" + folder).c_str());
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
