@@ -187,6 +187,24 @@ Win32FileSystem::Win32FileSystem(unsigned code_page, LeftOut left_out)
 
 namespace {
 
+// True when a name in the extended path `path` holds one of < > : " | ? * or a control character
+// (the drive's own ':' and the "\\?\" prefix aside).
+bool HoldsForbiddenCharacter(const std::wstring& path) {
+  std::size_t start = 0;
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    start = 8;
+  } else if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 6 && path[5] == L':') {
+    start = 6;
+  } else {
+    return false;  // a device or volume path: left to the system
+  }
+  for (std::size_t i = start; i < path.size(); ++i) {
+    const wchar_t c = path[i];
+    if (c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos) return true;
+  }
+  return false;
+}
+
 // The wide, extended form of `path`, or the failure of `action` on it.
 StatusOr<std::wstring> WidePath(const std::string& path, FsAction action, unsigned code_page) {
   std::optional<std::wstring> wide = WideOf(path, code_page);
@@ -195,7 +213,13 @@ StatusOr<std::wstring> WidePath(const std::string& path, FsAction action, unsign
                   path.empty() ? "empty path"
                                : "the path is no text in code page " + std::to_string(code_page));
   }
-  return ExtendedPath(*wide);
+  std::wstring extended = ExtendedPath(*wide);
+  if (HoldsForbiddenCharacter(extended)) {
+    // Through "\\?\" a ':' would name a stream of another file, "*" or "?" a pattern.
+    return Status(action, FsCode::kSystem, path,
+                  "the name holds a character that Windows does not allow in names");
+  }
+  return extended;
 }
 
 Status Failure(FsAction action, const std::string& path, DWORD error, unsigned code_page) {
@@ -263,9 +287,15 @@ StatusOr<std::unique_ptr<OutputFile>> Win32FileSystem::OpenWrite(const std::stri
                                                                  unsigned /*permissions*/) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kWrite, code_page_);
   if (!wide) return wide.status();
-  StatusOr<HANDLE> file = OpenDestination(*wide, path, CREATE_ALWAYS, code_page_);
+  // Opened, then emptied: CREATE_ALWAYS would refuse a hidden or system file that is there.
+  StatusOr<HANDLE> file = OpenDestination(*wide, path, OPEN_ALWAYS, code_page_);
   if (!file) return file.status();
-  return std::unique_ptr<OutputFile>(std::make_unique<Win32OutputFile>(*file, path, code_page_));
+  Handle handle(*file);
+  if (!::SetEndOfFile(handle.get())) {
+    return Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
+  }
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<Win32OutputFile>(handle.Release(), path, code_page_));
 }
 
 Status Win32FileSystem::Remove(const std::string& path) {

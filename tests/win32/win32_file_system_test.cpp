@@ -222,3 +222,38 @@ TEST(Win32FileSystem, LinksToFoldersAreNotDescended) {
 
 }  // namespace
 }  // namespace zandrel
+
+namespace zandrel {
+namespace {
+
+// A name Windows does not allow is refused: through "\\?\" a ':' would write a stream of
+// another file, never the file named.
+TEST(Win32FileSystem, NamesWindowsDoesNotAllowAreRefused) {
+  Fixture f;
+  ASSERT_TRUE(PutFile(f.dir / L"a", "a"));
+  for (const char* name : {"a:b.cpp", "x?.h", "y*.h", "q\".h", "l<.h", "g>.h", "p|.h", "c\x01.h"}) {
+    SCOPED_TRACE(name);
+    const auto out = f.fs.OpenWrite(f.Path(name), 0644);
+    ASSERT_FALSE(out.ok());
+    EXPECT_EQ(out.status().action(), FsAction::kWrite);
+    EXPECT_NE(out.status().reason().find("does not allow"), std::string::npos);
+    EXPECT_FALSE(f.fs.CreateFolder(f.Path(name)).ok());
+  }
+  EXPECT_EQ(GetFile(f.dir / L"a"), "a");
+  EXPECT_EQ(testing::Names(f.dir.wide()), std::vector<std::wstring>{L"a"});
+}
+
+// A hidden file is overwritten like any other.
+TEST(Win32FileSystem, WritesOverAHiddenFile) {
+  Fixture f;
+  ASSERT_TRUE(PutFile(f.dir / L"$a.cpp", "old contents"));
+  ASSERT_TRUE(::SetFileAttributesW((f.dir / L"$a.cpp").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  auto out = f.fs.OpenWrite(f.Path("$a.cpp"), 0644);
+  ASSERT_TRUE(out.ok()) << out.status().ToString();
+  ASSERT_TRUE((*out)->Write("new").ok());
+  ASSERT_TRUE((*out)->Close().ok());
+  EXPECT_EQ(GetFile(f.dir / L"$a.cpp"), "new");
+}
+
+}  // namespace
+}  // namespace zandrel
