@@ -1,0 +1,190 @@
+#include "ui/zandrel_dlg.h"
+
+#include <algorithm>
+
+#include "platform/default_platform.h"
+#include "ui/about_dlg.h"
+#include "ui/alart_dlg.h"
+#include "ui/messages.h"
+#include "ui/resources.h"
+#include "ui/shell/win_app.h"
+#include "ui/zandrel_app.h"
+
+namespace zandrel::ui {
+namespace {
+
+// A batch that lasts longer than this shows its running count.
+constexpr std::chrono::milliseconds kBusyAfter{500};
+
+}  // namespace
+
+CZandrelDlg::CZandrelDlg(CZandrelApp& app)
+    : CDialog(IDD_ZANDREL_DIALOG), app_(app), icon_(IDR_MAINFRAME), fs_(DefaultFileSystem()) {
+  from_ = app.settings.from;
+  to_ = app.settings.to;
+  result_log_ = std::string(ui_text::kReleaseNotes);
+}
+
+CZandrelDlg::~CZandrelDlg() {
+  app_.settings.from = from_;
+  app_.settings.to = to_;
+}
+
+void CZandrelDlg::DoDataExchange(shell::CDataExchange& dx) {
+  DDX_Control(dx, IDC_RESULT_LOG, log_pane_);
+  DDX_Text(dx, IDC_RESULT_LOG, result_log_);
+  DDX_Text(dx, IDC_FROM, from_);
+  DDX_Text(dx, IDC_TO, to_);
+}
+
+bool CZandrelDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const std::string_view about = app_.resources().String(IDS_ABOUTBOX);
+  if (!about.empty()) {
+    AppendSystemMenu(0, "");
+    AppendSystemMenu(IDM_ABOUTBOX, about);
+  }
+  SetIcon(icon_);
+  DragAcceptFiles(true);
+  log_pane_.DragAcceptFiles(true);
+  snapshot_ = TakeSnapshot(app_.settings.file_types);
+  if (!app_.first_drop.empty()) {
+    // Files named on the command line are one drop, handled once the window shows.
+    app_.backend().Post([this, paths = app_.first_drop] {
+      if (!peer()) return;
+      shell::DropList drop(paths);
+      OnDropFiles(drop);
+    });
+  }
+  return true;
+}
+
+const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
+  using shell::MessageKind;
+  static const shell::MessageMapEntry kEntries[] = {
+      {MessageKind::kSysCommand, 0, 0xFFFF,
+       &shell::SysCommandHandler<CZandrelDlg, &CZandrelDlg::OnSysCommand>},
+      {MessageKind::kDropFiles, 0, 0,
+       &shell::DropFilesHandler<CZandrelDlg, &CZandrelDlg::OnDropFiles>},
+      {MessageKind::kCommand, ID_APP_ABOUT, ID_APP_ABOUT,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnAbout>},
+  };
+  static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
+  return &kMap;
+}
+
+void CZandrelDlg::OnSysCommand(int id) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  DefaultSysCommand(id);
+}
+
+void CZandrelDlg::OnAbout() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
+  if (running_ || !peer()) {
+    ++drops_refused_;
+    drop.Finish();
+    return;
+  }
+  running_ = true;
+  ++drops_started_;
+  started_ = std::chrono::steady_clock::now();
+  busy_count_ = -1;
+  peer()->BlockInput(true);
+  auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
+  drop.Finish();
+  auto outcome = std::make_shared<DropOutcome>();
+  app_.backend().RunInBackground(
+      [this, paths, outcome] {
+        DropFields fields;
+        const DropContext context{*fs_, *this, snapshot_};
+        *outcome = zandrel::OnDropFiles(context, fields, *paths);
+      },
+      [this, outcome] { DropEnded(*outcome); });
+}
+
+void CZandrelDlg::DropEnded(DropOutcome outcome) {
+  ShowPending();
+  last_outcome_ = outcome;
+  running_ = false;
+  if (peer()) peer()->BlockInput(false);
+}
+
+void CZandrelDlg::ReadFields(DropFields& fields) {
+  app_.backend().Call([&] {
+    UpdateData(true);
+    fields.from = from_;
+    fields.to = to_;
+    fields.result_log = result_log_;
+  });
+}
+
+void CZandrelDlg::ShowFields(const DropFields& fields) {
+  const int lines = static_cast<int>(std::count(fields.result_log.begin(), fields.result_log.end(), '\n'));
+  {
+    std::lock_guard lock(pending_mutex_);
+    pending_ = fields;
+    if (show_posted_) return;
+    show_posted_ = true;
+  }
+  // Many lines in a row reach the window together: it shows the latest of them.
+  app_.backend().Post([this] { ShowPending(); });
+  if (lines > 1) UpdateBusy(lines - 1);
+}
+
+void CZandrelDlg::ShowPending() {
+  std::optional<DropFields> fields;
+  {
+    std::lock_guard lock(pending_mutex_);
+    fields.swap(pending_);
+    show_posted_ = false;
+  }
+  if (!fields) return;
+  from_ = std::move(fields->from);
+  to_ = std::move(fields->to);
+  result_log_ = std::move(fields->result_log);
+  UpdateData(false);
+}
+
+void CZandrelDlg::FlushPending() {
+  app_.backend().Call([this] { ShowPending(); });
+}
+
+void CZandrelDlg::Progress(int count) { UpdateBusy(count); }
+
+void CZandrelDlg::UpdateBusy(int count) {
+  busy_count_ = std::max(busy_count_.load(), count);
+  if (std::chrono::steady_clock::now() - started_ < kBusyAfter) return;
+  if (busy_posted_.exchange(true)) return;
+  app_.backend().Post([this] {
+    busy_posted_ = false;
+    if (running_ && peer()) peer()->ShowBusy(busy_count_);
+  });
+}
+
+void CZandrelDlg::ReportFailure(const Status& failure) { (void)failure; }
+
+std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question) {
+  FlushPending();
+  int answer = -1;
+  app_.backend().Call([&] {
+    CAlartDlg prompt;
+    prompt.message = std::string(question);
+    answer = prompt.DoModal();
+  });
+  return PromptChoiceOf(answer);
+}
+
+void CZandrelDlg::Notice(std::string_view text) {
+  FlushPending();
+  app_.backend().Call([&] { shell::AfxMessageBox(text); });
+}
+
+}  // namespace zandrel::ui
