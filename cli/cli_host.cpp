@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "cli/messages.h"
-#include "drop/messages.h"
 
 namespace zandrel {
 namespace {
@@ -32,9 +31,8 @@ bool ReadLine(std::FILE* in, std::string& line) {
 
 }  // namespace
 
-int ExitStatusOf(std::string_view log) {
-  const std::string_view done = drop_text::kClosingDone;
-  return log.size() >= done.size() && log.substr(log.size() - done.size()) == done ? 0 : 1;
+int ExitStatusOf(const DropOutcome& outcome) {
+  return outcome.end == DropEnd::kFinished && outcome.failures == 0 ? 0 : 1;
 }
 
 std::string WithUnixLineEnds(std::string_view text) {
@@ -82,16 +80,16 @@ void CliHost::ShowFields(const DropFields& fields) {
   shown_ += fresh.size();
 }
 
-int CliHost::VariantPrompt(std::string_view question) {
+std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   switch (mode_) {
     case AnswerMode::kAll:
-      return static_cast<int>(PromptChoice::kReplaceAll);
+      return PromptChoice::kReplaceAll;
     case AnswerMode::kConvert:
-      return static_cast<int>(PromptChoice::kConvert);
+      return PromptChoice::kConvert;
     case AnswerMode::kSkip:
-      return static_cast<int>(PromptChoice::kSkip);
+      return PromptChoice::kSkip;
     case AnswerMode::kCancel:
-      return static_cast<int>(PromptChoice::kCancel);
+      return PromptChoice::kCancel;
     case AnswerMode::kAsk:
       break;
   }
@@ -108,12 +106,12 @@ int CliHost::VariantPrompt(std::string_view question) {
     std::fflush(err_);
     if (!ReadLine(in_, line)) {
       Put(err_, "\n");
-      return static_cast<int>(PromptChoice::kCancel);
+      return PromptChoice::kCancel;
     }
-    if (line == "a") return static_cast<int>(PromptChoice::kReplaceAll);
-    if (line == "y") return static_cast<int>(PromptChoice::kConvert);
-    if (line == "n") return static_cast<int>(PromptChoice::kSkip);
-    if (line == "c") return static_cast<int>(PromptChoice::kCancel);
+    if (line == "a") return PromptChoice::kReplaceAll;
+    if (line == "y") return PromptChoice::kConvert;
+    if (line == "n") return PromptChoice::kSkip;
+    if (line == "c") return PromptChoice::kCancel;
   }
 }
 
@@ -122,6 +120,19 @@ void CliHost::Notice(std::string_view text) {
   std::fflush(out_);
   Put(err_, cli_text::kNoticePrefix);
   Put(err_, WithUnixLineEnds(text));
+  Put(err_, "\n");
+  std::fflush(err_);
+}
+
+}  // namespace zandrel
+
+namespace zandrel {
+
+void CliHost::ReportFailure(const Status& failure) {
+  ClearProgress();
+  std::fflush(out_);
+  Put(err_, cli_text::kNoticePrefix);
+  Put(err_, failure.ToString());
   Put(err_, "\n");
   std::fflush(err_);
 }

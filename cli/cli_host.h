@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_options.h"
+#include "drop/drop_files.h"
 #include "drop/drop_host.h"
 
 namespace zandrel {
-
-// How zandrel-cli answers the variant question.
-enum class AnswerMode {
-  kAsk,      // ask on stderr, read the answer from standard input
-  kAll,      // always 1, replace all
-  kConvert,  // always 6
-  kSkip,     // always 7
-  kCancel,   // always 2
-};
 
 // The command line as the host of one drop: the log goes to `out` as it grows (with "\n" for
 // "\r\n"), notices and questions to `err`, answers come from `in`.
@@ -32,8 +25,10 @@ class CliHost final : public DropHost {
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
   void ReleaseDropList() override {}  // the paths belong to the command line
-  int VariantPrompt(std::string_view question) override;
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
+  // Prints "zandrel-cli: " and the failure on one line of stderr.
+  void ReportFailure(const Status& failure) override;
   // On a terminal, shows the count on one line of stderr, at most ten times a second.
   void Progress(int count) override;
 
@@ -52,9 +47,8 @@ class CliHost final : public DropHost {
   std::chrono::steady_clock::time_point next_progress_{};
 };
 
-// zandrel-cli's exit status for a drop that left `log`: 0 when it ends with the closing line of
-// success, 1 otherwise.
-int ExitStatusOf(std::string_view log);
+// zandrel-cli's exit status for a drop: 0 when it finished with no failed call, 1 otherwise.
+int ExitStatusOf(const DropOutcome& outcome);
 
 // `text` with every "\r\n" turned into "\n".
 std::string WithUnixLineEnds(std::string_view text);

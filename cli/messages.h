@@ -5,7 +5,6 @@
 namespace zandrel::cli_text {
 
 inline constexpr std::string_view kProgram = "zandrel-cli";
-inline constexpr std::string_view kVersion = "zandrel-cli 0.6.0";
 inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 inline constexpr std::string_view kAnswerPrompt = "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
 inline constexpr std::string_view kUsage =

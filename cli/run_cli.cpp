@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,15 +12,15 @@
 #include <vector>
 
 #include "cli/cli_host.h"
+#include "cli/cli_options.h"
 #include "cli/lexical_path.h"
 #include "cli/messages.h"
 #include "drop/drop_files.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_settings_store.h"
-#include "platform/posix/settings_location.h"
+#include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
 #include "settings/settings_file.h"
+#include "zandrel_version.h"
 
 namespace zandrel {
 namespace {
@@ -78,15 +77,15 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
     }
     location = std::move(*found);
   }
-  const PosixSettingsStore store(location);
-  if (store.read_status() == ReadStatus::kFailed) {
+  const OpenedSettings opened = OpenSettingsStore(location);
+  if (!opened.read.ok()) {
     std::fprintf(
         err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
         cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadableSettings.size()),
-        cli_text::kUnreadableSettings.data(), location.c_str(), std::strerror(store.read_error()));
+        cli_text::kUnreadableSettings.data(), location.c_str(), opened.read.reason().c_str());
     return std::nullopt;
   }
-  return LoadSettings(store).file_types;
+  return LoadSettings(*opened.store).file_types;
 }
 
 // `status`, unless what was printed on `out` did not all get there: then 1, with the reason.
@@ -101,71 +100,36 @@ int Finished(int status, std::FILE* out, std::FILE* err) {
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std::FILE* err) {
-  PosixFileSystem posix;
-  return RunCli(argc, argv, posix, in, out, err);
+  const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+  return RunCli(argc, argv, *system, in, out, err);
 }
 
 int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in, std::FILE* out,
            std::FILE* err) {
-  CLI::App app;
-  app.set_help_flag();
-  std::string from, to, answer = "ask", settings;
-  std::vector<std::string> paths;
-  bool help = false, version = false, list_types = false, dry_run = false;
-  CLI::Option* from_option = app.add_option("--from", from);
-  CLI::Option* to_option = app.add_option("--to", to);
-  CLI::Option* answer_option = app.add_option("--answer", answer);
-  CLI::Option* settings_option = app.add_option("--settings", settings);
-  CLI::Option* dry_run_option = app.add_flag("--dry-run", dry_run);
-  app.add_flag("--list-types", list_types);
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.add_option("PATH", paths);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return UsageError(err, e.what());
-  }
-  if (help) {
-    std::fprintf(out, "%.*s\n%.*s", static_cast<int>(cli_text::kUsage.size()),
-                 cli_text::kUsage.data(), static_cast<int>(kHelp.size()), kHelp.data());
-    return Finished(0, out, err);
-  }
-  if (version) {
-    std::fprintf(out, "%.*s\n", static_cast<int>(cli_text::kVersion.size()),
-                 cli_text::kVersion.data());
-    return Finished(0, out, err);
-  }
-  static const std::map<std::string, AnswerMode> kModes = {{"ask", AnswerMode::kAsk},
-                                                           {"all", AnswerMode::kAll},
-                                                           {"convert", AnswerMode::kConvert},
-                                                           {"skip", AnswerMode::kSkip},
-                                                           {"cancel", AnswerMode::kCancel}};
-  const auto mode = kModes.find(answer);
-  if (mode == kModes.end())
-    return UsageError(err, "--answer takes ask, all, convert, skip or cancel");
+  const CliParse parsed = ParseCli(argc, argv);
+  if (!parsed.usage_error.empty()) return UsageError(err, parsed.usage_error);
+  return RunCli(parsed.options, system, in, out, err);
+}
 
-  if (settings_option->count() && settings.empty()) {
-    return UsageError(err, "--settings takes a file name");
+int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
+           std::FILE* err) {
+  switch (options.action) {
+    case CliAction::kHelp:
+      std::fprintf(out, "%.*s\n%.*s", static_cast<int>(cli_text::kUsage.size()),
+                   cli_text::kUsage.data(), static_cast<int>(kHelp.size()), kHelp.data());
+      return Finished(0, out, err);
+    case CliAction::kVersion:
+      std::fprintf(out, "%.*s %s\n", static_cast<int>(cli_text::kProgram.size()),
+                   cli_text::kProgram.data(), kZandrelVersion);
+      return Finished(0, out, err);
+    case CliAction::kListTypes:
+    case CliAction::kDrop:
+      break;
   }
-  if (list_types) {
-    if (from_option->count() || to_option->count() || answer_option->count() ||
-        dry_run_option->count() || !paths.empty()) {
-      return UsageError(err, "--list-types takes no FROM, TO, MODE, --dry-run or PATH");
-    }
-  } else {
-    if (!from_option->count() || !to_option->count())
-      return UsageError(err, "--from and --to are required");
-    if (paths.empty()) return UsageError(err, "no PATH given");
-    for (const std::string& path : paths) {
-      if (path.empty()) return UsageError(err, "an empty PATH names no file");
-    }
-  }
-
-  const std::optional<FileTypeTable> loaded = LoadFileTypes(settings, err);
+  const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
   if (!loaded) return kFailed;
   const FileTypeTable& table = *loaded;
-  if (list_types) {
+  if (options.action == CliAction::kListTypes) {
     for (int i = 0; i < table.count; ++i) {
       const FileTypeEntry& entry = table.entries[i];
       std::fwrite(entry.name, 1, strnlen(entry.name, sizeof entry.name), out);
@@ -174,6 +138,7 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
     return Finished(0, out, err);
   }
 
+  std::vector<std::string> paths = options.paths;
   const bool relative = std::any_of(paths.begin(), paths.end(),
                                     [](const std::string& path) { return path[0] != '/'; });
   const std::optional<std::string> current = relative ? CurrentFolder() : std::string("/");
@@ -186,7 +151,7 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
   }
   for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
-  CliHost host(from, to, mode->second, in, out, err);
+  CliHost host(options.from, options.to, options.answer, in, out, err);
   DropFields fields;
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
@@ -198,9 +163,9 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
         std::fputc('\n', out);
       },
       std::set<std::string>(paths.begin(), paths.end()));
-  FileSystem& fs = dry_run ? static_cast<FileSystem&>(preview) : system;
-  OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
-  return Finished(ExitStatusOf(fields.result_log), out, err);
+  FileSystem& fs = options.dry_run ? static_cast<FileSystem&>(preview) : system;
+  const DropOutcome outcome = OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
+  return Finished(ExitStatusOf(outcome), out, err);
 }
 
 }  // namespace zandrel

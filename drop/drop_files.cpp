@@ -9,97 +9,126 @@
 namespace zandrel {
 namespace {
 
-// How the folder branch ended.
-enum class FolderOutcome {
-  kDone,    // the batch ran; the drop goes on to its closing line
-  kFailed,  // the batch stopped; the handler has ended the drop
-};
-
-FolderOutcome ConvertDroppedFolder(const DropContext& context, DropFields& fields,
-                                   const std::string& path, std::string_view to,
-                                   std::string_view from) {
+// Mirrors the dropped folder `path` and writes its lines; ends the drop when the batch stopped.
+// Returns false when the drop has ended.
+bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const std::string& path,
+                          std::string_view to, std::string_view from, DropOutcome& outcome) {
   const PathRules rules = context.fs.Rules();
   const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
   const std::string parent_prefix = sep == std::string::npos ? std::string() : path.substr(0, sep);
   context.host.Notice(drop_text::kFolderNotice);
-  const int r = ConvertFolderTree(context, parent_prefix, path, to, from);
+  const FolderTreeResult tree = ConvertFolderTree(context, parent_prefix, path, to, from);
+  outcome.converted += tree.converted;
+  outcome.copied += tree.copied;
+  outcome.skipped += tree.skipped;
+  outcome.failures += tree.failures;
   fields.result_log += drop_text::kFolderHeader;
-  if (r >= 0) {
+  if (tree.result >= 0) {
     std::string displayed;  // stays empty when the name is refused
     ConvertName(context.host, path, to, from, displayed);
-    fields.result_log += FormatText(drop_text::kFolderDoneLine, {displayed, std::to_string(r)});
-    return FolderOutcome::kDone;
+    fields.result_log +=
+        FormatText(drop_text::kFolderDoneLine, {displayed, std::to_string(tree.result)});
+    return true;
   }
-  fields.result_log += r == -2 ? drop_text::kFolderRefusedLine : drop_text::kFolderCancelledLine;
+  if (tree.result == -2) {
+    outcome.end = DropEnd::kRefused;
+    fields.result_log += drop_text::kFolderRefusedLine;
+  } else {
+    outcome.end = tree.stop.ok() ? DropEnd::kCancelled : DropEnd::kFailed;
+    fields.result_log += drop_text::kFolderCancelledLine;
+  }
   context.host.ShowFields(fields);
   context.host.PassOn();
   context.host.ReleaseDropList();
-  return FolderOutcome::kFailed;
+  return false;
+}
+
+// Converts, copies or skips the dropped file `path` and returns its log line; sets `abandoned`
+// when its conversion was cancelled or aborted.
+std::string HandleDroppedFile(const DropContext& context, const std::string& path,
+                              std::string_view to, std::string_view from, DropOutcome& outcome,
+                              bool& abandoned) {
+  const PathRules rules = context.fs.Rules();
+  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
+  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+  const std::string output_name = "$" + name;
+  auto report = [&](const Status& failure) {
+    ++outcome.failures;
+    context.host.ReportFailure(failure);
+  };
+  switch (ClassifyFile(context.file_types, output_name, rules.code_page)) {
+    case FileClass::kUnknown:
+      ++outcome.skipped;
+      return FormatText(drop_text::kSkipLine, {name});
+    case FileClass::kConvert: {
+      const ConvertResult r =
+          ConvertFileContents(EngineContext{context.fs, context.host}, path, to, from);
+      if (r.result == -1) {
+        abandoned = true;
+        return FormatText(drop_text::kAbandonedLine, {name});
+      }
+      if (!r.failure.ok()) {
+        report(r.failure);
+      } else {
+        ++outcome.converted;
+      }
+      if (r.result > 0) {
+        return FormatText(drop_text::kConvertedLine, {name, output_name, std::to_string(r.result)});
+      }
+      return FormatText(drop_text::kUnconvertedLine, {name, output_name});
+    }
+    case FileClass::kCopy:
+      if (const std::string output_path = SingleFileOutputPath(rules, path); !output_path.empty()) {
+        if (const Status copied = context.fs.CopyFile(path, output_path); copied.ok()) {
+          ++outcome.copied;
+        } else {
+          report(copied);
+        }
+      }
+      return FormatText(drop_text::kUnconvertedLine, {name, output_name});
+  }
+  return {};
 }
 
 }  // namespace
 
-void OnDropFiles(const DropContext& context, DropFields& fields,
-                 std::span<const std::string> paths) {
+DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
+                        std::span<const std::string> paths) {
   DropHost& host = context.host;
+  DropOutcome outcome;
   host.ReadFields(fields);
   if (fields.from.empty() || fields.to.empty()) {
     host.Notice(drop_text::kEmptyNamesNotice);
     host.ReleaseDropList();
-    return;
+    outcome.end = DropEnd::kRefused;
+    return outcome;
   }
   const std::string from = fields.from;
   const std::string to = fields.to;
   fields.result_log = drop_text::kLogHeader;
   const PathRules rules = context.fs.Rules();
-  const EngineContext engine{context.fs, host};
-  int last_result = 0;
+  bool abandoned = false;
   for (const std::string& path : paths) {
     if (path.size() > rules.max_path) {
       host.Notice(drop_text::kPathTooLongNotice);
       host.ReleaseDropList();
-      return;
+      outcome.end = DropEnd::kRefused;
+      return outcome;
     }
     if (context.fs.IsFolder(path)) {
-      if (ConvertDroppedFolder(context, fields, path, to, from) == FolderOutcome::kFailed) return;
+      if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
       break;
     }
-    const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
-    const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-    const std::string output_name = "$" + name;
-    std::string line;
-    switch (ClassifyFile(context.file_types, output_name, rules.code_page)) {
-      case FileClass::kUnknown:
-        line = FormatText(drop_text::kSkipLine, {name});
-        break;
-      case FileClass::kConvert:
-        last_result = ConvertFileContents(engine, path, to, from);
-        if (last_result == -1) {
-          line = FormatText(drop_text::kAbandonedLine, {name});
-        } else if (last_result > 0) {
-          line = FormatText(drop_text::kConvertedLine,
-                            {name, output_name, std::to_string(last_result)});
-        } else {
-          line = FormatText(drop_text::kUnconvertedLine, {name, output_name});
-        }
-        break;
-      case FileClass::kCopy:
-        if (const std::string output_path = SingleFileOutputPath(rules, path);
-            !output_path.empty()) {
-          context.fs.CopyFile(path, output_path);
-        }
-        last_result = 0;
-        line = FormatText(drop_text::kUnconvertedLine, {name, output_name});
-        break;
-    }
-    fields.result_log += line;
+    fields.result_log += HandleDroppedFile(context, path, to, from, outcome, abandoned);
     host.ShowFields(fields);
-    if (last_result == -1) break;
+    if (abandoned) break;
   }
   host.ReleaseDropList();
-  fields.result_log += last_result == -1 ? drop_text::kClosingAbandoned : drop_text::kClosingDone;
+  fields.result_log += abandoned ? drop_text::kClosingAbandoned : drop_text::kClosingDone;
+  if (abandoned) outcome.end = DropEnd::kCancelled;
   host.ShowFields(fields);
   host.PassOn();
+  return outcome;
 }
 
 }  // namespace zandrel

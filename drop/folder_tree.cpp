@@ -27,7 +27,7 @@ class TreeWalk {
         from_(from),
         separator_(context.fs.Rules().separator) {}
 
-  int Run(const std::string& folder_path) {
+  FolderTreeResult Run(const std::string& folder_path) {
     EnterFolder(folder_path);
     while (!levels_.empty()) {
       Level& level = levels_.back();
@@ -48,10 +48,14 @@ class TreeWalk {
       if (entry.kind == EntryKind::kFolder) {
         EnterFolder(entry_path);  // may grow levels_: `level` and `entry` are not used after
       } else if (entry.kind == EntryKind::kFile) {
-        if (const int r = VisitFile(entry_path); r < 0) return r;
+        if (const int r = VisitFile(entry_path); r < 0) {
+          result_.result = r;
+          return std::move(result_);
+        }
       }
     }
-    return count_;
+    result_.result = count_;
+    return std::move(result_);
   }
 
  private:
@@ -74,10 +78,24 @@ class TreeWalk {
     auto entries = context_.fs.ListFolder(path);
     std::string new_path;
     if (NewPath(path, new_path)) {
-      if (context_.fs.CreateFolder(new_path)) Remember(new_path);
+      // An existing folder is mirrored into as it is.
+      if (const Status made = context_.fs.CreateFolder(new_path); made.ok()) {
+        Remember(new_path);
+      } else if (made.code() != FsCode::kExists) {
+        Report(made);
+      }
       context_.host.Progress(++count_);
     }
-    if (entries) levels_.push_back({path, std::move(*entries), 0});
+    if (entries) {
+      levels_.push_back({path, std::move(*entries), 0});
+    } else {
+      Report(entries.status());
+    }
+  }
+
+  void Report(const Status& failure) {
+    ++result_.failures;
+    context_.host.ReportFailure(failure);
   }
 
   bool IsCreated(const std::string& path) {
@@ -92,20 +110,36 @@ class TreeWalk {
 
   int VisitFile(const std::string& path) {
     std::string new_path;
-    if (!NewPath(path, new_path)) return 0;
+    if (!NewPath(path, new_path)) {
+      ++result_.skipped;
+      return 0;
+    }
     switch (ClassifyFile(context_.file_types, new_path, context_.fs.Rules().code_page)) {
       case FileClass::kConvert: {
-        const int r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
-        if (r < 0) return r;
+        ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
+        if (r.result < 0) {
+          if (!r.failure.ok()) {
+            Report(r.failure);
+            result_.stop = std::move(r.failure);
+          }
+          return r.result;
+        }
         Remember(new_path);
+        ++result_.converted;
         context_.host.Progress(++count_);
         break;
       }
       case FileClass::kCopy:
-        if (context_.fs.CopyFile(path, new_path)) Remember(new_path);
+        if (const Status copied = context_.fs.CopyFile(path, new_path); copied.ok()) {
+          Remember(new_path);
+          ++result_.copied;
+        } else {
+          Report(copied);
+        }
         context_.host.Progress(++count_);
         break;
       case FileClass::kUnknown:
+        ++result_.skipped;
         break;
     }
     return 0;
@@ -119,16 +153,18 @@ class TreeWalk {
   std::vector<Level> levels_;
   std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
+  FolderTreeResult result_;
 };
 
 }  // namespace
 
-int ConvertFolderTree(const DropContext& context, const std::string& parent_prefix,
-                      const std::string& folder_path, std::string_view to, std::string_view from) {
+FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string& parent_prefix,
+                                   const std::string& folder_path, std::string_view to,
+                                   std::string_view from) {
   // A search path that ends in a separator (a root) or names no folder yields nothing.
   if (folder_path.empty() || folder_path.back() == context.fs.Rules().separator ||
       !context.fs.IsFolder(folder_path)) {
-    return 0;
+    return {};
   }
   return TreeWalk(context, parent_prefix, to, from).Run(folder_path);
 }

@@ -14,40 +14,58 @@ std::string SingleFileOutputPath(const PathRules& rules, std::string_view path) 
   return out;
 }
 
-int ConvertFileContents(const EngineContext& context, const std::string& source_path,
-                        std::string_view to, std::string_view from) {
-  auto in = context.fs.OpenRead(source_path);
-  if (!in) return 0;
-  const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
-  // An output that is a link to the source would be emptied before it is read.
-  if (output_path.empty() || context.fs.SameFile(source_path, output_path)) return 0;
-  auto out = context.fs.OpenWrite(output_path, in->Permissions());
-  if (!out) return 0;
-  Pattern pattern(to, from);
-  int steps = 0;
-  const StreamResult result = ConvertStream(
-      *in, *out, pattern, PassContext{context.dialogs, Question::kSingleFile, {}}, steps);
-  const bool closed = out->Close();
-  in.reset();
-  if (result == StreamResult::kDone && closed) return steps;
-  context.fs.Remove(output_path);
-  return result == StreamResult::kCancelled || result == StreamResult::kAborted ? -1 : 0;
+namespace {
+
+Status SameFileRefusal(const std::string& destination) {
+  return Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
 }
 
-int ConvertFileContentsInto(const EngineContext& context, const std::string& destination_path,
-                            const std::string& source_path, std::string_view to,
-                            std::string_view from) {
-  if (context.fs.SameFile(source_path, destination_path)) return -2;
+}  // namespace
+
+ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
+                                  std::string_view to, std::string_view from) {
   auto in = context.fs.OpenRead(source_path);
-  if (!in) return -1;
-  auto out = context.fs.OpenWrite(destination_path, in->Permissions());
-  if (!out) return -1;
+  if (!in) return {0, in.status()};
+  const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
+  if (output_path.empty()) return {0, {}};
+  // An output that is a link to the source would be emptied before it is read.
+  if (context.fs.SameFile(source_path, output_path)) return {0, SameFileRefusal(output_path)};
+  auto out = context.fs.OpenWrite(output_path, (*in)->Permissions());
+  if (!out) return {0, out.status()};
   Pattern pattern(to, from);
   int steps = 0;
-  const StreamResult result = ConvertStream(
-      *in, *out, pattern, PassContext{context.dialogs, Question::kFolderFile, source_path}, steps);
-  const bool closed = out->Close();
-  return result == StreamResult::kDone && closed ? steps : -1;
+  StreamOutcome stream = ConvertStream(
+      **in, **out, pattern, PassContext{context.dialogs, Question::kSingleFile, {}}, steps);
+  Status closed = (*out)->Close();
+  in.value().reset();
+  if (stream.result == StreamResult::kDone && closed.ok()) return {steps, {}};
+  context.fs.Remove(output_path);
+  if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
+    return {-1, {}};
+  }
+  return {0, stream.failure.ok() ? std::move(closed) : std::move(stream.failure)};
+}
+
+ConvertResult ConvertFileContentsInto(const EngineContext& context,
+                                      const std::string& destination_path,
+                                      const std::string& source_path, std::string_view to,
+                                      std::string_view from) {
+  if (context.fs.SameFile(source_path, destination_path)) {
+    return {-2, SameFileRefusal(destination_path)};
+  }
+  auto in = context.fs.OpenRead(source_path);
+  if (!in) return {-1, in.status()};
+  auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());
+  if (!out) return {-1, out.status()};
+  Pattern pattern(to, from);
+  int steps = 0;
+  StreamOutcome stream =
+      ConvertStream(**in, **out, pattern,
+                    PassContext{context.dialogs, Question::kFolderFile, source_path}, steps);
+  Status closed = (*out)->Close();
+  if (stream.result == StreamResult::kDone && closed.ok()) return {steps, {}};
+  if (!stream.failure.ok()) return {-1, std::move(stream.failure)};
+  return {-1, stream.result == StreamResult::kDone ? std::move(closed) : Status()};
 }
 
 }  // namespace zandrel

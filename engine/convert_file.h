@@ -14,21 +14,29 @@ struct EngineContext {
   UserDialogs& dialogs;
 };
 
-// Converts `source_path` into "$" + its name beside it (the replacement before the searched
-// string). Returns the step count (0 when `from` occurs nowhere); 0 also, with nothing written or
-// nothing left, when the source does not open, its path holds no separator, the output is the
-// source itself, the output does not open, or a read or write fails; -1 when cancelled or aborted
-// (the output is deleted).
-int ConvertFileContents(const EngineContext& context, const std::string& source_path,
-                        std::string_view to, std::string_view from);
+// How the conversion of one file ended: the signed result each function defines, and the
+// failure or refusal of a file-system call when one stopped it.
+struct ConvertResult {
+  int result = 0;
+  Status failure;
+};
 
-// Converts `source_path` into `destination_path`. Returns the step count; -2 with nothing opened
-// when the destination is the source file itself; -1 when either file does not open, a read or
-// write fails, or the user cancelled or the pass aborted (the partial destination stays, holding
-// every line before the stopping one).
-int ConvertFileContentsInto(const EngineContext& context, const std::string& destination_path,
-                            const std::string& source_path, std::string_view to,
-                            std::string_view from);
+// Converts `source_path` into "$" + its name beside it (the replacement before the searched
+// string). Result: the step count (0 when `from` occurs nowhere); 0 also, with nothing written or
+// nothing left and the failure set, when the source does not open, the output is the source
+// itself, the output does not open, or a read or write fails (0 without a failure when the path
+// holds no separator); -1 when cancelled or aborted (the output is deleted).
+ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
+                                  std::string_view to, std::string_view from);
+
+// Converts `source_path` into `destination_path`. Result: the step count; -2 with nothing opened
+// when the destination is the source file itself; -1 when the user cancelled or the pass aborted,
+// or, with the failure set, when either file does not open or a read or write fails (the partial
+// destination stays, holding every line before the stopping one).
+ConvertResult ConvertFileContentsInto(const EngineContext& context,
+                                      const std::string& destination_path,
+                                      const std::string& source_path, std::string_view to,
+                                      std::string_view from);
 
 // "$" + the name of `path`, in its folder; empty when `path` holds no separator.
 std::string SingleFileOutputPath(const PathRules& rules, std::string_view path);

@@ -19,8 +19,8 @@ class BlockReader {
   explicit BlockReader(InputFile& in) : in_(in), buffer_(new char[kBlock]), capacity_(kBlock) {}
 
   // The next run of whole lines (the last line of the file may lack its line feed); empty at the
-  // end. false on a read error.
-  bool Next(std::string_view& lines) {
+  // end. The read's failure when one fails.
+  Status Next(std::string_view& lines) {
     // Keep the incomplete line left from the last run at the front.
     if (begin_ > 0) {
       std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -38,14 +38,14 @@ class BlockReader {
         }
         lines = std::string_view(buffer_.get(), stop);
         begin_ = stop;
-        return true;
+        return Status::Ok();
       }
       scanned = end_;
       if (end_ == capacity_) Grow();
-      const long n = in_.Read(buffer_.get() + end_, capacity_ - end_);
-      if (n < 0) return false;
-      if (n == 0) at_end_ = true;
-      end_ += static_cast<std::size_t>(n);
+      const StatusOr<std::size_t> n = in_.Read(buffer_.get() + end_, capacity_ - end_);
+      if (!n) return n.status();
+      if (*n == 0) at_end_ = true;
+      end_ += *n;
     }
   }
 
@@ -66,15 +66,17 @@ class BlockReader {
 
 }  // namespace
 
-StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                           const PassContext& context, int& steps) {
+StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
+                            const PassContext& context, int& steps) {
   BlockReader reader(in);
   VariantState state;
   std::string converted;  // one converted line
   std::string_view lines;
   for (;;) {
-    if (!reader.Next(lines)) return StreamResult::kReadFailed;
-    if (lines.empty()) return StreamResult::kDone;
+    if (Status read = reader.Next(lines); !read.ok()) {
+      return {StreamResult::kReadFailed, std::move(read)};
+    }
+    if (lines.empty()) return {StreamResult::kDone, {}};
     std::size_t pos = 0;
     while (pos < lines.size()) {
       const std::size_t hit = pattern.FindAnyCase(lines, pos);
@@ -87,8 +89,10 @@ StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& patter
       const void* nl = std::memchr(lines.data() + hit, '\n', lines.size() - hit);
       const std::size_t line_end =
           nl ? static_cast<const char*>(nl) - lines.data() + 1 : lines.size();
-      if (line_begin > pos && !out.Write(lines.substr(pos, line_begin - pos))) {
-        return StreamResult::kWriteFailed;
+      if (line_begin > pos) {
+        if (Status written = out.Write(lines.substr(pos, line_begin - pos)); !written.ok()) {
+          return {StreamResult::kWriteFailed, std::move(written)};
+        }
       }
       converted.clear();
       switch (SubstituteText(pattern, lines.substr(line_begin, line_end - line_begin), state, steps,
@@ -96,14 +100,20 @@ StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& patter
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:
-          return StreamResult::kCancelled;
+          return {StreamResult::kCancelled, {}};
         case PassResult::kAborted:
-          return StreamResult::kAborted;
+          return {StreamResult::kAborted, {}};
       }
-      if (!out.Write(converted)) return StreamResult::kWriteFailed;
+      if (Status written = out.Write(converted); !written.ok()) {
+        return {StreamResult::kWriteFailed, std::move(written)};
+      }
       pos = line_end;
     }
-    if (pos < lines.size() && !out.Write(lines.substr(pos))) return StreamResult::kWriteFailed;
+    if (pos < lines.size()) {
+      if (Status written = out.Write(lines.substr(pos)); !written.ok()) {
+        return {StreamResult::kWriteFailed, std::move(written)};
+      }
+    }
   }
 }
 

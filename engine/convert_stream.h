@@ -14,10 +14,16 @@ enum class StreamResult {
   kWriteFailed,
 };
 
+// How the conversion ended, and the failure of a read or write.
+struct StreamOutcome {
+  StreamResult result = StreamResult::kDone;
+  Status failure;  // set for kReadFailed and kWriteFailed
+};
+
 // Converts `in` into `out` line by line (a line ends after its line feed; the last may have none)
 // with one fresh VariantState, adding the steps to `steps`. Lines without an occurrence are passed
 // on in blocks. On a stop, every line before the stopping one has been handed to `out`.
-StreamResult ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                           const PassContext& context, int& steps);
+StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
+                            const PassContext& context, int& steps);
 
 }  // namespace zandrel

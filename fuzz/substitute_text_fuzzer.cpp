@@ -102,7 +102,7 @@ class ModelPass {
           if (!replace_all) {
             answer = NextAnswer();
             asked.emplace_back(occurrence);
-            last_answer_ = answer;
+            last_answer_ = IsAnswer(answer) ? std::optional<int>(answer) : std::nullopt;
             failed_in_a_row = IsAnswer(answer) ? 0 : failed_in_a_row + 1;
             if (failed_in_a_row == 3) return Stop::kCancelled;
           }

@@ -12,11 +12,11 @@ constexpr std::uint64_t kPlannedDevice = ~std::uint64_t{0};
 class PlannedOutput final : public OutputFile {
  public:
   PlannedOutput(std::string* bytes) : bytes_(bytes) {}
-  bool Write(std::string_view bytes) override {
+  Status Write(std::string_view bytes) override {
     if (bytes_) bytes_->append(bytes);
-    return true;
+    return Status::Ok();
   }
-  bool Close() override { return true; }
+  Status Close() override { return Status::Ok(); }
 
  private:
   std::string* bytes_;
@@ -26,11 +26,11 @@ class MemoryInput final : public InputFile {
  public:
   MemoryInput(std::string bytes, unsigned permissions)
       : bytes_(std::move(bytes)), permissions_(permissions) {}
-  long Read(char* buffer, std::size_t size) override {
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min(size, bytes_.size() - pos_);
     std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
-    return static_cast<long>(n);
+    return n;
   }
   unsigned Permissions() const override { return permissions_; }
 
@@ -39,6 +39,14 @@ class MemoryInput final : public InputFile {
   std::size_t pos_ = 0;
   unsigned permissions_;
 };
+
+Status Refused(FsAction action, FsCode code, const std::string& path) {
+  const char* reason = "No such file or directory";
+  if (code == FsCode::kNotRegularFile) reason = "not a regular file";
+  if (code == FsCode::kExists) reason = "File exists";
+  if (code == FsCode::kSameFile) reason = "the destination is the source";
+  return Status(action, code, path, reason);
+}
 
 }  // namespace
 
@@ -69,11 +77,16 @@ std::optional<PathInfo> PreviewFileSystem::QueryEntry(const std::string& path) {
   return real_.QueryEntry(path);
 }
 
-bool PreviewFileSystem::CanWrite(const std::string& path) {
-  if (const auto info = Query(path)) return info->kind == EntryKind::kFile;
-  if (QueryEntry(path)) return false;  // a dangling link: left as it is
+Status PreviewFileSystem::CanWrite(const std::string& path) {
+  if (const auto info = Query(path)) {
+    if (info->kind == EntryKind::kFile) return Status::Ok();
+    return Refused(FsAction::kWrite, FsCode::kNotRegularFile, path);
+  }
+  // A dangling link is left as it is.
+  if (QueryEntry(path)) return Refused(FsAction::kWrite, FsCode::kNotFound, path);
   const auto parent = Parent(path);
-  return parent && IsFolder(*parent);
+  if (parent && IsFolder(*parent)) return Status::Ok();
+  return Refused(FsAction::kWrite, FsCode::kNotFound, path);
 }
 
 PreviewFileSystem::Planned& PreviewFileSystem::Plan(const std::string& path) {
@@ -86,32 +99,37 @@ PreviewFileSystem::Planned& PreviewFileSystem::Plan(const std::string& path) {
   return file;
 }
 
-std::unique_ptr<InputFile> PreviewFileSystem::OpenRead(const std::string& path) {
-  if (deleted_.count(path)) return nullptr;
+StatusOr<std::unique_ptr<InputFile>> PreviewFileSystem::OpenRead(const std::string& path) {
+  if (deleted_.count(path)) return Refused(FsAction::kRead, FsCode::kNotFound, path);
   const auto file = files_.find(path);
   if (file != files_.end() && read_back_.count(path)) {
-    return std::make_unique<MemoryInput>(file->second.bytes, file->second.permissions);
+    return std::unique_ptr<InputFile>(
+        std::make_unique<MemoryInput>(file->second.bytes, file->second.permissions));
   }
   return real_.OpenRead(path);
 }
 
-std::unique_ptr<OutputFile> PreviewFileSystem::OpenWrite(const std::string& path,
-                                                         unsigned permissions) {
-  if (!CanWrite(path)) return nullptr;
+StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::string& path,
+                                                                   unsigned permissions) {
+  if (Status status = CanWrite(path); !status.ok()) return status;
   plan_("would write " + path);
   Planned& file = Plan(path);
   file.permissions = permissions;
-  return std::make_unique<PlannedOutput>(read_back_.count(path) ? &file.bytes : nullptr);
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PlannedOutput>(read_back_.count(path) ? &file.bytes : nullptr));
 }
 
-bool PreviewFileSystem::Remove(const std::string& path) {
+Status PreviewFileSystem::Remove(const std::string& path) {
   // As unlink: anything but a real folder goes, a link itself included.
   const auto info = QueryEntry(path);
-  if (!info || (info->kind == EntryKind::kFolder && !files_.count(path))) return false;
+  if (!info) return Refused(FsAction::kRemove, FsCode::kNotFound, path);
+  if (info->kind == EntryKind::kFolder && !files_.count(path)) {
+    return Status(FsAction::kRemove, FsCode::kSystem, path, "Is a directory");
+  }
   plan_("would delete " + path);
   files_.erase(path);
   if (real_.QueryEntry(path)) deleted_.insert(path);
-  return true;
+  return Status::Ok();
 }
 
 bool PreviewFileSystem::IsFolder(const std::string& path) {
@@ -119,41 +137,45 @@ bool PreviewFileSystem::IsFolder(const std::string& path) {
   return info && info->kind == EntryKind::kFolder;
 }
 
-bool PreviewFileSystem::CopyFile(const std::string& source, const std::string& destination) {
+Status PreviewFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   const auto from = Query(source);
-  if (!from || from->kind != EntryKind::kFile || SameFile(source, destination) ||
-      !CanWrite(destination)) {
-    return false;
-  }
+  if (!from) return Refused(FsAction::kRead, FsCode::kNotFound, source);
+  if (from->kind != EntryKind::kFile)
+    return Refused(FsAction::kRead, FsCode::kNotRegularFile, source);
+  if (SameFile(source, destination))
+    return Refused(FsAction::kWrite, FsCode::kSameFile, destination);
+  if (Status status = CanWrite(destination); !status.ok()) return status;
   std::string bytes;
   unsigned permissions = 0644;
   if (read_back_.count(destination)) {
     // Read now: the source may change before the copy is read back.
     auto in = OpenRead(source);
-    if (!in) return false;
-    permissions = in->Permissions();
+    if (!in) return in.status();
+    permissions = (*in)->Permissions();
     char buffer[1 << 16];
-    for (long n; (n = in->Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    for (;;) {
+      StatusOr<std::size_t> n = (*in)->Read(buffer, sizeof buffer);
+      if (!n) return n.status();
+      if (*n == 0) break;
+      bytes.append(buffer, *n);
+    }
   }
   plan_("would copy " + source + " -> " + destination);
   Planned& file = Plan(destination);
   file.bytes = std::move(bytes);
   file.permissions = permissions;
-  return true;
+  return Status::Ok();
 }
 
-bool PreviewFileSystem::CreateFolder(const std::string& path) {
+Status PreviewFileSystem::CreateFolder(const std::string& path) {
   // Reported even when the folder exists: the run attempts it and counts it all the same.
   plan_("would create " + path);
-  if (QueryEntry(path)) return false;
+  if (QueryEntry(path)) return Refused(FsAction::kCreateFolder, FsCode::kExists, path);
   const auto parent = Parent(path);
-  if (!parent || !IsFolder(*parent)) return false;
+  if (!parent || !IsFolder(*parent))
+    return Refused(FsAction::kCreateFolder, FsCode::kNotFound, path);
   folders_[path] = PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}};
-  return true;
-}
-
-std::optional<std::vector<FolderEntry>> PreviewFileSystem::ListFolder(const std::string& path) {
-  return real_.ListFolder(path);
+  return Status::Ok();
 }
 
 bool PreviewFileSystem::SameFile(const std::string& a, const std::string& b) {

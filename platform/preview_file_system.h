@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace zandrel {
 
@@ -15,20 +15,22 @@ namespace zandrel {
 // FILE", "would delete FILE"), and later calls answer as if it had been made. The bytes a run
 // would write are kept only for the paths in `read_back` (the dropped paths: nothing else is read
 // after the run writes it), so that those read back as written.
-class PreviewFileSystem final : public FileSystem {
+class PreviewFileSystem final : public ForwardingFileSystem {
  public:
   PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan,
                     std::set<std::string> read_back)
-      : real_(real), plan_(std::move(plan)), read_back_(std::move(read_back)) {}
+      : ForwardingFileSystem(real),
+        real_(real),
+        plan_(std::move(plan)),
+        read_back_(std::move(read_back)) {}
 
-  PathRules Rules() const override { return real_.Rules(); }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
-  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
-  bool Remove(const std::string& path) override;
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override;
+  Status Remove(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
-  bool CopyFile(const std::string& source, const std::string& destination) override;
-  bool CreateFolder(const std::string& path) override;
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  Status CopyFile(const std::string& source, const std::string& destination) override;
+  Status CreateFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
@@ -41,8 +43,8 @@ class PreviewFileSystem final : public FileSystem {
   };
 
  private:
-  // Whether a regular file could be created or emptied at `path`.
-  bool CanWrite(const std::string& path);
+  // Whether a regular file could be created or emptied at `path`: ok, or why not.
+  Status CanWrite(const std::string& path);
   std::optional<std::string> Parent(const std::string& path) const;
   Planned& Plan(const std::string& path);
   // What the run would have made at `path`, if anything.

@@ -19,19 +19,25 @@ using testing::WriteFile;
 
 class ConvertFileTest : public ::testing::Test {
  protected:
+  // The signed result; the failure is kept in `failure`.
   int Convert(const std::string& source, std::deque<int> answers = {}) {
     dialogs = ScriptedDialogs(std::move(answers));
-    return ConvertFileContents(EngineContext{fs, dialogs}, source, "NewTool", "MyApp");
+    ConvertResult r = ConvertFileContents(EngineContext{fs, dialogs}, source, "NewTool", "MyApp");
+    failure = r.failure;
+    return r.result;
   }
   int ConvertInto(const std::string& destination, const std::string& source,
                   std::deque<int> answers = {}) {
     dialogs = ScriptedDialogs(std::move(answers));
-    return ConvertFileContentsInto(EngineContext{fs, dialogs}, destination, source, "NewTool",
-                                   "MyApp");
+    ConvertResult r = ConvertFileContentsInto(EngineContext{fs, dialogs}, destination, source,
+                                              "NewTool", "MyApp");
+    failure = r.failure;
+    return r.result;
   }
   TempDir dir;
   PosixFileSystem fs;
   ScriptedDialogs dialogs;
+  Status failure;
 };
 
 TEST_F(ConvertFileTest, WritesTheDollarFileBesideTheSource) {
@@ -74,6 +80,8 @@ TEST_F(ConvertFileTest, NeverWritesOntoItsSource) {
   WriteFile(source, "MyApp\n");
   ASSERT_EQ(::link(source.c_str(), (dir / "$a.cpp").c_str()), 0);
   EXPECT_EQ(Convert(source), 0);
+  EXPECT_EQ(failure.code(), FsCode::kSameFile);
+  EXPECT_EQ(failure.path(), dir / "$a.cpp");
   EXPECT_EQ(ReadFile(source), "MyApp\n");
 
   WriteFile(dir / "b.cpp", "MyApp\n");
@@ -83,19 +91,26 @@ TEST_F(ConvertFileTest, NeverWritesOntoItsSource) {
 
   WriteFile(dir / "c.cpp", "MyApp\n");
   EXPECT_EQ(ConvertInto(dir / "c.cpp", dir / "c.cpp"), -2);
+  EXPECT_EQ(failure.ToString(),
+            "cannot write " + (dir / "c.cpp") + ": the destination is the source");
   ASSERT_EQ(::link((dir / "c.cpp").c_str(), (dir / "d.cpp").c_str()), 0);
   EXPECT_EQ(ConvertInto(dir / "d.cpp", dir / "c.cpp"), -2);
   EXPECT_EQ(ReadFile(dir / "c.cpp"), "MyApp\n");
 }
 
 TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
-  EXPECT_EQ(Convert(dir / "missing.cpp"), 0);
+  const std::string missing = dir / "missing.cpp";
+  EXPECT_EQ(Convert(missing), 0);
   EXPECT_FALSE(Exists(dir / "$missing.cpp"));
-  EXPECT_EQ(ConvertInto(dir / "out.cpp", dir / "missing.cpp"), -1);
+  EXPECT_EQ(failure.ToString(), "cannot read " + missing + ": No such file or directory");
+  EXPECT_EQ(ConvertInto(dir / "out.cpp", missing), -1);
   EXPECT_FALSE(Exists(dir / "out.cpp"));
+  EXPECT_EQ(failure.code(), FsCode::kNotFound);
   // A destination in a folder that does not exist.
   WriteFile(dir / "a.cpp", "MyApp");
   EXPECT_EQ(ConvertInto(dir / "no/such/out.cpp", dir / "a.cpp"), -1);
+  EXPECT_EQ(failure.ToString(),
+            "cannot write " + (dir / "no/such/out.cpp") + ": No such file or directory");
 }
 
 TEST_F(ConvertFileTest, OutputTakesTheSourcePermissions) {
@@ -147,14 +162,20 @@ TEST_F(ConvertFileTest, FailedReadOrWriteIsNoSuccess) {
     FaultyFileSystem faulty(fs);
     faulty.FailOp(op, 0);
     ScriptedDialogs none;
-    EXPECT_EQ(ConvertFileContents(EngineContext{faulty, none}, dir / "a.cpp", "NewTool", "MyApp"),
-              0);
+    const std::string reason = ": " + InjectedReason();
+    const std::string expected = op == FsOp::kRead ? "cannot read " + (dir / "a.cpp") + reason
+                                                   : "cannot write " + (dir / "$a.cpp") + reason;
+    const ConvertResult single =
+        ConvertFileContents(EngineContext{faulty, none}, dir / "a.cpp", "NewTool", "MyApp");
+    EXPECT_EQ(single.result, 0);
+    EXPECT_EQ(single.failure.ToString(), expected);
     EXPECT_FALSE(Exists(dir / "$a.cpp"));
     FaultyFileSystem faulty_into(fs);
     faulty_into.FailOp(op, 0);
-    EXPECT_EQ(ConvertFileContentsInto(EngineContext{faulty_into, none}, dir / "b.cpp",
-                                      dir / "a.cpp", "NewTool", "MyApp"),
-              -1);
+    const ConvertResult into = ConvertFileContentsInto(
+        EngineContext{faulty_into, none}, dir / "b.cpp", dir / "a.cpp", "NewTool", "MyApp");
+    EXPECT_EQ(into.result, -1);
+    EXPECT_EQ(into.failure.path(), op == FsOp::kRead ? dir / "a.cpp" : dir / "b.cpp");
     EXPECT_EQ(ReadFile(dir / "a.cpp"), "MyApp\n");
   }
 }

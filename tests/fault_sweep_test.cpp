@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "cli/cli_host.h"
@@ -35,6 +36,8 @@ const std::map<std::string, std::string> kSources = {
 
 struct Outcome {
   std::string log;
+  std::string err;
+  std::optional<FsOp> failed_op;  // the operation of the failing call
   int status = -1;
   long calls = 0;
   bool wrote_onto_source = false;
@@ -59,7 +62,8 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   FaultyFileSystem fs(posix);
   fs.FailCall(fail_call);
   Outcome outcome;
-  fs.SetHook([&](long, FsOp op, const std::string& path) {
+  fs.SetHook([&](long index, FsOp op, const std::string& path) {
+    if (index == fail_call) outcome.failed_op = op;
     struct stat st;
     if (op == FsOp::kOpenWrite && ::stat(path.c_str(), &st) == 0 &&
         ids.count({st.st_dev, st.st_ino})) {
@@ -77,6 +81,8 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   outcome.status = RunCli(static_cast<int>(argv.size()), argv.data(), fs, stdin, out, err);
   std::rewind(out);
   for (int c; (c = std::fgetc(out)) != EOF;) outcome.log += static_cast<char>(c);
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) outcome.err += static_cast<char>(c);
   std::fclose(out);
   std::fclose(err);
   outcome.calls = fs.calls();
@@ -110,7 +116,20 @@ void Sweep(const std::vector<std::string>& items) {
       closed = closed || EndsWith(faulty.log, WithUnixLineEnds(end));
     }
     EXPECT_TRUE(closed) << faulty.log;
-    EXPECT_EQ(faulty.status, EndsWith(faulty.log, done) ? 0 : 1) << faulty.log;
+    // Every failed read, write, copy, listing or folder creation is reported with its reason,
+    // and a drop with a reported failure does not exit 0.
+    const std::string reported_line = "zandrel-cli: cannot ";
+    const bool reported = faulty.err.find(reported_line) != std::string::npos;
+    ASSERT_TRUE(faulty.failed_op.has_value());
+    static const std::set<FsOp> kReported = {FsOp::kOpenRead, FsOp::kRead,        FsOp::kOpenWrite,
+                                             FsOp::kWrite,    FsOp::kClose,       FsOp::kCopy,
+                                             FsOp::kList,     FsOp::kCreateFolder};
+    if (kReported.count(*faulty.failed_op)) {
+      EXPECT_NE(faulty.err.find(InjectedReason()), std::string::npos)
+          << FsOpName(*faulty.failed_op) << "\n"
+          << faulty.err;
+    }
+    EXPECT_EQ(faulty.status, EndsWith(faulty.log, done) && !reported ? 0 : 1) << faulty.log;
     // A file the log reports converted holds exactly what a run without faults writes; so does
     // every converted file of a mirror that the log reports done.
     for (const auto& [name, bytes] : faulty.outputs) {

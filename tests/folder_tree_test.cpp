@@ -201,8 +201,8 @@ TEST_F(FolderTreeTest, RootAndVanishedFolderCreateNothing) {
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   RecordingHost quiet("Foo", "Bar");
   const DropContext context{fs, quiet, snapshot};
-  EXPECT_EQ(ConvertFolderTree(context, "", "/", "Bar", "Foo"), 0);
-  EXPECT_EQ(ConvertFolderTree(context, dir.path(), dir / "gone", "Bar", "Foo"), 0);
+  EXPECT_EQ(ConvertFolderTree(context, "", "/", "Bar", "Foo").result, 0);
+  EXPECT_EQ(ConvertFolderTree(context, dir.path(), dir / "gone", "Bar", "Foo").result, 0);
   EXPECT_FALSE(Exists(dir / "gone"));
 }
 

@@ -20,105 +20,158 @@ namespace {
 constexpr std::size_t kWriteBuffer = 256 * 1024;
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 
-// Opens `path` without blocking on a FIFO or taking a terminal, and keeps it only if regular.
-int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st) {
-  const AtPath at(path);
-  if (!at.ok()) return -1;
-  int fd;
-  do {
-    fd = ::openat(at.dir(), at.name(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+// The failure of `action` on `path` as errno `error` tells it.
+Status PosixError(FsAction action, const std::string& path, int error) {
+  FsCode code = FsCode::kSystem;
+  if (error == EEXIST) code = FsCode::kExists;
+  if (error == ENOENT) code = FsCode::kNotFound;
+  return Status(action, code, path, std::strerror(error));
+}
+
+Status NotRegular(FsAction action, const std::string& path) {
+  return Status(action, FsCode::kNotRegularFile, path, "not a regular file");
+}
+
+// Opens `path` without blocking on a FIFO or taking a terminal, and keeps it only if regular;
+// -1 with the reason in `status` otherwise.
+int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st,
+                FsAction action, Status& status) {
+  int fd = -1;
+  int error = 0;
+  {
+    const AtPath at(path);
+    if (at.ok()) {
+      do {
+        fd = ::openat(at.dir(), at.name(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+      } while (fd < 0 && errno == EINTR);
+    }
+    error = errno;  // before the folders opened on the way are closed
+    // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what it is.
+    struct stat entry;
+    if (fd < 0 && error == ENXIO && at.ok() && ::fstatat(at.dir(), at.name(), &entry, 0) == 0 &&
+        !S_ISREG(entry.st_mode)) {
+      status = NotRegular(action, path);
+      return -1;
+    }
+  }
+  if (fd < 0) {
+    status = PosixError(action, path, error);
+    return -1;
+  }
+  if (::fstat(fd, st) != 0) {
+    status = PosixError(action, path, errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st->st_mode)) {
+    status = NotRegular(action, path);
     ::close(fd);
     return -1;
   }
   return fd;  // O_NONBLOCK changes nothing for a regular file, so it stays
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+// Writes every byte; 0, or the errno of the failed write.
+int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, unsigned permissions) : fd_(fd), permissions_(permissions) {}
+  PosixInputFile(int fd, unsigned permissions, std::string path)
+      : fd_(fd), permissions_(permissions), path_(std::move(path)) {}
   ~PosixInputFile() override { ::close(fd_); }
-  long Read(char* buffer, std::size_t size) override {
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0 || errno != EINTR) return n < 0 ? -1 : static_cast<long>(n);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return PosixError(FsAction::kRead, path_, errno);
     }
   }
   unsigned Permissions() const override { return permissions_; }
 
  private:
   int fd_;
+  std::string path_;
   unsigned permissions_;
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBuffer); }
+  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    buffer_.reserve(kWriteBuffer);
+  }
   ~PosixOutputFile() override {
     if (fd_ >= 0) Close();
   }
-  bool Write(std::string_view bytes) override {
-    if (!ok_) return false;
+  Status Write(std::string_view bytes) override {
+    if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > kWriteBuffer) {
-      ok_ = Flush();
-      if (ok_ && bytes.size() >= kWriteBuffer)
-        return ok_ = WriteAll(fd_, bytes.data(), bytes.size());
+      Flush();
+      if (status_.ok() && bytes.size() >= kWriteBuffer) {
+        Fail(WriteAll(fd_, bytes.data(), bytes.size()));
+        return status_;
+      }
     }
-    if (ok_) buffer_.append(bytes);
-    return ok_;
+    if (status_.ok()) buffer_.append(bytes);
+    return status_;
   }
-  bool Close() override {
-    if (ok_) ok_ = Flush();
-    if (::close(fd_) != 0) ok_ = false;
+  Status Close() override {
+    if (status_.ok()) Flush();
+    if (::close(fd_) != 0) Fail(errno);
     fd_ = -1;
-    return ok_;
+    return status_;
   }
 
  private:
-  bool Flush() {
-    bool written = WriteAll(fd_, buffer_.data(), buffer_.size());
+  void Flush() {
+    Fail(WriteAll(fd_, buffer_.data(), buffer_.size()));
     buffer_.clear();
-    return written;
+  }
+  // Keeps the first failure.
+  void Fail(int error) {
+    if (error != 0 && status_.ok()) status_ = PosixError(FsAction::kWrite, path_, error);
   }
   int fd_;
-  bool ok_ = true;
+  std::string path_;
+  Status status_;
   std::string buffer_;
 };
 
-// Copies the rest of `in` to `out`, in the kernel where it can.
-bool CopyContents(int in, int out) {
+// Copies the rest of `in` to `out`, in the kernel where it can; a failure names the file at fault.
+Status CopyContents(int in, int out, const std::string& source, const std::string& destination) {
   for (;;) {
     ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) return true;
+    if (n == 0) return Status::Ok();
     if (n > 0) continue;
     if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      // The kernel does not say which side failed; ENOSPC, EDQUOT and EFBIG are the destination's.
+      const bool on_write = errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS;
+      return on_write ? PosixError(FsAction::kWrite, destination, errno)
+                      : PosixError(FsAction::kRead, source, errno);
+    }
     break;
   }
   std::string buffer(kCopyBuffer, '\0');
   for (;;) {
     ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n == 0) return true;
+    if (n == 0) return Status::Ok();
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return PosixError(FsAction::kRead, source, errno);
     }
-    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+    if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)); error != 0)
+      return PosixError(FsAction::kWrite, destination, error);
   }
 }
 
@@ -174,25 +227,33 @@ CodePage CodePageOfLocale() {
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {}
 
-std::unique_ptr<InputFile> PosixFileSystem::OpenRead(const std::string& path) {
+StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
-  int fd = OpenRegular(path, O_RDONLY, 0, &st);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixInputFile>(fd, st.st_mode & 0777);
+  Status status;
+  int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
+  if (fd < 0) return status;
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, st.st_mode & 0777, path));
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::OpenWrite(const std::string& path,
-                                                       unsigned permissions) {
+StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::string& path,
+                                                                 unsigned permissions) {
   struct stat st;
-  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, permissions & 0777, &st);
-  if (fd < 0) return nullptr;
+  Status status;
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, permissions & 0777, &st,
+                       FsAction::kWrite, status);
+  if (fd < 0) return status;
   ::fchmod(fd, permissions & 0777);  // the umask does not narrow a converted file's bits
-  return std::make_unique<PosixOutputFile>(fd);
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, path));
 }
 
-bool PosixFileSystem::Remove(const std::string& path) {
-  const AtPath at(path);
-  return at.ok() && ::unlinkat(at.dir(), at.name(), 0) == 0;
+Status PosixFileSystem::Remove(const std::string& path) {
+  int error = 0;
+  {
+    const AtPath at(path);
+    if (at.ok() && ::unlinkat(at.dir(), at.name(), 0) == 0) return Status::Ok();
+    error = errno;
+  }
+  return PosixError(FsAction::kRemove, path, error);
 }
 
 bool PosixFileSystem::IsFolder(const std::string& path) {
@@ -200,35 +261,56 @@ bool PosixFileSystem::IsFolder(const std::string& path) {
   return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
-bool PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
+Status PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   struct stat in_st;
-  int in = OpenRegular(source, O_RDONLY, 0, &in_st);
-  if (in < 0) return false;
+  Status status;
+  int in = OpenRegular(source, O_RDONLY, 0, &in_st, FsAction::kRead, status);
+  if (in < 0) return status;
   struct stat out_st;
   // Opened without truncation first, so that a destination that is the source stays whole.
-  int out = OpenRegular(destination, O_WRONLY | O_CREAT, in_st.st_mode & 0777, &out_st);
-  bool ok = out >= 0 && !(out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) &&
-            ::ftruncate(out, 0) == 0 && CopyContents(in, out);
+  int out = OpenRegular(destination, O_WRONLY | O_CREAT, in_st.st_mode & 0777, &out_st,
+                        FsAction::kWrite, status);
   if (out >= 0) {
-    if (ok) ::fchmod(out, in_st.st_mode & 0777);
-    if (::close(out) != 0) ok = false;
+    if (out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) {
+      status =
+          Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
+    } else if (::ftruncate(out, 0) != 0) {
+      status = PosixError(FsAction::kWrite, destination, errno);
+    } else {
+      status = CopyContents(in, out, source, destination);
+    }
+    if (status.ok()) ::fchmod(out, in_st.st_mode & 0777);
+    if (::close(out) != 0 && status.ok()) status = PosixError(FsAction::kWrite, destination, errno);
   }
   ::close(in);
-  return ok;
+  return status;
 }
 
-bool PosixFileSystem::CreateFolder(const std::string& path) {
-  const AtPath at(path);
-  return at.ok() && ::mkdirat(at.dir(), at.name(), 0777) == 0;
+Status PosixFileSystem::CreateFolder(const std::string& path) {
+  int error = 0;
+  {
+    const AtPath at(path);
+    if (at.ok() && ::mkdirat(at.dir(), at.name(), 0777) == 0) return Status::Ok();
+    error = errno;
+  }
+  return PosixError(FsAction::kCreateFolder, path, error);
 }
 
-std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
-  const AtPath at(path);
-  const int fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
+  int fd = -1;
+  {
+    const AtPath at(path);
+    fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+      const int error = errno;
+      return PosixError(FsAction::kList, path, error);
+    }
+  }
+  DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
-    if (fd >= 0) ::close(fd);
-    return std::nullopt;
+    const int error = errno;
+    ::close(fd);
+    return PosixError(FsAction::kList, path, error);
   }
   std::vector<FolderEntry> entries;
   struct stat folder;
@@ -240,9 +322,9 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
     entries.push_back(Describe(fd, entry->d_name, entry->d_type, entry->d_ino, device));
     errno = 0;
   }
-  const bool failed = errno != 0;
+  const int error = errno;
   ::closedir(dir);
-  if (failed) return std::nullopt;
+  if (error != 0) return PosixError(FsAction::kList, path, error);
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;

@@ -10,13 +10,14 @@ class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem();
   PathRules Rules() const override { return rules_; }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
-  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
-  bool Remove(const std::string& path) override;
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override;
+  Status Remove(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
-  bool CopyFile(const std::string& source, const std::string& destination) override;
-  bool CreateFolder(const std::string& path) override;
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  Status CopyFile(const std::string& source, const std::string& destination) override;
+  Status CreateFolder(const std::string& path) override;
+  StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/default_platform.h"
+
 namespace zandrel {
 namespace {
 
@@ -47,6 +49,7 @@ std::optional<std::string> SettingsPathFor(const char* xdg_config_home, const ch
   return std::nullopt;
 }
 
+// SettingsPathFor() of the environment, HOME falling back to the password database.
 std::optional<std::string> DefaultSettingsPath() {
   const char* home = std::getenv("HOME");
   std::optional<std::string> fallback_home;

@@ -10,8 +10,4 @@ namespace zandrel {
 // or relative; nullopt when HOME is needed and is unset, empty or relative too.
 std::optional<std::string> SettingsPathFor(const char* xdg_config_home, const char* home);
 
-// The settings file of this process's user: SettingsPathFor() of the environment, HOME falling
-// back to the user's home folder in the password database; nullopt when none is known.
-std::optional<std::string> DefaultSettingsPath();
-
 }  // namespace zandrel

@@ -1,14 +1,22 @@
 #include "platform/testing/faulty_file_system.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace zandrel {
 namespace {
+
+Status Injected(FsAction action, const std::string& path) {
+  return Status(action, FsCode::kSystem, path, InjectedReason());
+}
 
 class FaultyInput final : public InputFile {
  public:
   FaultyInput(FaultyFileSystem& fs, std::unique_ptr<InputFile> inner, std::string path)
       : fs_(fs), inner_(std::move(inner)), path_(std::move(path)) {}
-  long Read(char* buffer, std::size_t size) override {
-    return fs_.Enter(FsOp::kRead, path_) ? -1 : inner_->Read(buffer, size);
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (fs_.Enter(FsOp::kRead, path_)) return Injected(FsAction::kRead, path_);
+    return inner_->Read(buffer, size);
   }
   unsigned Permissions() const override { return inner_->Permissions(); }
 
@@ -22,31 +30,37 @@ class FaultyOutput final : public OutputFile {
  public:
   FaultyOutput(FaultyFileSystem& fs, std::unique_ptr<OutputFile> inner, std::string path)
       : fs_(fs), inner_(std::move(inner)), path_(std::move(path)) {}
-  bool Write(std::string_view bytes) override {
-    if (fs_.Enter(FsOp::kWrite, path_)) ok_ = false;
-    return ok_ && (ok_ = inner_->Write(bytes));
+  Status Write(std::string_view bytes) override {
+    if (fs_.Enter(FsOp::kWrite, path_) && status_.ok()) status_ = Injected(FsAction::kWrite, path_);
+    if (status_.ok()) status_ = inner_->Write(bytes);
+    return status_;
   }
-  bool Close() override {
+  Status Close() override {
     const bool fail = fs_.Enter(FsOp::kClose, path_);
-    const bool closed = inner_->Close();
-    return ok_ && closed && !fail;
+    const Status closed = inner_->Close();
+    if (status_.ok()) status_ = closed;
+    if (status_.ok() && fail) status_ = Injected(FsAction::kWrite, path_);
+    return status_;
   }
 
  private:
   FaultyFileSystem& fs_;
   std::unique_ptr<OutputFile> inner_;
   std::string path_;
-  bool ok_ = true;
+  Status status_;
 };
 
 }  // namespace
 
 const char* FsOpName(FsOp op) {
-  static const char* const kNames[] = {"open-read",     "read",   "open-write", "write",
-                                       "close",         "remove", "is-folder",  "copy",
-                                       "create-folder", "list",   "same-file"};
+  static constexpr const char* kNames[] = {"open-read",     "read",   "open-write", "write",
+                                           "close",         "remove", "is-folder",  "copy",
+                                           "create-folder", "list",   "same-file",  "query"};
+  static_assert(std::size(kNames) == kFsOpCount, "one name for every operation");
   return kNames[static_cast<int>(op)];
 }
+
+std::string InjectedReason() { return std::strerror(EIO); }
 
 bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
   const long index = calls_++;
@@ -58,54 +72,61 @@ bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
   return fail;
 }
 
-std::unique_ptr<InputFile> FaultyFileSystem::OpenRead(const std::string& path) {
-  if (Enter(FsOp::kOpenRead, path)) return nullptr;
-  auto file = inner_.OpenRead(path);
-  return file ? std::make_unique<FaultyInput>(*this, std::move(file), path) : nullptr;
+StatusOr<std::unique_ptr<InputFile>> FaultyFileSystem::OpenRead(const std::string& path) {
+  if (Enter(FsOp::kOpenRead, path)) return Injected(FsAction::kRead, path);
+  auto file = target().OpenRead(path);
+  if (!file) return file.status();
+  return std::unique_ptr<InputFile>(
+      std::make_unique<FaultyInput>(*this, std::move(file.value()), path));
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::OpenWrite(const std::string& path,
-                                                        unsigned permissions) {
-  if (Enter(FsOp::kOpenWrite, path)) return nullptr;
-  auto file = inner_.OpenWrite(path, permissions);
-  return file ? std::make_unique<FaultyOutput>(*this, std::move(file), path) : nullptr;
+StatusOr<std::unique_ptr<OutputFile>> FaultyFileSystem::OpenWrite(const std::string& path,
+                                                                  unsigned permissions) {
+  if (Enter(FsOp::kOpenWrite, path)) return Injected(FsAction::kWrite, path);
+  auto file = target().OpenWrite(path, permissions);
+  if (!file) return file.status();
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<FaultyOutput>(*this, std::move(file.value()), path));
 }
 
-bool FaultyFileSystem::Remove(const std::string& path) {
-  return !Enter(FsOp::kRemove, path) && inner_.Remove(path);
+Status FaultyFileSystem::Remove(const std::string& path) {
+  if (Enter(FsOp::kRemove, path)) return Injected(FsAction::kRemove, path);
+  return target().Remove(path);
 }
 
 bool FaultyFileSystem::IsFolder(const std::string& path) {
-  return !Enter(FsOp::kIsFolder, path) && inner_.IsFolder(path);
+  return !Enter(FsOp::kIsFolder, path) && target().IsFolder(path);
 }
 
-bool FaultyFileSystem::CopyFile(const std::string& source, const std::string& destination) {
-  return !Enter(FsOp::kCopy, destination) && inner_.CopyFile(source, destination);
+Status FaultyFileSystem::CopyFile(const std::string& source, const std::string& destination) {
+  if (Enter(FsOp::kCopy, destination)) return Injected(FsAction::kWrite, destination);
+  return target().CopyFile(source, destination);
 }
 
-bool FaultyFileSystem::CreateFolder(const std::string& path) {
-  return !Enter(FsOp::kCreateFolder, path) && inner_.CreateFolder(path);
+Status FaultyFileSystem::CreateFolder(const std::string& path) {
+  if (Enter(FsOp::kCreateFolder, path)) return Injected(FsAction::kCreateFolder, path);
+  return target().CreateFolder(path);
 }
 
-std::optional<std::vector<FolderEntry>> FaultyFileSystem::ListFolder(const std::string& path) {
-  if (Enter(FsOp::kList, path)) return std::nullopt;
-  return inner_.ListFolder(path);
+StatusOr<std::vector<FolderEntry>> FaultyFileSystem::ListFolder(const std::string& path) {
+  if (Enter(FsOp::kList, path)) return Injected(FsAction::kList, path);
+  return target().ListFolder(path);
 }
 
 bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
   // A failed identity query leaves only the comparison of the paths.
   if (Enter(FsOp::kSameFile, b)) return a == b;
-  return inner_.SameFile(a, b);
+  return target().SameFile(a, b);
 }
 
 std::optional<PathInfo> FaultyFileSystem::Query(const std::string& path) {
   if (Enter(FsOp::kQuery, path)) return std::nullopt;
-  return inner_.Query(path);
+  return target().Query(path);
 }
 
 std::optional<PathInfo> FaultyFileSystem::QueryEntry(const std::string& path) {
   if (Enter(FsOp::kQuery, path)) return std::nullopt;
-  return inner_.QueryEntry(path);
+  return target().QueryEntry(path);
 }
 
 }  // namespace zandrel

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace zandrel {
 
@@ -22,16 +23,22 @@ enum class FsOp {
   kList,
   kSameFile,
   kQuery,
+  kCount,  // the number of operations above
 };
+
+inline constexpr int kFsOpCount = static_cast<int>(FsOp::kCount);
 
 // Name of an operation, for test traces.
 const char* FsOpName(FsOp op);
 
+// The reason a failing call gives: the system's text for an input/output error.
+std::string InjectedReason();
+
 // Wraps a file system, numbers every call made through it (file reads, writes and closes
 // included) and makes chosen calls fail as the system would report it.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // Makes call number `index` (0-based, over all operations) fail.
   void FailCall(long index) { fail_index_ = index; }
@@ -49,14 +56,14 @@ class FaultyFileSystem final : public FileSystem {
 
   long calls() const { return calls_; }
 
-  PathRules Rules() const override { return inner_.Rules(); }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
-  std::unique_ptr<OutputFile> OpenWrite(const std::string& path, unsigned permissions) override;
-  bool Remove(const std::string& path) override;
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override;
+  Status Remove(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
-  bool CopyFile(const std::string& source, const std::string& destination) override;
-  bool CreateFolder(const std::string& path) override;
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  Status CopyFile(const std::string& source, const std::string& destination) override;
+  Status CreateFolder(const std::string& path) override;
+  StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
@@ -65,9 +72,8 @@ class FaultyFileSystem final : public FileSystem {
   bool Enter(FsOp op, const std::string& path);
 
  private:
-  FileSystem& inner_;
   long calls_ = 0;
-  std::vector<int> op_counts_ = std::vector<int>(12, 0);
+  std::array<int, kFsOpCount> op_counts_{};
   long fail_index_ = -1;
   FsOp fail_op_ = FsOp::kOpenRead;
   int fail_nth_ = -1;

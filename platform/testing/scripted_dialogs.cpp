@@ -2,15 +2,15 @@
 
 namespace zandrel {
 
-int ScriptedDialogs::VariantPrompt(std::string_view question) {
+std::optional<PromptChoice> ScriptedDialogs::VariantPrompt(std::string_view question) {
   questions.emplace_back(question);
   if (answers_.empty()) {
     ++unscripted;
-    return static_cast<int>(PromptChoice::kCancel);
+    return PromptChoice::kCancel;
   }
   const int answer = answers_.front();
   answers_.pop_front();
-  return answer;
+  return PromptChoiceOf(answer);
 }
 
 }  // namespace zandrel

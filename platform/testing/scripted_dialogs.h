@@ -14,8 +14,9 @@ class ScriptedDialogs : public UserDialogs {
   ScriptedDialogs() = default;
   explicit ScriptedDialogs(std::deque<int> answers) : answers_(std::move(answers)) {}
 
-  // Answers the next question from the script; cancels (and counts it) when the script is empty.
-  int VariantPrompt(std::string_view question) override;
+  // Answers the next question from the script, whose entries are dialog results (a value that is
+  // no answer stands for a question that did not open); cancels (and counts it) when it is empty.
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override { notices.emplace_back(text); }
 
   std::vector<std::string> questions;

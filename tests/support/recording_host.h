@@ -22,7 +22,9 @@ class RecordingHost final : public DropHost {
   void ShowFields(const DropFields& fields) override { shown.push_back(fields.result_log); }
   void ReleaseDropList() override { ++releases; }
   void PassOn() override { ++passed_on; }
-  int VariantPrompt(std::string_view question) override { return dialogs_.VariantPrompt(question); }
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    return dialogs_.VariantPrompt(question);
+  }
   void Notice(std::string_view text) override { dialogs_.Notice(text); }
 
   const std::vector<std::string>& questions() const { return dialogs_.questions; }

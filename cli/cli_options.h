@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zandrel {
+
+// How zandrel-cli answers the variant question.
+enum class AnswerMode {
+  kAsk,      // ask on stderr, read the answer from standard input
+  kAll,      // always 1, replace all
+  kConvert,  // always 6
+  kSkip,     // always 7
+  kCancel,   // always 2
+};
+
+// What zandrel-cli was asked to do.
+enum class CliAction {
+  kDrop,       // one drop of PATH...
+  kListTypes,  // print the file-type table
+  kHelp,
+  kVersion,
+};
+
+// The command line, parsed.
+struct CliOptions {
+  CliAction action = CliAction::kDrop;
+  std::string from, to;
+  AnswerMode answer = AnswerMode::kAsk;
+  std::string settings;  // the settings file to read; empty for the user's own
+  bool dry_run = false;
+  std::vector<std::string> paths;  // as given, not yet made absolute
+};
+
+// The outcome of parsing: the options, or the message of a usage error.
+struct CliParse {
+  CliOptions options;
+  std::string usage_error;  // empty when the command line is valid
+};
+
+// Parses zandrel-cli's arguments (argv[0] is the program); checks every rule that needs no file.
+CliParse ParseCli(int argc, const char* const* argv);
+
+}  // namespace zandrel
