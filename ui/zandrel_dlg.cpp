@@ -115,6 +115,7 @@ void CZandrelDlg::DropEnded(DropOutcome outcome) {
   last_outcome_ = outcome;
   running_ = false;
   if (peer()) peer()->BlockInput(false);
+  if (drop_ended) drop_ended(outcome);
 }
 
 void CZandrelDlg::ReadFields(DropFields& fields) {

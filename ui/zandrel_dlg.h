@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void ReportFailure(const Status& failure) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
+
+  // Called on the user-interface thread each time a drop has ended, the window taking input again.
+  std::function<void(const DropOutcome&)> drop_ended;
 
   bool drop_running() const { return running_; }
   int drops_started() const { return drops_started_; }

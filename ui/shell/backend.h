@@ -15,6 +15,8 @@ inline constexpr int kScMove = 0xF010;
 inline constexpr int kScMinimize = 0xF020;
 inline constexpr int kScClose = 0xF060;
 inline constexpr int kScRestore = 0xF120;
+// The help command that F1 gives, as the framework numbers it.
+inline constexpr int kIdHelp = 57670;
 
 // What a window tells the object it belongs to. Called on the user-interface thread.
 class DialogEvents {

@@ -61,6 +61,10 @@ class CDialog : public CWnd, private DialogEvents {
   void SetDlgItemText(int id, std::string bytes);
   std::string GetDlgItemText(int id) const;
 
+  // Handles command `id` as a button or a menu item of the window gives it: this dialog's map,
+  // then the application's command map; a command that neither handles does nothing.
+  void SendCommand(int id) { Command(id); }
+
   // The window, while the dialog runs; nullptr otherwise.
   DialogPeer* peer() const { return peer_.get(); }
   int template_id() const { return template_id_; }

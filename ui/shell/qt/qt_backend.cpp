@@ -89,7 +89,6 @@ bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
   auto* browser = help_->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
   browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
   help_->show();
-  help_->raise();
   help_->activateWindow();
   return true;
 }

@@ -318,7 +318,6 @@ int QtDialogPeer::RunModal() {
   running_ = true;
   QWidget* focus = window_->focusWidget();
   window_->show();
-  window_->raise();
   window_->activateWindow();
   if (focus) focus->setFocus(Qt::OtherFocusReason);
   const int result = window_->exec();
@@ -527,6 +526,10 @@ void QtDialogPeer::OpenSystemMenu() {
 bool QtDialogPeer::HandleKey(QWidget* target, QKeyEvent* key) {
   if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier) {
     OpenSystemMenu();
+    return true;
+  }
+  if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+    events_.Command(kIdHelp);
     return true;
   }
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
