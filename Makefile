@@ -1,8 +1,9 @@
 # The two set-up commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps release dev demo test bench fuzz clean
+.PHONY: all deps release dev demo run install package test bench fuzz clean
 
 all: release
 
@@ -19,6 +20,16 @@ dev: deps
 
 demo: release
 	scripts/demo build/bin/zandrel-cli examples/MyApp
+
+run: release
+	build/bin/zandrel
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+package: release
+	cd build/release && cpack -G DEB
+	@ls build/release/*.deb
 
 test: dev
 	ctest --preset dev -j $(JOBS)
