@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all deps release dev demo run install package test bench fuzz clean
+.PHONY: all deps release dev demo run install package test bench fuzz fuzz-build fuzz-smoke clean
 
 all: release
 
@@ -37,10 +37,18 @@ test: dev
 bench: release
 	scripts/bench build/release
 
-fuzz: deps
+fuzz-build: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz build/fuzz
+
+# A few seconds of each target over a scratch copy of the corpora, which stay unchanged.
+fuzz-smoke: fuzz-build
+	scratch=$$(mktemp -d) && cp -r fuzz/corpus/. "$$scratch" && \
+	  FUZZ_SECONDS=5 FUZZ_CORPUS="$$scratch" scripts/fuzz build/fuzz; \
+	  status=$$?; rm -rf "$$scratch"; exit $$status
 
 clean:
 	rm -rf build

@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
   }
   zandrel::PosixFileSystem fs;
   zandrel::ScriptedDialogs dialogs;
-  const int steps = zandrel::ConvertFileContents({fs, dialogs}, argv[1], argv[3], argv[2]);
+  const zandrel::ConvertResult r =
+      zandrel::ConvertFileContents({fs, dialogs}, argv[1], argv[3], argv[2]);
+  if (!r.failure.ok()) std::fprintf(stderr, "%s\n", r.failure.ToString().c_str());
+  const int steps = r.result;
   std::printf("%d\n", steps);
   return steps > 0 ? 0 : 1;
 }

@@ -13,11 +13,11 @@ namespace zandrel {
 class MemoryInputFile final : public InputFile {
  public:
   explicit MemoryInputFile(std::string_view bytes) : bytes_(bytes) {}
-  long Read(char* buffer, std::size_t size) override {
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min(size, bytes_.size() - pos_);
     std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
-    return static_cast<long>(n);
+    return n;
   }
   unsigned Permissions() const override { return 0644; }
 
@@ -31,11 +31,11 @@ class MemoryInputFile final : public InputFile {
 class MemoryOutputFile final : public OutputFile {
  public:
   explicit MemoryOutputFile(std::string& bytes) : bytes_(bytes) {}
-  bool Write(std::string_view bytes) override {
+  Status Write(std::string_view bytes) override {
     bytes_.append(bytes);
-    return true;
+    return Status::Ok();
   }
-  bool Close() override { return true; }
+  Status Close() override { return Status::Ok(); }
 
  private:
   std::string& bytes_;

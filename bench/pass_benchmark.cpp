@@ -102,7 +102,7 @@ void BM_ConvertStreamInMemory(benchmark::State& state, const TextCase& c) {
     steps = 0;
     MemoryInputFile in(text);
     MemoryOutputFile out(converted);
-    if (ConvertStream(in, out, pattern, context, steps) != StreamResult::kDone) {
+    if (ConvertStream(in, out, pattern, context, steps).result != StreamResult::kDone) {
       state.SkipWithError("the conversion stopped");
       return;
     }
@@ -183,7 +183,7 @@ void BM_ConvertFileContents(benchmark::State& state) {
     state.PauseTiming();
     ::unlink(file.output_path().c_str());
     state.ResumeTiming();
-    steps = ConvertFileContents(context, file.path(), c.to, c.from);
+    steps = ConvertFileContents(context, file.path(), c.to, c.from).result;
     if (steps <= 0) {
       state.SkipWithError("the conversion failed");
       return;

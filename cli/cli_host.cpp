@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "cli/messages.h"
+#include "cli/variant_site_text.h"
 
 namespace zandrel {
 namespace {
@@ -93,6 +94,12 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     case AnswerMode::kAsk:
       break;
   }
+  // The site belongs to this question only.
+  const std::string site_text = std::move(site_text_);
+  const std::string variant = std::move(site_variant_);
+  site_text_.clear();
+  site_variant_.clear();
+  if (!variant.empty() && replace_always_.count(variant)) return PromptChoice::kReplaceAll;
   ClearProgress();
   std::fflush(out_);
   // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
@@ -100,6 +107,7 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   std::signal(SIGHUP, SIG_IGN);
   std::string line;
   for (;;) {
+    Put(err_, site_text);
     Put(err_, WithUnixLineEnds(question));
     Put(err_, "\n");
     Put(err_, cli_text::kAnswerPrompt);
@@ -112,6 +120,10 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     if (line == "y") return PromptChoice::kConvert;
     if (line == "n") return PromptChoice::kSkip;
     if (line == "c") return PromptChoice::kCancel;
+    if (line == "A") {
+      if (!variant.empty()) replace_always_.insert(variant);
+      return PromptChoice::kReplaceAll;
+    }
   }
 }
 
@@ -128,13 +140,29 @@ void CliHost::Notice(std::string_view text) {
 
 namespace zandrel {
 
-void CliHost::ReportFailure(const Status& failure) {
+void CliHost::ShowVariantSite(const VariantSite& site) {
+  site_variant_.assign(site.variant);
+  site_text_ = VariantSiteText(site, colour_ ? SiteMarking::kColour : SiteMarking::kCaret);
+}
+
+void CliHost::Say(std::string_view line) {
   ClearProgress();
   std::fflush(out_);
   Put(err_, cli_text::kNoticePrefix);
-  Put(err_, failure.ToString());
+  Put(err_, line);
   Put(err_, "\n");
   std::fflush(err_);
+}
+
+void CliHost::ReportFailure(const Status& failure) { Say(failure.ToString()); }
+
+void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
+  left_out_.Add(reason, detail);
+  if (plan_) plan_("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")");
+}
+
+void CliHost::MirrorExists(const std::string& folder) {
+  Say(folder + " exists already: the files it holds will be overwritten");
 }
 
 }  // namespace zandrel

@@ -4,9 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
 #include "drop/drop_host.h"
 
@@ -20,15 +24,33 @@ class CliHost final : public DropHost {
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
     progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
+    // Colour as terminals take it, unless NO_COLOR asks for none.
+    const char* term = std::getenv("TERM");
+    colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&
+              !(term != nullptr && std::string_view(term) == "dumb");
   }
 
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
   void ReleaseDropList() override {}  // the paths belong to the command line
+  // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
+  // spelling answered with A is answered 1 from then on without asking.
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
+  bool WantsVariantSites() const override { return mode_ == AnswerMode::kAsk; }
+  void ShowVariantSite(const VariantSite& site) override;
   void Notice(std::string_view text) override;
   // Prints "zandrel-cli: " and the failure on one line of stderr.
   void ReportFailure(const Status& failure) override;
+  // Counts what was left out; in a preview, prints "would skip PATH (reason)" with the plan.
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  // Says on stderr that the mirror folder exists and its files will be overwritten.
+  void MirrorExists(const std::string& folder) override;
+
+  // Makes LeftOut print its line through `plan` (a preview's printer of changes).
+  void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
+  const LeftOutTally& left_out() const { return left_out_; }
+  // Writes "zandrel-cli: " and `line` on stderr.
+  void Say(std::string_view line);
   // On a terminal, shows the count on one line of stderr, at most ten times a second.
   void Progress(int count) override;
 
@@ -41,8 +63,14 @@ class CliHost final : public DropHost {
   // Removes the progress line before anything else is written.
   void ClearProgress();
 
+  std::function<void(std::string_view)> plan_;
+  std::string site_text_;                // the site of the coming question
+  std::string site_variant_;             // and its spelling
+  std::set<std::string> replace_always_;  // spellings answered A
+  LeftOutTally left_out_;
   std::size_t shown_ = 0;  // bytes of the log printed so far
   bool progress_on_terminal_ = false;
+  bool colour_ = false;
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point next_progress_{};
 };

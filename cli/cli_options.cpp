@@ -21,6 +21,12 @@ CliParse ParseCli(int argc, const char* const* argv) {
   CLI::Option* answer_option = app.add_option("--answer", answer);
   CLI::Option* settings_option = app.add_option("--settings", options.settings);
   CLI::Option* dry_run_option = app.add_flag("--dry-run", options.dry_run);
+  std::string unlisted = "skip";
+  CLI::Option* unlisted_option = app.add_option("--unlisted", unlisted);
+  CLI::Option* exclude_option = app.add_option("--exclude", options.exclude);
+  exclude_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->expected(1);
+  CLI::Option* vcs_option = app.add_flag("--exclude-vcs", options.exclude_vcs);
+  CLI::Option* remove_option = app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--list-types", list_types);
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -46,13 +52,24 @@ CliParse ParseCli(int argc, const char* const* argv) {
   const auto mode = kModes.find(answer);
   if (mode == kModes.end()) return Usage("--answer takes ask, all, convert, skip or cancel");
   options.answer = mode->second;
+  static const std::map<std::string, UnlistedRule> kRules = {{"skip", UnlistedRule::kSkip},
+                                                              {"copy", UnlistedRule::kCopy},
+                                                              {"text", UnlistedRule::kText}};
+  const auto rule = kRules.find(unlisted);
+  if (rule == kRules.end()) return Usage("--unlisted takes skip, copy or text");
+  options.unlisted = rule->second;
+  for (const std::string& pattern : options.exclude) {
+    ExcludeRules check;
+    if (!check.Add(pattern)) return Usage("--exclude takes a pattern that names a path");
+  }
   if (settings_option->count() && options.settings.empty()) {
     return Usage("--settings takes a file name");
   }
   if (list_types) {
     if (from_option->count() || to_option->count() || answer_option->count() ||
-        dry_run_option->count() || !options.paths.empty()) {
-      return Usage("--list-types takes no FROM, TO, MODE, --dry-run or PATH");
+        dry_run_option->count() || unlisted_option->count() || exclude_option->count() ||
+        vcs_option->count() || remove_option->count() || !options.paths.empty()) {
+      return Usage("--list-types takes only --settings");
     }
     options.action = CliAction::kListTypes;
     return {options, {}};

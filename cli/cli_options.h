@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "drop/drop_options.h"
+
 namespace zandrel {
 
 // How zandrel-cli answers the variant question.
@@ -29,6 +31,10 @@ struct CliOptions {
   AnswerMode answer = AnswerMode::kAsk;
   std::string settings;  // the settings file to read; empty for the user's own
   bool dry_run = false;
+  UnlistedRule unlisted = UnlistedRule::kSkip;
+  std::vector<std::string> exclude;  // gitignore patterns, in their order
+  bool exclude_vcs = false;
+  bool remove_partial = false;     // remove what a stopped folder batch created
   std::vector<std::string> paths;  // as given, not yet made absolute
 };
 

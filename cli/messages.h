@@ -6,10 +6,12 @@ namespace zandrel::cli_text {
 
 inline constexpr std::string_view kProgram = "zandrel-cli";
 inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
-inline constexpr std::string_view kAnswerPrompt = "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
+inline constexpr std::string_view kAnswerPrompt =
+    "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ";
 inline constexpr std::string_view kUsage =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run] [--]\n"
-    "                   PATH...\n"
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
+    "                   [--unlisted skip|copy|text] [--exclude PATTERN]... [--exclude-vcs]\n"
+    "                   [--remove-partial] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 

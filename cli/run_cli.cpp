@@ -42,7 +42,15 @@ constexpr std::string_view kHelp =
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
     "                   a missing file gives the built-in table; nothing is ever written to it\n"
     "  --dry-run        change nothing: print each change the run would make\n"
-    "                   (would create, would write, would copy, would delete)\n"
+    "                   (would create, would write, would copy, would delete, would skip)\n"
+    "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
+    "                   too): skip (default), copy, or text (converted when they hold text: a\n"
+    "                   UTF-16 byte-order mark or no NUL byte in the first 8 KiB; else copied)\n"
+    "  --exclude PATTERN\n"
+    "                   leave paths out of a folder mirror, in gitignore syntax (*.obj, Debug/,\n"
+    "                   /build/, **/x64/), matched below the dropped folder; repeatable\n"
+    "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -95,6 +103,46 @@ int Finished(int status, std::FILE* out, std::FILE* err) {
                cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kOutputLost.size()),
                cli_text::kOutputLost.data(), std::strerror(errno));
   return kFailed;
+}
+
+// Lists on stderr what a stopped folder batch created, the half-written file marked, or removes
+// exactly that when `remove` (newest first, each only while it is still what the batch made).
+void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs, CliHost& host) {
+  auto marked = [&](const CreatedEntry& entry) {
+    return entry.path + (entry.folder ? std::string(1, fs.Rules().separator) : "") +
+           (!entry.folder && entry.path == outcome.partial ? " (half-written)" : "");
+  };
+  if (!outcome.partial.empty() && !outcome.partial_created) {
+    host.Say("half-written " + outcome.partial + " (it existed before; it is kept)");
+  }
+  if (!remove) {
+    if (outcome.created.empty()) {
+      host.Say("the stopped batch created nothing");
+      return;
+    }
+    host.Say("the stopped batch created " + std::to_string(outcome.created.size()) +
+             " files and folders (--remove-partial removes them):");
+    for (const CreatedEntry& entry : outcome.created) host.Say("  " + marked(entry));
+    return;
+  }
+  int removed = 0;
+  for (auto it = outcome.created.rbegin(); it != outcome.created.rend(); ++it) {
+    const auto now = fs.QueryEntry(it->path);
+    if (!now || now->id != it->id ||
+        (now->kind == EntryKind::kFolder) != it->folder) {
+      host.Say("kept " + it->path + ": it changed after this batch made it");
+      continue;
+    }
+    const Status gone = it->folder ? fs.RemoveFolder(it->path) : fs.Remove(it->path);
+    if (gone.ok()) {
+      host.Say("removed " + marked(*it));
+      ++removed;
+    } else {
+      host.ReportFailure(gone);
+    }
+  }
+  host.Say("removed " + std::to_string(removed) + " of the " +
+           std::to_string(outcome.created.size()) + " files and folders the batch created");
 }
 
 }  // namespace
@@ -150,9 +198,23 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     return kFailed;
   }
   for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);
+  // A path that names nothing is an error before anything is done (one too long for a drop is
+  // the drop's to refuse).
+  bool missing = false;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].size() > system.Rules().max_path || system.QueryEntry(paths[i])) continue;
+    std::fprintf(err, "%.*scannot find %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(), std::strerror(ENOENT));
+    missing = true;
+  }
+  if (missing) return kFailed;
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   CliHost host(options.from, options.to, options.answer, in, out, err);
   DropFields fields;
+  DropOptions drop_options;
+  drop_options.unlisted = options.unlisted;
+  if (options.exclude_vcs) AddVersionControlFolders(drop_options.exclude);
+  for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
   PreviewFileSystem preview(
@@ -164,7 +226,19 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
       },
       std::set<std::string>(paths.begin(), paths.end()));
   FileSystem& fs = options.dry_run ? static_cast<FileSystem&>(preview) : system;
-  const DropOutcome outcome = OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
+  if (options.dry_run) {
+    host.SetPlan([&](std::string_view line) {
+      host.ShowFields(fields);
+      std::fwrite(line.data(), 1, line.size(), out);
+      std::fputc('\n', out);
+    });
+  }
+  const DropOutcome outcome =
+      OnDropFiles(DropContext{fs, host, snapshot, &drop_options}, fields, paths);
+  if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
+  if (outcome.folder_batch && outcome.end != DropEnd::kFinished) {
+    ReportStoppedBatch(outcome, options.remove_partial, fs, host);
+  }
   return Finished(ExitStatusOf(outcome), out, err);
 }
 

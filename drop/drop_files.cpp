@@ -2,6 +2,7 @@
 
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
+#include "drop/text_sniff.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -17,7 +18,8 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
   const std::string parent_prefix = sep == std::string::npos ? std::string() : path.substr(0, sep);
   context.host.Notice(drop_text::kFolderNotice);
-  const FolderTreeResult tree = ConvertFolderTree(context, parent_prefix, path, to, from);
+  FolderTreeResult tree = ConvertFolderTree(context, parent_prefix, path, to, from);
+  outcome.folder_batch = true;
   outcome.converted += tree.converted;
   outcome.copied += tree.copied;
   outcome.skipped += tree.skipped;
@@ -37,6 +39,9 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
     outcome.end = tree.stop.ok() ? DropEnd::kCancelled : DropEnd::kFailed;
     fields.result_log += drop_text::kFolderCancelledLine;
   }
+  outcome.created = std::move(tree.created);
+  outcome.partial = std::move(tree.partial);
+  outcome.partial_created = tree.partial_created;
   context.host.ShowFields(fields);
   context.host.PassOn();
   context.host.ReleaseDropList();
@@ -56,9 +61,25 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     ++outcome.failures;
     context.host.ReportFailure(failure);
   };
-  switch (ClassifyFile(context.file_types, output_name, rules.code_page)) {
+  FileClass file_class = ClassifyFile(context.file_types, output_name, rules.code_page);
+  const UnlistedRule unlisted = context.options ? context.options->unlisted : UnlistedRule::kSkip;
+  if (file_class == FileClass::kUnknown && unlisted == UnlistedRule::kCopy) {
+    file_class = FileClass::kCopy;
+  } else if (file_class == FileClass::kUnknown && unlisted == UnlistedRule::kText) {
+    const StatusOr<bool> text = HoldsText(context.fs, path);
+    if (text) {
+      file_class = *text ? FileClass::kConvert : FileClass::kCopy;
+    } else {
+      report(text.status());
+    }
+  }
+  switch (file_class) {
     case FileClass::kUnknown:
       ++outcome.skipped;
+      if (unlisted == UnlistedRule::kSkip) {
+        context.host.LeftOut(path, LeftOutReason::kUnlisted,
+                             ExtensionOf(path, rules.separator, rules.code_page));
+      }
       return FormatText(drop_text::kSkipLine, {name});
     case FileClass::kConvert: {
       const ConvertResult r =

@@ -2,6 +2,9 @@
 
 #include <span>
 #include <string>
+#include <vector>
+
+#include "drop/drop_options.h"
 
 #include "drop/drop_host.h"
 #include "platform/file_system.h"
@@ -14,6 +17,14 @@ struct DropContext {
   FileSystem& fs;
   DropHost& host;
   const FileTypeSnapshot& file_types;
+  const DropOptions* options = nullptr;  // null: the table's rules
+};
+
+// Something a folder batch created.
+struct CreatedEntry {
+  std::string path;
+  bool folder = false;
+  FileId id;
 };
 
 // How a drop ended.
@@ -29,8 +40,15 @@ struct DropOutcome {
   DropEnd end = DropEnd::kFinished;
   int converted = 0;  // files written by the conversion pass, with or without a replacement
   int copied = 0;     // files copied unchanged
-  int skipped = 0;    // files of a type the table leaves out, or whose name did not convert
+  int skipped = 0;    // files left out: unlisted or excluded, links and special files, names
+                      // that did not convert
   int failures = 0;   // file-system calls that failed, each reported to the host
+  // When a folder batch was cancelled or failed: what it created (nothing it only overwrote),
+  // in order, and the file it was writing when it stopped (empty when none was left).
+  bool folder_batch = false;  // a folder was mirrored (or its batch stopped)
+  std::vector<CreatedEntry> created;
+  std::string partial;
+  bool partial_created = false;  // whether `partial` is among `created`
 };
 
 // Handles one drop: the dropped `paths` (absolute) in their order, dropped files converted or

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "drop/drop_options.h"
 #include "platform/status.h"
 #include "platform/user_dialogs.h"
 
@@ -31,6 +32,13 @@ class DropHost : public UserDialogs {
   // A file-system call of this drop failed; `failure` says what, where and why. The log's own
   // lines are unchanged by it.
   virtual void ReportFailure(const Status& failure) { (void)failure; }
+  // The drop left out `path` (a file, or a folder with all below it) for `reason`; `detail` is
+  // the extension or the pattern the reason names.
+  virtual void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
+    (void)path, (void)reason, (void)detail;
+  }
+  // The folder a batch mirrors into exists already: the files it holds will be overwritten.
+  virtual void MirrorExists(const std::string& folder) { (void)folder; }
 };
 
 }  // namespace zandrel

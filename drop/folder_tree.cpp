@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "drop/text_sniff.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 
@@ -18,17 +19,19 @@ struct Level {
 
 class TreeWalk {
  public:
-  TreeWalk(const DropContext& context, const std::string& parent_prefix, std::string_view to,
-           std::string_view from)
+  TreeWalk(const DropContext& context, const std::string& parent_prefix,
+           const std::string& folder_path, std::string_view to, std::string_view from)
       : context_(context),
+        options_(context.options ? *context.options : kTableRules),
         engine_{context.fs, context.host},
         prefix_(parent_prefix),
+        root_(folder_path),
         to_(to),
         from_(from),
         separator_(context.fs.Rules().separator) {}
 
-  FolderTreeResult Run(const std::string& folder_path) {
-    EnterFolder(folder_path);
+  FolderTreeResult Run() {
+    EnterFolder(root_);
     while (!levels_.empty()) {
       Level& level = levels_.back();
       if (level.next == level.entries.size()) {
@@ -45,20 +48,46 @@ class TreeWalk {
       if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
         continue;
       }
+      if (Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
       if (entry.kind == EntryKind::kFolder) {
         EnterFolder(entry_path);  // may grow levels_: `level` and `entry` are not used after
       } else if (entry.kind == EntryKind::kFile) {
-        if (const int r = VisitFile(entry_path); r < 0) {
-          result_.result = r;
-          return std::move(result_);
-        }
+        if (const int r = VisitFile(entry_path); r < 0) return Stopped(r);
+      } else {
+        LeaveOut(entry_path, LeftOutReason::kNotRegular, {});
       }
     }
     result_.result = count_;
+    result_.created.clear();  // only a stopped batch hands them on
     return std::move(result_);
   }
 
  private:
+  static const DropOptions kTableRules;
+
+  FolderTreeResult Stopped(int r) {
+    result_.result = r;
+    return std::move(result_);
+  }
+
+  void LeaveOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
+    ++result_.skipped;
+    context_.host.LeftOut(path, reason, detail);
+  }
+
+  // True, after reporting it, when an exclude pattern leaves out `path`.
+  bool Excluded(const std::string& path, bool is_folder) {
+    if (options_.exclude.empty()) return false;
+    std::string relative = path.substr(root_.size() + 1);
+    if (separator_ != '/') {
+      for (char& c : relative) c = c == separator_ ? '/' : c;
+    }
+    const auto pattern = options_.exclude.Match(relative, is_folder);
+    if (!pattern) return false;
+    LeaveOut(path, LeftOutReason::kExcluded, *pattern);
+    return true;
+  }
+
   // The new path of `entry_path`, when it lies below the prefix and its name converts.
   bool NewPath(const std::string& entry_path, std::string& new_path) {
     if (entry_path.compare(0, prefix_.size(), prefix_) != 0) return false;
@@ -80,9 +109,11 @@ class TreeWalk {
     if (NewPath(path, new_path)) {
       // An existing folder is mirrored into as it is.
       if (const Status made = context_.fs.CreateFolder(new_path); made.ok()) {
-        Remember(new_path);
+        Remember(new_path, true, true);
       } else if (made.code() != FsCode::kExists) {
         Report(made);
+      } else if (levels_.empty()) {
+        context_.host.MirrorExists(new_path);
       }
       context_.host.Progress(++count_);
     }
@@ -103,51 +134,99 @@ class TreeWalk {
     return info && created_.count(info->id);
   }
 
-  // Notes what the walk made at `new_path`, so that it is never taken for a source.
-  void Remember(const std::string& new_path) {
-    if (const auto info = context_.fs.Query(new_path)) created_.insert(info->id);
+  // Notes what the walk made at `new_path`, so that it is never taken for a source; `fresh` when
+  // nothing was there before.
+  void Remember(const std::string& new_path, bool folder, bool fresh) {
+    const auto info = context_.fs.Query(new_path);
+    if (!info) return;
+    created_.insert(info->id);
+    if (fresh) result_.created.push_back({new_path, folder, info->id});
+  }
+
+  // True when nothing is at `path` yet, so that what is written there is this batch's own.
+  bool Vacant(const std::string& path) { return !context_.fs.QueryEntry(path); }
+
+  // What the file at `path`, whose new path is `new_path`, becomes.
+  FileClass Classify(const std::string& path, const std::string& new_path) {
+    const CodePage code_page = context_.fs.Rules().code_page;
+    const FileClass listed = ClassifyFile(context_.file_types, new_path, code_page);
+    if (listed != FileClass::kUnknown) return listed;
+    switch (options_.unlisted) {
+      case UnlistedRule::kSkip:
+        LeaveOut(path, LeftOutReason::kUnlisted, ExtensionOf(path, separator_, code_page));
+        return FileClass::kUnknown;
+      case UnlistedRule::kCopy:
+        return FileClass::kCopy;
+      case UnlistedRule::kText: {
+        const StatusOr<bool> text = HoldsText(context_.fs, path);
+        if (!text) {
+          Report(text.status());
+          ++result_.skipped;
+          return FileClass::kUnknown;
+        }
+        return *text ? FileClass::kConvert : FileClass::kCopy;
+      }
+    }
+    return FileClass::kUnknown;
   }
 
   int VisitFile(const std::string& path) {
     std::string new_path;
     if (!NewPath(path, new_path)) {
-      ++result_.skipped;
+      LeaveOut(path, LeftOutReason::kNameRefused, {});
       return 0;
     }
-    switch (ClassifyFile(context_.file_types, new_path, context_.fs.Rules().code_page)) {
+    switch (Classify(path, new_path)) {
       case FileClass::kConvert: {
+        const bool fresh = Vacant(new_path);
         ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
         if (r.result < 0) {
           if (!r.failure.ok()) {
             Report(r.failure);
             result_.stop = std::move(r.failure);
           }
+          NoteStop(new_path, fresh, r.result);
           return r.result;
         }
-        Remember(new_path);
+        Remember(new_path, false, fresh);
         ++result_.converted;
         context_.host.Progress(++count_);
         break;
       }
-      case FileClass::kCopy:
+      case FileClass::kCopy: {
+        const bool fresh = Vacant(new_path);
         if (const Status copied = context_.fs.CopyFile(path, new_path); copied.ok()) {
-          Remember(new_path);
+          Remember(new_path, false, fresh);
           ++result_.copied;
         } else {
+          // A copy that failed halfway may leave a file this batch made.
+          if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
           Report(copied);
         }
         context_.host.Progress(++count_);
         break;
+      }
       case FileClass::kUnknown:
-        ++result_.skipped;
         break;
     }
     return 0;
   }
 
+  // Records the file a stopped conversion leaves at `new_path`, if any.
+  void NoteStop(const std::string& new_path, bool fresh, int result) {
+    if (result == -2 || Vacant(new_path)) return;  // refused before opening, or never opened
+    result_.partial = new_path;
+    if (fresh) {
+      Remember(new_path, false, true);
+      result_.partial_created = true;
+    }
+  }
+
   const DropContext& context_;
+  const DropOptions& options_;
   EngineContext engine_;
   const std::string& prefix_;
+  const std::string& root_;
   std::string_view to_, from_;
   char separator_;
   std::vector<Level> levels_;
@@ -155,6 +234,8 @@ class TreeWalk {
   int count_ = 0;
   FolderTreeResult result_;
 };
+
+const DropOptions TreeWalk::kTableRules{};
 
 }  // namespace
 
@@ -166,7 +247,7 @@ FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string
       !context.fs.IsFolder(folder_path)) {
     return {};
   }
-  return TreeWalk(context, parent_prefix, to, from).Run(folder_path);
+  return TreeWalk(context, parent_prefix, folder_path, to, from).Run();
 }
 
 }  // namespace zandrel

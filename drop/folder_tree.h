@@ -17,6 +17,10 @@ struct FolderTreeResult {
   int copied = 0;     // other listed files copied
   int skipped = 0;    // files of types the table leaves out, or whose names did not convert
   int failures = 0;   // failed calls, each reported to the host as it happened
+  // Filled when the batch stopped (result < 0): see DropOutcome.
+  std::vector<CreatedEntry> created;
+  std::string partial;
+  bool partial_created = false;
 };
 
 // Mirrors the folder `folder_path` beside itself: every path below `parent_prefix` converted with

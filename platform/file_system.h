@@ -86,6 +86,8 @@ class FileSystem {
                                                           unsigned permissions) = 0;
   // Deletes a file.
   virtual Status Remove(const std::string& path) = 0;
+  // Deletes an empty folder.
+  virtual Status RemoveFolder(const std::string& path) = 0;
   // True when `path` names an existing folder; a failed query is false.
   virtual bool IsFolder(const std::string& path) = 0;
   // Copies a regular file over `destination`, replacing it; refuses with kSameFile when both name

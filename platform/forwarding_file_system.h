@@ -20,6 +20,7 @@ class ForwardingFileSystem : public FileSystem {
     return target_.OpenWrite(path, permissions);
   }
   Status Remove(const std::string& path) override { return target_.Remove(path); }
+  Status RemoveFolder(const std::string& path) override { return target_.RemoveFolder(path); }
   bool IsFolder(const std::string& path) override { return target_.IsFolder(path); }
   Status CopyFile(const std::string& source, const std::string& destination) override {
     return target_.CopyFile(source, destination);

@@ -132,6 +132,18 @@ Status PreviewFileSystem::Remove(const std::string& path) {
   return Status::Ok();
 }
 
+Status PreviewFileSystem::RemoveFolder(const std::string& path) {
+  // Only a folder the run would have made goes (the walk removes nothing else).
+  const auto folder = folders_.find(path);
+  if (folder == folders_.end()) {
+    if (!IsFolder(path)) return Refused(FsAction::kRemove, FsCode::kNotFound, path);
+  } else {
+    folders_.erase(folder);
+  }
+  plan_("would remove " + path);
+  return Status::Ok();
+}
+
 bool PreviewFileSystem::IsFolder(const std::string& path) {
   const auto info = Query(path);
   return info && info->kind == EntryKind::kFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -19,10 +20,24 @@ constexpr std::optional<PromptChoice> PromptChoiceOf(int value) {
   return std::nullopt;
 }
 
+// Where the variant about to be asked about was met.
+struct VariantSite {
+  std::string_view file;     // the file being converted
+  long line_number = 0;      // 1-based; 0 when not counted (see WantsVariantSites)
+  std::string_view line;     // the whole line, its line end included, in the system code page
+  std::size_t offset = 0;    // of the variant in `line`
+  std::string_view variant;  // the spelling asked about
+};
+
 // The two modal exchanges with the user that the core needs.
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
+  // True when the site of each question should carry its line number (counting costs a pass
+  // over the text).
+  virtual bool WantsVariantSites() const { return false; }
+  // Called just before each VariantPrompt with where its variant was met.
+  virtual void ShowVariantSite(const VariantSite& site) { (void)site; }
   // Shows `question` with the four answers and returns the one chosen; nullopt when the question
   // did not open.
   virtual std::optional<PromptChoice> VariantPrompt(std::string_view question) = 0;

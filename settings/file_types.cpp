@@ -77,4 +77,21 @@ FileClass ClassifyFile(const FileTypeSnapshot& snapshot, std::string_view text,
   return FileClass::kUnknown;
 }
 
+std::string ExtensionOf(std::string_view path, char separator, CodePage code_page) {
+  const std::size_t sep = FindLastChar(path, separator, code_page);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  const std::size_t dot = FindLastChar(name, '.', code_page);
+  if (dot == std::string_view::npos) return {};
+  std::string extension(name.substr(dot));
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(extension[i]);
+    if (IsLeadByte(code_page, c)) {
+      ++i;  // the trail byte stays as it is
+    } else if (c >= 'A' && c <= 'Z') {
+      extension[i] = static_cast<char>(c + 32);
+    }
+  }
+  return extension;
+}
+
 }  // namespace zandrel

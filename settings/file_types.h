@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/code_page.h"
@@ -60,5 +61,9 @@ enum class FileClass : int {
 // Looks up the extension of `text` (from its last dot, lower-cased in `code_page`) from the last
 // snapshot entry to the first; kUnknown when none matches.
 FileClass ClassifyFile(const FileTypeSnapshot& snapshot, std::string_view text, CodePage code_page);
+
+// The extension of the name that ends `path` (after its last `separator`), from its last dot,
+// with ASCII letters lower-cased; empty when the name holds no dot.
+std::string ExtensionOf(std::string_view path, char separator, CodePage code_page);
 
 }  // namespace zandrel

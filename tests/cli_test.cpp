@@ -16,7 +16,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 constexpr const char* kUsageLine =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run] [--]\n";
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n";
 
 TEST(Cli, MisuseIsAUsageError) {
   const std::vector<std::vector<std::string>> cases = {
@@ -62,7 +62,8 @@ TEST(Cli, MirrorsAFolderGivenRelatively) {
   EXPECT_EQ(result.out, "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n" + dir / "NewTool" +
                             "\n4個のファイル(フォルダ)を作成しました\n変換終了しました\n");
   EXPECT_EQ(result.err,
-            "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n");
+            "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
+            "zandrel-cli: 1 file left out: 1 .md; --unlisted text converts unlisted text files\n");
   EXPECT_EQ(ListTree(dir / "NewTool"), "NewTool.cpp\nres/\nres/NewTool.ico\n");
   EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.cpp"), "#include \"NewTool.h\"\r\n// NewTool\r\n");
 }
@@ -74,7 +75,7 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
   const std::string question =
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ ? ";
+      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ";
   EXPECT_EQ(result.err, question + question + question);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
   EXPECT_EQ(result.out, "#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n");
@@ -87,30 +88,6 @@ TEST(Cli, LastAnswerWithoutLineFeedCounts) {
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "y");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool\n");
-}
-
-TEST(Cli, RelativePathsNeedTheCurrentFolder) {
-  TempDir dir;
-  WriteFile(dir / "gone/x.txt", "Foo");
-  const auto result = RunProgram({"/bin/sh", "-c",
-                                  "cd \"$1\" && rm x.txt && rmdir \"$1\" && exec \"$0\" --from Foo "
-                                  "--to Bar x.txt",
-                                  CliPath(), dir / "gone"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("zandrel-cli: cannot tell the current folder: ", 0), 0u) << result.err;
-}
-
-TEST(Cli, LostOutputIsAFailure) {
-  TempDir dir;
-  WriteFile(dir / "a.txt", "Foo\n");
-  for (const char* dry_run : {"--dry-run", "--answer=all"}) {
-    SCOPED_TRACE(dry_run);
-    const auto result = RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", CliPath(),
-                                    dry_run, "--from", "Foo", "--to", "Bar", dir / "a.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("zandrel-cli: cannot write to standard output: "), std::string::npos);
-  }
 }
 
 TEST(Cli, EndOfInputCancelsAndFailsTheRun) {

@@ -1,12 +1,11 @@
 #include "engine/convert_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -14,31 +13,9 @@ namespace {
 
 using testing::Exists;
 using testing::ReadFile;
-using testing::TempDir;
 using testing::WriteFile;
 
-class ConvertFileTest : public ::testing::Test {
- protected:
-  // The signed result; the failure is kept in `failure`.
-  int Convert(const std::string& source, std::deque<int> answers = {}) {
-    dialogs = ScriptedDialogs(std::move(answers));
-    ConvertResult r = ConvertFileContents(EngineContext{fs, dialogs}, source, "NewTool", "MyApp");
-    failure = r.failure;
-    return r.result;
-  }
-  int ConvertInto(const std::string& destination, const std::string& source,
-                  std::deque<int> answers = {}) {
-    dialogs = ScriptedDialogs(std::move(answers));
-    ConvertResult r = ConvertFileContentsInto(EngineContext{fs, dialogs}, destination, source,
-                                              "NewTool", "MyApp");
-    failure = r.failure;
-    return r.result;
-  }
-  TempDir dir;
-  PosixFileSystem fs;
-  ScriptedDialogs dialogs;
-  Status failure;
-};
+using ConvertFileTest = testing::ConvertFileFixture;
 
 TEST_F(ConvertFileTest, WritesTheDollarFileBesideTheSource) {
   const std::string source = dir / "MyApp.cpp";
@@ -75,26 +52,11 @@ TEST_F(ConvertFileTest, CancelAndAbortDeleteTheOutput) {
   EXPECT_EQ(ReadFile(source), text);
 }
 
-TEST_F(ConvertFileTest, NeverWritesOntoItsSource) {
-  const std::string source = dir / "a.cpp";
-  WriteFile(source, "MyApp\n");
-  ASSERT_EQ(::link(source.c_str(), (dir / "$a.cpp").c_str()), 0);
-  EXPECT_EQ(Convert(source), 0);
-  EXPECT_EQ(failure.code(), FsCode::kSameFile);
-  EXPECT_EQ(failure.path(), dir / "$a.cpp");
-  EXPECT_EQ(ReadFile(source), "MyApp\n");
-
-  WriteFile(dir / "b.cpp", "MyApp\n");
-  ASSERT_EQ(::symlink("b.cpp", (dir / "$b.cpp").c_str()), 0);
-  EXPECT_EQ(Convert(dir / "b.cpp"), 0);
-  EXPECT_EQ(ReadFile(dir / "b.cpp"), "MyApp\n");
-
+TEST_F(ConvertFileTest, NeverWritesIntoItsOwnPath) {
   WriteFile(dir / "c.cpp", "MyApp\n");
   EXPECT_EQ(ConvertInto(dir / "c.cpp", dir / "c.cpp"), -2);
   EXPECT_EQ(failure.ToString(),
             "cannot write " + (dir / "c.cpp") + ": the destination is the source");
-  ASSERT_EQ(::link((dir / "c.cpp").c_str(), (dir / "d.cpp").c_str()), 0);
-  EXPECT_EQ(ConvertInto(dir / "d.cpp", dir / "c.cpp"), -2);
   EXPECT_EQ(ReadFile(dir / "c.cpp"), "MyApp\n");
 }
 
@@ -111,16 +73,6 @@ TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
   EXPECT_EQ(ConvertInto(dir / "no/such/out.cpp", dir / "a.cpp"), -1);
   EXPECT_EQ(failure.ToString(),
             "cannot write " + (dir / "no/such/out.cpp") + ": No such file or directory");
-}
-
-TEST_F(ConvertFileTest, OutputTakesTheSourcePermissions) {
-  const std::string source = dir / "run.bat";
-  WriteFile(source, "MyApp\n");
-  ASSERT_EQ(::chmod(source.c_str(), 06751), 0);  // set-id bits are not passed on
-  ASSERT_EQ(Convert(source), 1);
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "$run.bat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0751u);
 }
 
 TEST_F(ConvertFileTest, StopInFolderModeKeepsTheLinesBefore) {
@@ -159,7 +111,7 @@ TEST_F(ConvertFileTest, FailedReadOrWriteIsNoSuccess) {
   WriteFile(dir / "a.cpp", "MyApp\n");
   for (FsOp op : {FsOp::kRead, FsOp::kWrite, FsOp::kClose}) {
     SCOPED_TRACE(FsOpName(op));
-    FaultyFileSystem faulty(fs);
+    FaultyFileSystem faulty(*fs);
     faulty.FailOp(op, 0);
     ScriptedDialogs none;
     const std::string reason = ": " + InjectedReason();
@@ -170,7 +122,7 @@ TEST_F(ConvertFileTest, FailedReadOrWriteIsNoSuccess) {
     EXPECT_EQ(single.result, 0);
     EXPECT_EQ(single.failure.ToString(), expected);
     EXPECT_FALSE(Exists(dir / "$a.cpp"));
-    FaultyFileSystem faulty_into(fs);
+    FaultyFileSystem faulty_into(*fs);
     faulty_into.FailOp(op, 0);
     const ConvertResult into = ConvertFileContentsInto(
         EngineContext{faulty_into, none}, dir / "b.cpp", dir / "a.cpp", "NewTool", "MyApp");

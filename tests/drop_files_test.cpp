@@ -2,51 +2,49 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix_file_system.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_dir.h"
+#include "drop/messages.h"
+#include "tests/support/drop_fixture.h"
+#include "tests/support/expected_log.h"
 
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
+using testing::DropFixture;
 using testing::Exists;
+using testing::ExpectedLog;
+using testing::OutcomeCounts;
 using testing::ReadFile;
-using testing::RecordingHost;
-using testing::TempDir;
 using testing::WriteFile;
 
-class DropFilesTest : public ::testing::Test {
+class DropFilesTest : public DropFixture {
  protected:
-  DropFilesTest() { SetDefaultFileTypes(table); }
-  std::string Drop(RecordingHost& host, std::vector<std::string> paths) {
-    const FileTypeSnapshot snapshot = TakeSnapshot(table);
-    DropFields fields;
-    fields.result_log = "previous log";
-    OnDropFiles(DropContext{fs, host, snapshot}, fields, paths);
-    return fields.result_log;
+  DropFilesTest() {
+    from = "MyApp";
+    to = "NewTool";
   }
-  TempDir dir;
-  PosixFileSystem fs;
-  FileTypeTable table;
 };
 
 TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
   WriteFile(dir / "a.cpp", "MyApp");
-  for (auto [from, to] : {std::pair{"", "NewTool"}, std::pair{"MyApp", ""}}) {
-    RecordingHost host(from, to);
-    EXPECT_EQ(Drop(host, {dir / "a.cpp"}), "previous log");
-    EXPECT_EQ(host.notices(), std::vector<std::string>{"置換文字列を指定してください。"});
-    EXPECT_EQ(host.releases, 1);
-    EXPECT_TRUE(host.shown.empty());
+  for (auto [given_from, given_to] : {std::pair{"", "NewTool"}, std::pair{"MyApp", ""}}) {
+    const auto r =
+        Drop({dir / "a.cpp"}, {.from = given_from, .to = given_to, .previous_log = "previous log"});
+    EXPECT_EQ(r.log, "previous log");
+    EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kRefused}));
+    EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kEmptyNamesNotice)});
+    EXPECT_EQ(host->releases, 1);
+    EXPECT_TRUE(host->shown.empty());
   }
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
 }
 
 TEST_F(DropFilesTest, EmptyDropListClosesAtOnce) {
-  RecordingHost host("MyApp", "NewTool");
-  EXPECT_EQ(Drop(host, {}), "#変換結果#\r\n変換終了しました\r\n");
-  EXPECT_EQ(host.releases, 1);
-  EXPECT_EQ(host.passed_on, 1);
+  const auto r = Drop({}, {.previous_log = "previous log"});
+  EXPECT_EQ(r.log, ExpectedLog().Done());
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished}));
+  EXPECT_EQ(host->releases, 1);
+  EXPECT_EQ(host->passed_on, 1);
 }
 
 TEST_F(DropFilesTest, EachFileGetsItsLine) {
@@ -57,40 +55,44 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
   WriteFile(dir / "Makefile", "MyApp");
   WriteFile(dir / "my.proj/Makefile", "MyApp");
   WriteFile(dir / "$x.txt", "MyApp");
-  RecordingHost host("MyApp", "NewTool");
-  const std::string log =
-      Drop(host, {dir / "Main.CPP", dir / "plain.h", dir / "logo.ico", dir / "Makefile",
-                  dir / "my.proj/Makefile", dir / "$x.txt", dir / "gone.txt"});
-  EXPECT_EQ(log,
-            "#変換結果#\r\n"
-            "Main.CPP->$Main.CPP 2個変換しました\r\n"
-            "plain.h->$plain.h 未変換\r\n"
-            "logo.ico->$logo.ico 未変換\r\n"
-            "Makefile Skip\r\n"
-            "Makefile Skip\r\n"
-            "$x.txt->$$x.txt 1個変換しました\r\n"
-            "gone.txt->$gone.txt 未変換\r\n"
-            "変換終了しました\r\n");
+  const auto r = Drop({dir / "Main.CPP", dir / "plain.h", dir / "logo.ico", dir / "Makefile",
+                       dir / "my.proj/Makefile", dir / "$x.txt", dir / "gone.txt"});
+  EXPECT_EQ(r.log, ExpectedLog()
+                       .Converted("Main.CPP", "$Main.CPP", 2)
+                       .Unconverted("plain.h", "$plain.h")
+                       .Unconverted("logo.ico", "$logo.ico")
+                       .Skip("Makefile")
+                       .Skip("Makefile")
+                       .Converted("$x.txt", "$$x.txt", 1)
+                       .Unconverted("gone.txt", "$gone.txt")
+                       .Done());
+  // plain.h is written without a replacement; gone.txt cannot be read.
+  EXPECT_EQ(
+      CountsOf(r.outcome),
+      (OutcomeCounts{
+          .end = DropEnd::kFinished, .converted = 3, .copied = 1, .skipped = 2, .failures = 1}));
+  ASSERT_EQ(host->failures.size(), 1u);
+  EXPECT_EQ(host->failures[0].action(), FsAction::kRead);
+  EXPECT_EQ(host->failures[0].code(), FsCode::kNotFound);
+  EXPECT_EQ(host->failures[0].path(), dir / "gone.txt");
   EXPECT_EQ(ReadFile(dir / "$Main.CPP"), "NewTool newtool\n");
+  EXPECT_EQ(ReadFile(dir / "$plain.h"), "nothing\n");
   EXPECT_EQ(ReadFile(dir / "$logo.ico"), "ICO MyApp");
   EXPECT_EQ(ReadFile(dir / "$$x.txt"), "NewTool");
   EXPECT_FALSE(Exists(dir / "$Makefile"));
   EXPECT_FALSE(Exists(dir / "$gone.txt"));
   // The display is refreshed after each line and once more at the end.
-  EXPECT_EQ(host.shown.size(), 8u);
-  EXPECT_EQ(host.releases, 1);
+  EXPECT_EQ(host->shown.size(), 8u);
+  EXPECT_EQ(host->releases, 1);
 }
 
 TEST_F(DropFilesTest, AbandonedFileEndsTheWalk) {
   WriteFile(dir / "1.cpp", "MyApp\n");
   WriteFile(dir / "2.cpp", "Myapp\n");
   WriteFile(dir / "3.cpp", "MyApp\n");
-  RecordingHost host("MyApp", "NewTool", {2});
-  EXPECT_EQ(Drop(host, {dir / "1.cpp", dir / "2.cpp", dir / "3.cpp"}),
-            "#変換結果#\r\n"
-            "1.cpp->$1.cpp 1個変換しました\r\n"
-            "2.cpp Abort(May be.. Spell miss)\r\n"
-            "変換元名称が違っています。\r\n");
+  const auto r = Drop({dir / "1.cpp", dir / "2.cpp", dir / "3.cpp"}, {.answers = {2}});
+  EXPECT_EQ(r.log, ExpectedLog().Converted("1.cpp", "$1.cpp", 1).Abandoned("2.cpp"));
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kCancelled, .converted = 1}));
   EXPECT_TRUE(Exists(dir / "$1.cpp"));
   EXPECT_FALSE(Exists(dir / "$2.cpp"));
   EXPECT_FALSE(Exists(dir / "$3.cpp"));
@@ -101,37 +103,32 @@ TEST_F(DropFilesTest, FirstFolderEndsTheWalk) {
   WriteFile(dir / "MyApp/x.txt", "MyApp");
   WriteFile(dir / "Other/MyApp.txt", "MyApp");
   WriteFile(dir / "b.txt", "MyApp");
-  RecordingHost host("MyApp", "NewTool");
-  EXPECT_EQ(Drop(host, {dir / "a.txt", dir / "MyApp", dir / "Other", dir / "b.txt"}),
-            "#変換結果#\r\n"
-            "a.txt->$a.txt 1個変換しました\r\n"
-            "【ﾌｫﾙﾀﾞ一括変換】\r\n" +
-                dir.path() +
-                "/NewTool\r\n2個のファイル(フォルダ)を作成しました\r\n"
-                "変換終了しました\r\n");
-  EXPECT_EQ(host.notices(),
-            std::vector<std::string>{
-                "フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します"});
+  const auto r = Drop({dir / "a.txt", dir / "MyApp", dir / "Other", dir / "b.txt"});
+  EXPECT_EQ(r.log,
+            ExpectedLog().Converted("a.txt", "$a.txt", 1).FolderDone(dir / "NewTool", 2).Done());
+  EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kFolderNotice)});
   EXPECT_EQ(ReadFile(dir / "NewTool/x.txt"), "NewTool");
   EXPECT_FALSE(Exists(dir / "Other/NewTool.txt"));
   EXPECT_FALSE(Exists(dir / "$b.txt"));
-  EXPECT_EQ(host.releases, 1);
+  EXPECT_EQ(host->releases, 1);
 }
 
 TEST_F(DropFilesTest, PathLongerThanThePlatformAllowsEndsTheDrop) {
   WriteFile(dir / "a.txt", "MyApp");
-  const std::size_t max = fs.Rules().max_path;
-  std::string longest = dir.path() + "/";
+  const std::size_t max = fs->Rules().max_path;
+  std::string longest = dir / "";
   longest += std::string(max - longest.size() - 4, 'x') + ".txt";
   ASSERT_EQ(longest.size(), max);
-  RecordingHost host("MyApp", "NewTool");
   const std::string name = longest.substr(dir.path().size() + 1);
-  EXPECT_EQ(
-      Drop(host, {dir / "a.txt", longest, longest + "x", dir / "a.txt"}),
-      "#変換結果#\r\na.txt->$a.txt 1個変換しました\r\n" + name + "->$" + name + " 未変換\r\n");
-  EXPECT_EQ(host.notices(), std::vector<std::string>{"ﾊﾞｯﾌｧｵｰﾊﾞｴﾗｰ!"});
-  EXPECT_EQ(host.releases, 1);
-  EXPECT_EQ(host.passed_on, 0);
+  const auto r = Drop({dir / "a.txt", longest, longest + "x", dir / "a.txt"});
+  EXPECT_EQ(r.log,
+            ExpectedLog().Converted("a.txt", "$a.txt", 1).Unconverted(name, "$" + name).Unclosed());
+  // The longest path that is allowed names no file: it fails to read, then the next is refused.
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kRefused, .converted = 1, .failures = 1}));
+  EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kPathTooLongNotice)});
+  EXPECT_EQ(host->releases, 1);
+  EXPECT_EQ(host->passed_on, 0);
 }
 
 }  // namespace

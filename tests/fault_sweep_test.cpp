@@ -2,16 +2,16 @@
 // failing, and checks that nothing is lost, nothing is written onto a source, and the log ends as
 // a drop may end.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "cli/cli_host.h"
 #include "cli/run_cli.h"
 #include "drop/messages.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,11 +45,10 @@ struct Outcome {
 };
 
 // The identity of every source file, to catch a write opened onto one of them.
-std::set<std::pair<dev_t, ino_t>> SourceIds(const TempDir& dir) {
-  std::set<std::pair<dev_t, ino_t>> ids;
+std::unordered_set<FileId, FileIdHash> SourceIds(FileSystem& fs, const TempDir& dir) {
+  std::unordered_set<FileId, FileIdHash> ids;
   for (const auto& [name, bytes] : kSources) {
-    struct stat st;
-    if (::stat((dir / name).c_str(), &st) == 0) ids.insert({st.st_dev, st.st_ino});
+    if (const std::optional<PathInfo> info = fs.Query(dir / name)) ids.insert(info->id);
   }
   return ids;
 }
@@ -57,16 +56,16 @@ std::set<std::pair<dev_t, ino_t>> SourceIds(const TempDir& dir) {
 Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   TempDir dir;
   for (const auto& [name, bytes] : kSources) WriteFile(dir / name, bytes);
-  const auto ids = SourceIds(dir);
-  PosixFileSystem posix;
-  FaultyFileSystem fs(posix);
+  const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+  const auto ids = SourceIds(*system, dir);
+  EXPECT_EQ(ids.size(), kSources.size());
+  FaultyFileSystem fs(*system);
   fs.FailCall(fail_call);
   Outcome outcome;
   fs.SetHook([&](long index, FsOp op, const std::string& path) {
     if (index == fail_call) outcome.failed_op = op;
-    struct stat st;
-    if (op == FsOp::kOpenWrite && ::stat(path.c_str(), &st) == 0 &&
-        ids.count({st.st_dev, st.st_ino})) {
+    if (op != FsOp::kOpenWrite) return;
+    if (const std::optional<PathInfo> info = system->Query(path); info && ids.count(info->id)) {
       outcome.wrote_onto_source = true;
     }
   });
@@ -115,7 +114,10 @@ void Sweep(const std::vector<std::string>& items) {
                                  drop_text::kFolderRefusedLine, drop_text::kFolderCancelledLine}) {
       closed = closed || EndsWith(faulty.log, WithUnixLineEnds(end));
     }
-    EXPECT_TRUE(closed) << faulty.log;
+    // A failed query of a dropped path stops the run before anything is done.
+    const bool not_started =
+        faulty.log.empty() && faulty.err.find("zandrel-cli: cannot find ") != std::string::npos;
+    EXPECT_TRUE(closed || not_started) << faulty.log;
     // Every failed read, write, copy, listing or folder creation is reported with its reason,
     // and a drop with a reported failure does not exit 0.
     const std::string reported_line = "zandrel-cli: cannot ";

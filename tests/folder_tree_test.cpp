@@ -1,49 +1,34 @@
 #include "drop/folder_tree.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "drop/drop_files.h"
-#include "platform/posix/posix_file_system.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_dir.h"
+#include "drop/messages.h"
+#include "engine/format_text.h"
+#include "engine/messages.h"
+#include "tests/support/drop_fixture.h"
+#include "tests/support/expected_log.h"
 
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
+using testing::DropFixture;
 using testing::Exists;
+using testing::ExpectedLog;
 using testing::ListTree;
+using testing::MakeFolders;
+using testing::OutcomeCounts;
 using testing::ReadFile;
 using testing::RecordingHost;
-using testing::TempDir;
 using testing::WriteFile;
 
-constexpr const char* kFolderNotice =
-    "フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します";
+using FolderTreeTest = DropFixture;
 
-class FolderTreeTest : public ::testing::Test {
- protected:
-  FolderTreeTest() { SetDefaultFileTypes(table); }
-  // Drops `folder` with from Foo and to Bar (unless given) and returns the log.
-  std::string Drop(const std::string& folder, std::deque<int> answers = {},
-                   std::string from = "Foo", std::string to = "Bar") {
-    host = std::make_unique<RecordingHost>(from, to, std::move(answers));
-    const FileTypeSnapshot snapshot = TakeSnapshot(table);
-    DropFields fields;
-    const std::string paths[] = {folder};
-    OnDropFiles(DropContext{fs, *host, snapshot}, fields, paths);
-    return fields.result_log;
-  }
-  static std::string Done(const std::string& shown, int count) {
-    return "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\n" + shown + "\r\n" + std::to_string(count) +
-           "個のファイル(フォルダ)を作成しました\r\n変換終了しました\r\n";
-  }
-  TempDir dir;
-  PosixFileSystem fs;
-  FileTypeTable table;
-  std::unique_ptr<RecordingHost> host;
-};
+// The log of a finished batch that mirrored into `shown`, creating `count` folders and files.
+std::string Done(const std::string& shown, int count) {
+  return ExpectedLog().FolderDone(shown, count).Done();
+}
 
 TEST_F(FolderTreeTest, MirrorsTheTreeBesideTheFolder) {
   WriteFile(dir / "work/FooApp/FooApp.cpp", "// FooApp\r\nint foo;\r\n");
@@ -51,22 +36,25 @@ TEST_F(FolderTreeTest, MirrorsTheTreeBesideTheFolder) {
   WriteFile(dir / "work/FooApp/readme.md", "Foo");
   WriteFile(dir / "work/FooApp/res/FooApp.ico", std::string("\0\0\1\0Foo", 7));
   const std::string before = ListTree(dir / "work/FooApp");
-  EXPECT_EQ(Drop(dir / "work/FooApp"), Done(dir / "work/BarApp", 5));
+  const auto r = Drop({dir / "work/FooApp"});
+  EXPECT_EQ(r.log, Done(dir / "work/BarApp", 5));
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 2, .copied = 1, .skipped = 1}));
   EXPECT_EQ(ListTree(dir / "work/BarApp"), "BarApp.cpp\nBarApp.h\nres/\nres/BarApp.ico\n");
   EXPECT_EQ(ReadFile(dir / "work/BarApp/BarApp.cpp"), "// BarApp\r\nint bar;\r\n");
   EXPECT_EQ(ReadFile(dir / "work/BarApp/BarApp.h"), "#define BAR 1\n");
   EXPECT_EQ(ReadFile(dir / "work/BarApp/res/BarApp.ico"), std::string("\0\0\1\0Foo", 7));
   EXPECT_EQ(ListTree(dir / "work/FooApp"), before);
-  EXPECT_EQ(host->notices(), std::vector<std::string>{kFolderNotice});
+  EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kFolderNotice)});
 }
 
 TEST_F(FolderTreeTest, EmptyFolderAndParentNames) {
-  ASSERT_EQ(::mkdir((dir / "FooApp").c_str(), 0755), 0);
-  EXPECT_EQ(Drop(dir / "FooApp"), Done(dir / "BarApp", 1));
+  MakeFolders(dir / "FooApp");
+  EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 1));
   EXPECT_TRUE(Exists(dir / "BarApp"));
   // Only the part below the parent is converted; the log shows the whole path converted.
   WriteFile(dir / "Foo/work/FooApp/a.txt", "x");
-  EXPECT_EQ(Drop(dir / "Foo/work/FooApp"), Done(dir / "Bar/work/BarApp", 2));
+  EXPECT_EQ(Drop({dir / "Foo/work/FooApp"}).log, Done(dir / "Bar/work/BarApp", 2));
   EXPECT_TRUE(Exists(dir / "Foo/work/BarApp/a.txt"));
   EXPECT_FALSE(Exists(dir / "Bar"));
 }
@@ -77,7 +65,7 @@ TEST_F(FolderTreeTest, OwnOutputIsNeverConvertedAgain) {
   // ("_" keeps from out of the temporary folder's own name.)
   WriteFile(dir / "Proj/A_.cpp", "A_\n");
   WriteFile(dir / "Proj/sub/A_.ico", "A_");
-  EXPECT_EQ(Drop(dir / "Proj", {}, "A_", "Z_"), Done(dir / "Proj", 4));
+  EXPECT_EQ(Drop({dir / "Proj"}, {.from = "A_", .to = "Z_"}).log, Done(dir / "Proj", 4));
   EXPECT_EQ(ListTree(dir / "Proj"), "A_.cpp\nZ_.cpp\nsub/\nsub/A_.ico\nsub/Z_.ico\n");
   EXPECT_EQ(ReadFile(dir / "Proj/Z_.cpp"), "Z_\n");
 }
@@ -86,7 +74,7 @@ TEST_F(FolderTreeTest, OutputInAFolderListedLaterIsNotASource) {
   // Foo/a.cpp lands in the source folder FooX, which is listed after it was written there.
   WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
   WriteFile(dir / "Proj/FooX/b.cpp", "Foo y\n");
-  EXPECT_EQ(Drop(dir / "Proj", {}, "Foo", "FooX"), Done(dir / "Proj", 5));
+  EXPECT_EQ(Drop({dir / "Proj"}, {.from = "Foo", .to = "FooX"}).log, Done(dir / "Proj", 5));
   EXPECT_EQ(ReadFile(dir / "Proj/FooX/a.cpp"), "FooX x\n");
   EXPECT_EQ(ListTree(dir / "Proj/FooXX"), "b.cpp\n");
   EXPECT_EQ(ReadFile(dir / "Proj/FooXX/b.cpp"), "FooX y\n");
@@ -94,10 +82,10 @@ TEST_F(FolderTreeTest, OutputInAFolderListedLaterIsNotASource) {
 
 TEST_F(FolderTreeTest, MirrorInsideTheDroppedFolderEnds) {
   WriteFile(dir / "w/FooApp/x.cpp", "FooApp\n");
-  const std::string log = Drop(dir / "w/FooApp", {}, "FooApp", "FooApp/sub");
-  EXPECT_NE(log.find("\r\n2個のファイル(フォルダ)を作成しました\r\n変換終了しました\r\n"),
-            std::string::npos)
-      << log;
+  const std::string log = Drop({dir / "w/FooApp"}, {.from = "FooApp", .to = "FooApp/sub"}).log;
+  const std::string tail =
+      FormatText(drop_text::kFolderDoneLine, {"", "2"}) + std::string(drop_text::kClosingDone);
+  EXPECT_NE(log.find(tail), std::string::npos) << log;
   EXPECT_EQ(ListTree(dir / "w/FooApp"), "sub/\nsub/x.cpp\nx.cpp\n");
   EXPECT_EQ(ReadFile(dir / "w/FooApp/sub/x.cpp"), "FooApp/sub\n");
 }
@@ -107,8 +95,9 @@ TEST_F(FolderTreeTest, NewPathOntoItsSourceRefusesTheBatch) {
   WriteFile(dir / "Proj/Foo.cpp", "Foo\n");
   WriteFile(dir / "Proj/logo.ico", "icon");
   WriteFile(dir / "Proj/notes.txt", "Foo notes\n");
-  EXPECT_EQ(Drop(dir / "Proj"),
-            "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\n置換条件に合わないのでキャンセルしました。\r\n");
+  const auto r = Drop({dir / "Proj"});
+  EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
+  EXPECT_EQ(r.outcome.end, DropEnd::kRefused);
   EXPECT_EQ(ReadFile(dir / "Proj/Bar.cpp"), "Bar\n");
   EXPECT_EQ(ReadFile(dir / "Proj/logo.ico"), "icon");
   EXPECT_EQ(ReadFile(dir / "Proj/notes.txt"), "Foo notes\n");
@@ -121,13 +110,12 @@ TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {
   WriteFile(dir / "FooApp/a/b/c/variant.cpp", "fOO\n");
   WriteFile(dir / "FooApp/a/z.cpp", "Foo\n");
   WriteFile(dir / "FooApp/b.cpp", "Foo\n");
-  EXPECT_EQ(
-      Drop(dir / "FooApp", {2}),
-      "#変換結果#"
-      "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
+  const auto r = Drop({dir / "FooApp"}, {.answers = {2}});
+  EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kCancelled, .converted = 1}));
   ASSERT_EQ(host->questions().size(), 1u);
-  EXPECT_EQ(host->questions()[0], "変換元ファイル" + dir / "FooApp/a/b/c/variant.cpp" +
-                                      "にて\r\n入力値以外の'fOO'も変換しますか？");
+  EXPECT_EQ(host->questions()[0],
+            FormatText(engine_text::kFolderQuestion, {dir / "FooApp/a/b/c/variant.cpp", "fOO"}));
   EXPECT_TRUE(Exists(dir / "BarApp/a/b/c/deep.cpp"));
   EXPECT_TRUE(Exists(dir / "BarApp/a/b/c/variant.cpp"));  // partial output stays
   EXPECT_FALSE(Exists(dir / "BarApp/a/z.cpp"));
@@ -137,7 +125,7 @@ TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {
 TEST_F(FolderTreeTest, EachFileIsAskedAnew) {
   WriteFile(dir / "FooApp/1.cpp", "fOO fOO\n");
   WriteFile(dir / "FooApp/2.cpp", "fOO\n");
-  EXPECT_EQ(Drop(dir / "FooApp", {1, 6}), Done(dir / "BarApp", 3));
+  EXPECT_EQ(Drop({dir / "FooApp"}, {.answers = {1, 6}}).log, Done(dir / "BarApp", 3));
   EXPECT_EQ(host->questions().size(), 2u);
   EXPECT_EQ(ReadFile(dir / "BarApp/1.cpp"), "Bar Bar\n");
 }
@@ -146,8 +134,7 @@ TEST_F(FolderTreeTest, ExtensionIsTakenFromTheNewPath) {
   WriteFile(dir / "Tool/Main.cpp", "cpp\n");
   WriteFile(dir / "Tool/x.txt", "cpp\n");
   // Main.cpp becomes Main.cxx, an unlisted type; x.txt maps onto itself and refuses the batch.
-  EXPECT_EQ(Drop(dir / "Tool", {}, "cpp", "cxx"),
-            "#変換結果#\r\n【ﾌｫﾙﾀﾞ一括変換】\r\n置換条件に合わないのでキャンセルしました。\r\n");
+  EXPECT_EQ(Drop({dir / "Tool"}, {.from = "cpp", .to = "cxx"}).log, ExpectedLog().FolderRefused());
   EXPECT_FALSE(Exists(dir / "Tool/Main.cxx"));
 }
 
@@ -155,52 +142,36 @@ TEST_F(FolderTreeTest, RefusedNamesAreLeftOutButWalked) {
   // fOO_foO holds two different variants; Fooo_fOO only one, taken on first sight.
   WriteFile(dir / "FooApp/fOO_foO/x.cpp", "Foo\n");
   WriteFile(dir / "FooApp/Fooo_fOO/y.cpp", "Foo\n");
-  EXPECT_EQ(Drop(dir / "FooApp"), Done(dir / "BarApp", 3));
+  EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 3));
   EXPECT_EQ(ListTree(dir / "BarApp"), "Baro_Bar/\nBaro_Bar/y.cpp\n");
   // The refused folder and the file below it each show the notice.
   ASSERT_EQ(host->notices().size(), 3u);
-  EXPECT_EQ(host->notices()[1],
-            "さらに異なる文字列foOを検出しました。\r\n..が現在対応できませんので中断します");
+  EXPECT_EQ(host->notices()[1], FormatText(engine_text::kAbortNotice, {"foO"}));
 }
 
 TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   WriteFile(dir / "FooApp/sub/a.cpp", "Foo\n");
   WriteFile(dir / "BarApp/sub", "a file where the folder should go");
-  EXPECT_EQ(
-      Drop(dir / "FooApp"),
-      "#変換結果#"
-      "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
+  const auto r = Drop({dir / "FooApp"});
+  EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFailed, .failures = 1}));
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
-}
-
-TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
-  WriteFile(dir / "outside/Foo.cpp", "Foo\n");
-  WriteFile(dir / "FooApp/real.cpp", "Foo\n");
-  WriteFile(dir / "FooApp/target.txt", "Foo\n");
-  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "FooApp/FooLink").c_str()), 0);
-  ASSERT_EQ(::symlink("..", (dir / "FooApp/loop").c_str()), 0);
-  ASSERT_EQ(::symlink("target.txt", (dir / "FooApp/Foo.txt").c_str()), 0);
-  ASSERT_EQ(::symlink("missing", (dir / "FooApp/dangling.txt").c_str()), 0);
-  ASSERT_EQ(::mkfifo((dir / "FooApp/pipe.txt").c_str(), 0644), 0);
-  EXPECT_EQ(Drop(dir / "FooApp"), Done(dir / "BarApp", 4));
-  EXPECT_EQ(ListTree(dir / "BarApp"), "Bar.txt\nreal.cpp\ntarget.txt\n");
-  EXPECT_EQ(ReadFile(dir / "BarApp/Bar.txt"), "Bar\n");  // a link to a file reads as that file
 }
 
 TEST_F(FolderTreeTest, DeepTreesFinish) {
   std::string path = dir / "FooApp";
-  for (int i = 0; i < 1000; ++i) path += "/d";
-  WriteFile(path + "/Foo.txt", "Foo\n");
-  EXPECT_EQ(Drop(dir / "FooApp"), Done(dir / "BarApp", 1002));
+  for (int i = 0; i < 1000; ++i) path += testing::Separator() + std::string("d");
+  WriteFile(path + testing::Separator() + "Foo.txt", "Foo\n");
+  EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 1002));
   std::string mirrored = dir / "BarApp";
-  for (int i = 0; i < 1000; ++i) mirrored += "/d";
-  EXPECT_EQ(ReadFile(mirrored + "/Bar.txt"), "Bar\n");
+  for (int i = 0; i < 1000; ++i) mirrored += testing::Separator() + std::string("d");
+  EXPECT_EQ(ReadFile(mirrored + testing::Separator() + "Bar.txt"), "Bar\n");
 }
 
 TEST_F(FolderTreeTest, RootAndVanishedFolderCreateNothing) {
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   RecordingHost quiet("Foo", "Bar");
-  const DropContext context{fs, quiet, snapshot};
+  const DropContext context{*fs, quiet, snapshot};
   EXPECT_EQ(ConvertFolderTree(context, "", "/", "Bar", "Foo").result, 0);
   EXPECT_EQ(ConvertFolderTree(context, dir.path(), dir / "gone", "Bar", "Foo").result, 0);
   EXPECT_FALSE(Exists(dir / "gone"));

@@ -101,8 +101,8 @@ class PosixInputFile final : public InputFile {
 
  private:
   int fd_;
-  std::string path_;
   unsigned permissions_;
+  std::string path_;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -251,6 +251,16 @@ Status PosixFileSystem::Remove(const std::string& path) {
   {
     const AtPath at(path);
     if (at.ok() && ::unlinkat(at.dir(), at.name(), 0) == 0) return Status::Ok();
+    error = errno;
+  }
+  return PosixError(FsAction::kRemove, path, error);
+}
+
+Status PosixFileSystem::RemoveFolder(const std::string& path) {
+  int error = 0;
+  {
+    const AtPath at(path);
+    if (at.ok() && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0) return Status::Ok();
     error = errno;
   }
   return PosixError(FsAction::kRemove, path, error);

@@ -14,6 +14,7 @@ class PosixFileSystem final : public FileSystem {
   StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
                                                   unsigned permissions) override;
   Status Remove(const std::string& path) override;
+  Status RemoveFolder(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;

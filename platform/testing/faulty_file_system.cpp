@@ -94,6 +94,11 @@ Status FaultyFileSystem::Remove(const std::string& path) {
   return target().Remove(path);
 }
 
+Status FaultyFileSystem::RemoveFolder(const std::string& path) {
+  if (Enter(FsOp::kRemove, path)) return Injected(FsAction::kRemove, path);
+  return target().RemoveFolder(path);
+}
+
 bool FaultyFileSystem::IsFolder(const std::string& path) {
   return !Enter(FsOp::kIsFolder, path) && target().IsFolder(path);
 }

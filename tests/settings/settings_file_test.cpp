@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/posix_settings_store.h"
+#include "platform/default_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -44,11 +44,11 @@ bool UnusedEntriesAreZero(const FileTypeTable& table) {
   return true;
 }
 
-Settings LoadFrom(const std::string& path) { return LoadSettings(PosixSettingsStore(path)); }
+Settings LoadFrom(const std::string& path) { return LoadSettings(*OpenSettingsStore(path).store); }
 
 SaveResult SaveTo(const std::string& path, const Settings& settings) {
-  PosixSettingsStore store(path);
-  return SaveSettings(store, settings);
+  const OpenedSettings opened = OpenSettingsStore(path);
+  return SaveSettings(*opened.store, settings);
 }
 
 constexpr std::string_view kFirstRunFile =
@@ -69,7 +69,8 @@ TEST(SettingsFileTest, FirstRunUsesTheDefaultsAndSavesTheirTwentyFourKeys) {
   ASSERT_EQ(SaveTo(path, loaded), SaveResult::kSaved);
   EXPECT_EQ(ReadFile(path), kFirstRunFile);
 
-  const PosixSettingsStore store(path);
+  const OpenedSettings opened = OpenSettingsStore(path);
+  const SettingsStore& store = *opened.store;
   EXPECT_EQ(store.ListKeys(kFilesSection).size(), 99u);
   const Settings next = LoadSettings(store);
   Entries distinct = DefaultEntries();

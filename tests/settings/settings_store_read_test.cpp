@@ -1,12 +1,11 @@
-// Reading a settings file through the POSIX store: the INI rules, integers and the key list.
+// Reading a settings file through the platform's store: the INI rules, integers and the key list.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_settings_store.h"
+#include "platform/default_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -20,15 +19,17 @@ class StoreOverText {
  public:
   explicit StoreOverText(std::string_view text) : path_(dir_ / "Zandrel.ini") {
     WriteFile(path_, text);
-    store_.emplace(path_);
+    opened_ = OpenSettingsStore(path_);
   }
-  PosixSettingsStore& operator*() { return *store_; }
-  PosixSettingsStore* operator->() { return &*store_; }
+  SettingsStore& operator*() { return *opened_.store; }
+  SettingsStore* operator->() { return opened_.store.get(); }
+  // What reading the file found.
+  const Status& read() const { return opened_.read; }
 
  private:
   TempDir dir_;
   std::string path_;
-  std::optional<PosixSettingsStore> store_;
+  OpenedSettings opened_;
 };
 
 // The key list ListKeys() gives for `names`.
@@ -78,7 +79,7 @@ TEST(SettingsStoreReadTest, StringValuesFollowTheIniRules) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     StoreOverText store(c.text);
-    EXPECT_EQ(store->read_status(), ReadStatus::kRead);
+    EXPECT_TRUE(store.read().ok()) << store.read().ToString();
     EXPECT_EQ(store->GetString("Rename", "from", kNone), c.from);
   }
 }
@@ -200,8 +201,9 @@ TEST(SettingsStoreReadTest, KeyListStopsAtTheFirstNameThatDoesNotFit) {
 
 TEST(SettingsStoreReadTest, MissingFileReadsAsEmpty) {
   TempDir dir;
-  const PosixSettingsStore store(dir / "no/such/Zandrel.ini");
-  EXPECT_EQ(store.read_status(), ReadStatus::kMissing);
+  const OpenedSettings opened = OpenSettingsStore(dir / "no/such/Zandrel.ini");
+  EXPECT_TRUE(opened.read.ok()) << opened.read.ToString();
+  const SettingsStore& store = *opened.store;
   EXPECT_EQ(store.GetString("Rename", "from", "fallback"), "fallback");
   EXPECT_EQ(store.GetInt("Files", "txt", 9), 9);
   EXPECT_EQ(store.ListKeys("Files"), std::string(1, '\0'));
@@ -210,9 +212,12 @@ TEST(SettingsStoreReadTest, MissingFileReadsAsEmpty) {
 TEST(SettingsStoreReadTest, UnreadableFileIsReportedAndReadsAsEmpty) {
   TempDir dir;
   WriteFile(dir / "Zandrel.ini/inside", "[Rename]\r\nfrom=abc\r\n");  // a folder in the way
-  const PosixSettingsStore store(dir / "Zandrel.ini");
-  EXPECT_EQ(store.read_status(), ReadStatus::kFailed);
-  EXPECT_EQ(store.read_error(), EISDIR);
+  const OpenedSettings opened = OpenSettingsStore(dir / "Zandrel.ini");
+  EXPECT_FALSE(opened.read.ok());
+  EXPECT_EQ(opened.read.action(), FsAction::kRead);
+  EXPECT_EQ(opened.read.path(), dir / "Zandrel.ini");
+  EXPECT_NE(opened.read.reason(), "");
+  const SettingsStore& store = *opened.store;
   EXPECT_EQ(store.GetString("Rename", "from", "fallback"), "fallback");
   EXPECT_EQ(store.ListKeys("Files"), std::string(1, '\0'));
 }

@@ -1,24 +1,20 @@
-// Writing a settings file through the POSIX store: changes in place, additions, the bytes left
-// alone, gathered writes, and an atomic replacement that loses nothing when it fails.
-#include <dirent.h>
+// Writing a settings file through the platform's store: changes in place, additions, the bytes
+// left alone, gathered writes, and a failed replacement that changes nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_settings_store.h"
+#include "platform/default_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
 using testing::Exists;
+using testing::NamesIn;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -27,23 +23,9 @@ struct Write {
   std::string_view section, key, value;
 };
 
-// The names in `folder`, sorted, without "." and "..".
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+// The platform's store over the file at `path`.
+std::unique_ptr<SettingsStore> OpenStore(const std::string& path) {
+  return OpenSettingsStore(path).store;
 }
 
 TEST(SettingsStoreWriteTest, WritesChangeOnlyWhatTheyMust) {
@@ -126,11 +108,11 @@ TEST(SettingsStoreWriteTest, WritesChangeOnlyWhatTheyMust) {
     TempDir dir;
     const std::string path = dir / "Zandrel.ini";
     if (c.before) WriteFile(path, *c.before);
-    PosixSettingsStore store(path);
-    for (const Write& w : c.writes) EXPECT_TRUE(store.WriteString(w.section, w.key, w.value));
-    ASSERT_TRUE(store.Flush());
+    const auto store = OpenStore(path);
+    for (const Write& w : c.writes) EXPECT_TRUE(store->WriteString(w.section, w.key, w.value));
+    ASSERT_TRUE(store->Flush());
     EXPECT_EQ(ReadFile(path), c.after);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Zandrel.ini"});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"Zandrel.ini"});
   }
 }
 
@@ -140,19 +122,19 @@ TEST(SettingsStoreWriteTest, WrittenValuesReadBackAsThemselves) {
   TempDir dir;
   const std::string path = dir / "Zandrel.ini";
   {
-    PosixSettingsStore store(path);
+    const auto store = OpenStore(path);
     for (std::size_t i = 0; i < std::size(kValues); ++i) {
-      ASSERT_TRUE(store.WriteString("Values", "v" + std::to_string(i), kValues[i]));
+      ASSERT_TRUE(store->WriteString("Values", "v" + std::to_string(i), kValues[i]));
     }
-    EXPECT_TRUE(store.WriteInt("Values", "negative", -42));
-    ASSERT_TRUE(store.Flush());
+    EXPECT_TRUE(store->WriteInt("Values", "negative", -42));
+    ASSERT_TRUE(store->Flush());
   }
-  const PosixSettingsStore reread(path);
+  const auto reread = OpenStore(path);
   for (std::size_t i = 0; i < std::size(kValues); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(reread.GetString("Values", "v" + std::to_string(i), "<none>"), kValues[i]);
+    EXPECT_EQ(reread->GetString("Values", "v" + std::to_string(i), "<none>"), kValues[i]);
   }
-  EXPECT_EQ(reread.GetInt("Values", "negative", 0), -42);
+  EXPECT_EQ(reread->GetInt("Values", "negative", 0), -42);
   EXPECT_NE(ReadFile(path).find("\r\nnegative=-42\r\n"), std::string::npos);
 }
 
@@ -180,10 +162,10 @@ TEST(SettingsStoreWriteTest, NamesAndValuesTheFileCannotHoldAreRefused) {
     TempDir dir;
     const std::string path = dir / "Zandrel.ini";
     WriteFile(path, "[S]\r\nk=old\r\n");
-    PosixSettingsStore store(path);
-    EXPECT_FALSE(store.WriteString(c.section, c.key, c.value));
-    EXPECT_EQ(store.GetString("S", "k", ""), "old");
-    EXPECT_TRUE(store.Flush());
+    const auto store = OpenStore(path);
+    EXPECT_FALSE(store->WriteString(c.section, c.key, c.value));
+    EXPECT_EQ(store->GetString("S", "k", ""), "old");
+    EXPECT_TRUE(store->Flush());
     EXPECT_EQ(ReadFile(path), "[S]\r\nk=old\r\n");
   }
 }
@@ -191,125 +173,34 @@ TEST(SettingsStoreWriteTest, NamesAndValuesTheFileCannotHoldAreRefused) {
 TEST(SettingsStoreWriteTest, WritesAreGatheredUntilFlush) {
   TempDir dir;
   const std::string path = dir / "cfg/zandrel/Zandrel.ini";
-  PosixSettingsStore store(path);
-  ASSERT_TRUE(store.WriteString("Rename", "from", "MyApp"));
-  ASSERT_TRUE(store.WriteInt("Files", "txt", 3));
-  EXPECT_EQ(store.GetString("Rename", "from", ""), "MyApp");
-  EXPECT_EQ(store.GetInt("Files", "txt", 0), 3);
-  EXPECT_EQ(store.ListKeys("Files"), std::string("txt\0\0", 5));
+  const auto store = OpenStore(path);
+  ASSERT_TRUE(store->WriteString("Rename", "from", "MyApp"));
+  ASSERT_TRUE(store->WriteInt("Files", "txt", 3));
+  EXPECT_EQ(store->GetString("Rename", "from", ""), "MyApp");
+  EXPECT_EQ(store->GetInt("Files", "txt", 0), 3);
+  EXPECT_EQ(store->ListKeys("Files"), std::string("txt\0\0", 5));
   EXPECT_FALSE(Exists(dir / "cfg"));
-  ASSERT_TRUE(store.Flush());
+  ASSERT_TRUE(store->Flush());
   EXPECT_EQ(ReadFile(path), "[Rename]\r\nfrom=MyApp\r\n\r\n[Files]\r\ntxt=3\r\n");
-  EXPECT_EQ(ModeOf(dir / "cfg"), 0700u);
-  EXPECT_EQ(ModeOf(dir / "cfg/zandrel"), 0700u);
-  EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 TEST(SettingsStoreWriteTest, FlushWithNothingGatheredCreatesNothing) {
   TempDir dir;
-  PosixSettingsStore store(dir / "Zandrel.ini");
-  EXPECT_TRUE(store.Flush());
-  EXPECT_TRUE(Names(dir.path()).empty());
+  const auto store = OpenStore(dir / "Zandrel.ini");
+  EXPECT_TRUE(store->Flush());
+  EXPECT_TRUE(NamesIn(dir.path()).empty());
 }
 
 TEST(SettingsStoreWriteTest, FlushAppliesTheWritesToTheFileAsItIsThen) {
   TempDir dir;
   const std::string path = dir / "Zandrel.ini";
   WriteFile(path, "[Files]\r\ntxt=3\r\n");
-  PosixSettingsStore store(path);
-  ASSERT_TRUE(store.WriteInt("Files", "txt", 1));
+  const auto store = OpenStore(path);
+  ASSERT_TRUE(store->WriteInt("Files", "txt", 1));
   WriteFile(path, "[Files]\r\nnew=2\r\ntxt=3\r\n");  // edited by hand meanwhile
-  ASSERT_TRUE(store.Flush());
+  ASSERT_TRUE(store->Flush());
   EXPECT_EQ(ReadFile(path), "[Files]\r\nnew=2\r\ntxt=1\r\n");
-  EXPECT_EQ(store.GetInt("Files", "new", 0), 2);
-}
-
-TEST(SettingsStoreWriteTest, ReplacingKeepsModeAndLeavesAnUnchangedFileAlone) {
-  TempDir dir;
-  const std::string path = dir / "Zandrel.ini";
-  WriteFile(path, "[Files]\ntxt = 3\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  struct stat before, after;
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  {
-    PosixSettingsStore store(path);
-    ASSERT_TRUE(store.WriteInt("Files", "txt", 3));
-    ASSERT_TRUE(store.Flush());
-  }
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);  // nothing to change: not replaced at all
-  {
-    PosixSettingsStore store(path);
-    ASSERT_TRUE(store.WriteInt("Files", "txt", 1));
-    ASSERT_TRUE(store.Flush());
-  }
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_NE(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(ReadFile(path), "[Files]\ntxt=1\r\n");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Zandrel.ini"});
-}
-
-TEST(SettingsStoreWriteTest, LinkedFileIsReplacedBehindTheLink) {
-  TempDir dir;
-  const std::string target = dir / "dotfiles/Zandrel.ini";
-  const std::string link = dir / "config/Zandrel.ini";
-  WriteFile(target, "[Files]\r\ntxt=3\r\n");
-  WriteFile(dir / "config/keep", "");
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  PosixSettingsStore store(link);
-  ASSERT_TRUE(store.WriteInt("Files", "txt", 1));
-  ASSERT_TRUE(store.Flush());
-  struct stat st;
-  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(target), "[Files]\r\ntxt=1\r\n");
-  EXPECT_EQ(Names(dir / "dotfiles"), std::vector<std::string>{"Zandrel.ini"});
-}
-
-// Limits the size of files this process writes (root included) while it lives; a write past the
-// limit fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &saved_action_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::sigaction(SIGXFSZ, &saved_action_, nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  struct sigaction saved_action_ = {};
-  bool ok_ = false;
-};
-
-TEST(SettingsStoreWriteTest, FailedReplacementLosesNothing) {
-  TempDir dir;
-  const std::string path = dir / "Zandrel.ini";
-  const std::string original = "[Rename]\r\nfrom=MyApp\r\n; kept\r\n[Files]\r\ntxt=3\r\n";
-  WriteFile(path, original);
-  PosixSettingsStore store(path);
-  ASSERT_TRUE(store.WriteString("Rename", "from", std::string(8192, 'x')));
-  {
-    FileSizeLimit limit(4096);
-    ASSERT_TRUE(limit.ok());
-    EXPECT_FALSE(store.Flush());
-  }
-  EXPECT_EQ(ReadFile(path), original);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Zandrel.ini"});
-  // The write is still gathered: once the file can be written, it goes through.
-  ASSERT_TRUE(store.Flush());
-  EXPECT_EQ(PosixSettingsStore(path).GetString("Rename", "from", ""), std::string(8192, 'x'));
-  EXPECT_NE(ReadFile(path).find("; kept\r\n"), std::string::npos);
+  EXPECT_EQ(store->GetInt("Files", "new", 0), 2);
 }
 
 TEST(SettingsStoreWriteTest, FlushFailsWhereNoFileCanBe) {
@@ -325,12 +216,12 @@ TEST(SettingsStoreWriteTest, FlushFailsWhereNoFileCanBe) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteFile(dir / c.blocker, "keep");
-    PosixSettingsStore store(dir / c.settings);
-    ASSERT_TRUE(store.WriteString("Rename", "from", "a"));
-    EXPECT_FALSE(store.Flush());
+    const auto store = OpenStore(dir / c.settings);
+    ASSERT_TRUE(store->WriteString("Rename", "from", "a"));
+    EXPECT_FALSE(store->Flush());
     EXPECT_EQ(ReadFile(dir / c.blocker), "keep");
     const std::string top = std::string(c.blocker).substr(0, std::string(c.blocker).find('/'));
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{top});
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{top});
   }
 }
 

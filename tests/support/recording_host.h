@@ -26,11 +26,25 @@ class RecordingHost final : public DropHost {
     return dialogs_.VariantPrompt(question);
   }
   void Notice(std::string_view text) override { dialogs_.Notice(text); }
+  void ReportFailure(const Status& failure) override { failures.push_back(failure); }
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
+    left_out.push_back({path, reason, std::string(detail)});
+  }
 
   const std::vector<std::string>& questions() const { return dialogs_.questions; }
   const std::vector<std::string>& notices() const { return dialogs_.notices; }
 
-  std::vector<std::string> shown;  // the log at each refresh
+  // One report of something the drop left out.
+  struct LeftOutEntry {
+    std::string path;
+    LeftOutReason reason;
+    std::string detail;
+    friend bool operator==(const LeftOutEntry&, const LeftOutEntry&) = default;
+  };
+
+  std::vector<std::string> shown;      // the log at each refresh
+  std::vector<Status> failures;        // every failure reported, in order
+  std::vector<LeftOutEntry> left_out;  // every path left out, in order
   int releases = 0;
   int passed_on = 0;
 

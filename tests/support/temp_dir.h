@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zandrel::testing {
 
@@ -14,19 +15,27 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  // `path()` + "/" + `relative`.
+  // `path()`, the separator and `relative`, each '/' in it spelled as the separator.
   std::string operator/(std::string_view relative) const;
 
  private:
   std::string path_;
 };
 
+// The system's path separator.
+char Separator();
+// Creates every missing folder of `path`; failures are left for the next write to find.
+void MakeFolders(const std::string& path);
 // Writes `bytes` to `path`, creating missing folders on the way.
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole content of `path`; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Whether anything, even a dangling link, is at `path`.
 bool Exists(const std::string& path);
-// Every path below `root`, relative to it, sorted, folders with a trailing '/'.
+// The names in `folder`, sorted, without "." and ".."; none when it cannot be listed.
+std::vector<std::string> NamesIn(const std::string& folder);
+// Every path below `root`, relative to it with '/' between names, sorted, folders with a trailing
+// '/'.
 std::string ListTree(const std::string& root);
 
 }  // namespace zandrel::testing

@@ -9,49 +9,30 @@
 #include <filesystem>
 
 #include "drop/drop_files.h"
-#include "platform/posix/posix_file_system.h"
 #include "platform/testing/faulty_file_system.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/drop_fixture.h"
+#include "tests/support/expected_log.h"
 
 namespace zandrel {
 namespace {
 
+using testing::CountsOf;
 using testing::Exists;
+using testing::ExpectedLog;
 using testing::ListTree;
+using testing::OutcomeCounts;
 using testing::ReadFile;
-using testing::RecordingHost;
-using testing::TempDir;
 using testing::WriteFile;
 
-class HostileTreeTest : public ::testing::Test {
- protected:
-  HostileTreeTest() { SetDefaultFileTypes(table); }
-  std::string Drop(FileSystem& fs, std::vector<std::string> paths, std::string from = "Foo",
-                   std::string to = "Bar") {
-    host = std::make_unique<RecordingHost>(from, to);
-    const FileTypeSnapshot snapshot = TakeSnapshot(table);
-    DropFields fields;
-    OnDropFiles(DropContext{fs, *host, snapshot}, fields, paths);
-    return fields.result_log;
-  }
-  TempDir dir;
-  PosixFileSystem posix;
-  FileTypeTable table;
-  std::unique_ptr<RecordingHost> host;
-};
-
-constexpr const char* kHeader = "#変換結果#\r\n";
-constexpr const char* kDone = "変換終了しました\r\n";
-constexpr const char* kFolderCancelled =
-    "#変換結果#"
-    "\r\n【ﾌｫﾙﾀﾞ一括変換】\r\nキャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n";
+using HostileTreeTest = testing::DropFixture;
 
 TEST_F(HostileTreeTest, SpecialFilesAreNeverReadOrCopied) {
   ASSERT_EQ(::mkfifo((dir / "x.txt").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo((dir / "y.ico").c_str(), 0644), 0);
-  EXPECT_EQ(Drop(posix, {dir / "x.txt", dir / "y.ico"}),
-            std::string(kHeader) + "x.txt->$x.txt 未変換\r\ny.ico->$y.ico 未変換\r\n" + kDone);
+  const auto r = Drop({dir / "x.txt", dir / "y.ico"});
+  EXPECT_EQ(r.log,
+            ExpectedLog().Unconverted("x.txt", "$x.txt").Unconverted("y.ico", "$y.ico").Done());
+  EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished, .failures = 2}));
   EXPECT_FALSE(Exists(dir / "$x.txt"));
   EXPECT_FALSE(Exists(dir / "$y.ico"));
 }
@@ -60,9 +41,7 @@ TEST_F(HostileTreeTest, NamesOfAnyBytes) {
   const std::string names[] = {"Foo\xff\xfe.txt", "Foo\nline.txt", "Foo\\back.txt", "-Foo.txt",
                                " Foo .txt"};
   for (const std::string& name : names) WriteFile(dir / ("FooApp/" + name), "Foo " + name);
-  EXPECT_EQ(Drop(posix, {dir / "FooApp"}),
-            std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
-                "\r\n6個のファイル(フォルダ)を作成しました\r\n" + kDone);
+  EXPECT_EQ(Drop({dir / "FooApp"}).log, ExpectedLog().FolderDone(dir / "BarApp", 6).Done());
   for (const std::string& name : names) {
     std::string new_name = name;
     new_name.replace(new_name.find("Foo"), 3, "Bar");
@@ -92,9 +71,7 @@ TEST_F(HostileTreeTest, TreesDeeperThanPathMax) {
   ASSERT_EQ(::write(file, "Foo\n", 4), 4);
   ::close(file);
   ::close(bottom);
-  const std::string log = Drop(posix, {dir / "FooApp"});
-  EXPECT_EQ(log, std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
-                     "\r\n2002個のファイル(フォルダ)を作成しました\r\n" + kDone);
+  EXPECT_EQ(Drop({dir / "FooApp"}).log, ExpectedLog().FolderDone(dir / "BarApp", 2002).Done());
   const int mirrored = MakeDeep(dir / "BarApp", "dd", 2000);
   ASSERT_GE(mirrored, 0);
   char buffer[16] = {};
@@ -126,15 +103,16 @@ TEST_F(HostileTreeTest, FilesThatChangeWhileRead) {
     SCOPED_TRACE(c.label);
     const std::string source = dir / "FooApp/a.txt";
     WriteFile(source, big);
-    FaultyFileSystem fs(posix);
+    FaultyFileSystem faulty(*fs);
     bool changed = false;
-    fs.SetHook([&](long, FsOp op, const std::string& path) {
+    faulty.SetHook([&](long, FsOp op, const std::string& path) {
       if (op == FsOp::kRead && !changed) {
         changed = true;
         c.change(path);
       }
     });
-    EXPECT_EQ(Drop(fs, {source}).substr(0, 24), std::string(kHeader) + "a.txt->$");
+    const std::string log = Drop({source}, {.fs = &faulty}).log;
+    EXPECT_EQ(log.substr(0, 24), ExpectedLog().Unclosed() + "a.txt->$");
     const std::string out = ReadFile(dir / "FooApp/$a.txt");
     EXPECT_GE(out.size(), c.min_size);
     EXPECT_LE(out.size(), c.max_size);
@@ -146,24 +124,27 @@ TEST_F(HostileTreeTest, EntriesThatVanishOrChangeKindDuringTheWalk) {
   WriteFile(dir / "FooApp/a/x.cpp", "Foo\n");
   WriteFile(dir / "FooApp/b.cpp", "Foo\n");
   {
-    FaultyFileSystem fs(posix);
-    fs.SetHook([&](long, FsOp op, const std::string& path) {
+    FaultyFileSystem faulty(*fs);
+    faulty.SetHook([&](long, FsOp op, const std::string& path) {
       if (op == FsOp::kList && path == dir / "FooApp/a") {
         std::filesystem::remove_all(path);
         WriteFile(path, "now a file");
       }
     });
-    EXPECT_EQ(Drop(fs, {dir / "FooApp"}),
-              std::string(kHeader) + "【ﾌｫﾙﾀﾞ一括変換】\r\n" + dir / "BarApp" +
-                  "\r\n3個のファイル(フォルダ)を作成しました\r\n" + kDone);
+    EXPECT_EQ(Drop({dir / "FooApp"}, {.fs = &faulty}).log,
+              ExpectedLog().FolderDone(dir / "BarApp", 3).Done());
     EXPECT_EQ(ListTree(dir / "BarApp"), "a/\nb.cpp\n");
   }
   {
-    FaultyFileSystem fs(posix);
-    fs.SetHook([&](long, FsOp op, const std::string& path) {
+    FaultyFileSystem faulty(*fs);
+    faulty.SetHook([&](long, FsOp op, const std::string& path) {
       if (op == FsOp::kOpenRead) ::unlink(path.c_str());
     });
-    EXPECT_EQ(Drop(fs, {dir / "FooApp"}), kFolderCancelled);
+    const auto r = Drop({dir / "FooApp"}, {.fs = &faulty});
+    EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
+    // "a", now a file of no listed type, is skipped; b.cpp vanishes as it is opened.
+    EXPECT_EQ(CountsOf(r.outcome),
+              (OutcomeCounts{.end = DropEnd::kFailed, .skipped = 1, .failures = 1}));
   }
 }
 

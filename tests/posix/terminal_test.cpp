@@ -47,7 +47,7 @@ TEST(Terminal, HangUpDuringAQuestionCancels) {
   // Wait for the question's answer line, then hang up.
   std::string seen;
   char buffer[4096];
-  while (seen.find("ｷｬﾝｾﾙ ? ") == std::string::npos) {
+  while (seen.find("全ファイルで全置換 ? ") == std::string::npos) {
     pollfd pfd = {master, POLLIN, 0};
     ASSERT_GT(::poll(&pfd, 1, 20000), 0) << "no question: " << seen;
     const ssize_t n = ::read(master, buffer, sizeof buffer);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "drop/exclude_rules.h"
+
+namespace zandrel {
+
+// What a drop does with a file whose type the file-type table does not list.
+enum class UnlistedRule {
+  kSkip,  // the table's rule: left out
+  kCopy,  // copied unchanged
+  kText,  // converted when it holds text, copied otherwise
+};
+
+// Choices of a front end beyond the table's rules; the defaults are the table's rules.
+struct DropOptions {
+  UnlistedRule unlisted = UnlistedRule::kSkip;
+  ExcludeRules exclude;  // paths left out of a folder mirror
+};
+
+// Why a file or folder was left out of a drop.
+enum class LeftOutReason {
+  kUnlisted,      // its type is not in the table; the detail is its extension with the dot, or ""
+  kExcluded,      // an exclude pattern matched; the detail is the pattern
+  kNotRegular,    // a link to a folder, a dangling link, a FIFO, socket or device
+  kNameRefused,   // its new name could not be made (a second, different variant)
+};
+
+}  // namespace zandrel

@@ -1,0 +1,119 @@
+// zandrel-cli says why each failed read, write, copy, listing or folder creation failed, one line
+// on stderr each, and does not exit 0 after one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/run_cli.h"
+#include "platform/default_platform.h"
+#include "platform/testing/faulty_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> dropped;  // below the temporary folder
+  std::optional<FsOp> fail;          // the operation that fails, if any
+  int nth;                           // which call of it
+  std::string expected_err;          // "DIR" stands for the temporary folder
+  std::string expected_log_line;     // a line the log still holds
+};
+
+TEST(CliFailures, EachFailureIsReportedWithItsReason) {
+  const std::string io = InjectedReason();
+  const Case kCases[] = {
+      {"read",
+       {"a.cpp"},
+       FsOp::kOpenRead,
+       0,
+       "zandrel-cli: cannot read DIR/a.cpp: " + io + "\n",
+       "a.cpp->$a.cpp 未変換\n"},
+      // A path that names nothing stops the run before anything is done: the log stays empty.
+      {"a path that names nothing",
+       {"a.cpp", "gone.cpp"},
+       std::nullopt,
+       0,
+       "zandrel-cli: cannot find DIR/gone.cpp: No such file or directory\n",
+       ""},
+      {"write",
+       {"a.cpp"},
+       FsOp::kWrite,
+       0,
+       "zandrel-cli: cannot write DIR/$a.cpp: " + io + "\n",
+       "a.cpp->$a.cpp 未変換\n"},
+      {"copy",
+       {"b.ico"},
+       FsOp::kCopy,
+       0,
+       "zandrel-cli: cannot write DIR/$b.ico: " + io + "\n",
+       "b.ico->$b.ico 未変換\n"},
+      {"listing",
+       {"FooApp"},
+       FsOp::kList,
+       1,
+       "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
+       "zandrel-cli: cannot list DIR/FooApp/res: " +
+           io + "\n",
+       "個のファイル(フォルダ)を作成しました\n"},
+      {"folder creation",
+       {"FooApp"},
+       FsOp::kCreateFolder,
+       1,
+       "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
+       "zandrel-cli: cannot create the folder DIR/BarApp/res: " +
+           io +
+           "\n"
+           "zandrel-cli: cannot write DIR/BarApp/res/BarApp.ico: No such file or directory\n",
+       "個のファイル(フォルダ)を作成しました\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "a.cpp", "Foo\n");
+    WriteFile(dir / "b.ico", "Foo");
+    WriteFile(dir / "FooApp/FooApp.cpp", "Foo\n");
+    WriteFile(dir / "FooApp/res/FooApp.ico", "Foo");
+    const std::unique_ptr<FileSystem> real = DefaultFileSystem();
+    FaultyFileSystem faulty(*real);
+    if (c.fail) faulty.FailOp(*c.fail, c.nth);
+    std::vector<std::string> args = {"zandrel-cli", "--from",  "Foo",        "--to",          "Bar",
+                                     "--answer",    "convert", "--settings", dir / "none.ini"};
+    for (const std::string& item : c.dropped) args.push_back(dir / item);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), faulty, stdin, out, err);
+    const std::string log = Drain(out);
+    std::string expected_err = c.expected_err;
+    for (std::size_t at; (at = expected_err.find("DIR")) != std::string::npos;) {
+      expected_err.replace(at, 3, dir.path());
+    }
+    EXPECT_EQ(Drain(err), expected_err);
+    if (c.expected_log_line.empty()) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(c.expected_log_line), std::string::npos) << log;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(dir / "a.cpp"), "Foo\n");
+  }
+}
+
+}  // namespace
+}  // namespace zandrel

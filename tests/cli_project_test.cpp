@@ -1,0 +1,219 @@
+// zandrel-cli on whole projects: files outside the table, exclusions, the report of what was
+// left out, and a stopped batch that says (or removes) what it made.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cli/run_cli.h"
+#include "platform/default_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::Exists;
+using testing::ListTree;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+// zandrel-cli --from Foo --to Bar --settings (none) `args`, in this process.
+CliRun RunIn(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(),
+              {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", dir / "none.ini"});
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  CliRun run;
+  run.status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, stdin, out, err);
+  run.out = Drain(out);
+  run.err = Drain(err);
+  return run;
+}
+
+std::string Replace(std::string text, std::string_view what, std::string_view with) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+const char kFolderNotice[] =
+    "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n";
+
+void MakeProject(const TempDir& dir) {
+  WriteFile(dir / "FooApp/FooApp.cpp", "// Foo\n");
+  WriteFile(dir / "FooApp/FooApp.vcxproj", "<Name>Foo</Name>\r\n");
+  WriteFile(dir / "FooApp/Makefile", "foo: FOO\n");
+  WriteFile(dir / "FooApp/data.bin", std::string("\0Foo", 4));
+  WriteFile(dir / "FooApp/notes.md", "Foo");
+}
+
+TEST(CliProject, UnlistedFilesAreSkippedCopiedOrConvertedAsText) {
+  const struct {
+    const char* rule;
+    const char* vcxproj;   // the mirror's BarApp.vcxproj, null when left out
+    const char* makefile;  // the mirror's Makefile
+    const char* summary;   // the left-out line, empty when none
+  } kCases[] = {
+      {"skip", nullptr, nullptr,
+       "zandrel-cli: 4 files left out: 1 .vcxproj, 1 .bin, 1 .md, 1 without extension; "
+       "--unlisted text converts unlisted text files\n"},
+      {"copy", "<Name>Foo</Name>\r\n", "foo: FOO\n", ""},
+      {"text", "<Name>Bar</Name>\r\n", "bar: BAR\n", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.rule);
+    TempDir dir;
+    MakeProject(dir);
+    const CliRun run = RunIn(dir, {"--unlisted", c.rule, dir / "FooApp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, std::string(kFolderNotice) + c.summary);
+    EXPECT_EQ(ReadFile(dir / "BarApp/BarApp.cpp"), "// Bar\n");
+    if (c.vcxproj == nullptr) {
+      EXPECT_EQ(ListTree(dir / "BarApp"), "BarApp.cpp\n");
+      continue;
+    }
+    EXPECT_EQ(ReadFile(dir / "BarApp/BarApp.vcxproj"), c.vcxproj);
+    EXPECT_EQ(ReadFile(dir / "BarApp/Makefile"), c.makefile);
+    // A binary file is copied, never converted; .md holds text.
+    EXPECT_EQ(ReadFile(dir / "BarApp/data.bin"), std::string("\0Foo", 4));
+    EXPECT_EQ(ReadFile(dir / "BarApp/notes.md"), std::string(c.rule) == "text" ? "Bar" : "Foo");
+  }
+  // Dropped one by one, an unlisted file follows the same rule.
+  TempDir dir;
+  MakeProject(dir);
+  const CliRun single = RunIn(dir, {"--unlisted", "text", dir / "FooApp/Makefile"});
+  EXPECT_EQ(single.status, 0);
+  EXPECT_EQ(ReadFile(dir / "FooApp/$Makefile"), "bar: BAR\n");
+}
+
+TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
+  TempDir dir;
+  WriteFile(dir / "FooApp/src/Foo.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/src/Foo.obj", "object");
+  WriteFile(dir / "FooApp/Debug/Foo.exe", "exe");
+  WriteFile(dir / "FooApp/build/out.txt", "Foo");
+  WriteFile(dir / "FooApp/src/build/keep.txt", "Foo");
+  WriteFile(dir / "FooApp/.git/HEAD", "ref: refs/heads/main\n");
+  WriteFile(dir / "FooApp/.gitignore", "Debug/\n");
+  const std::vector<std::string> options = {"--unlisted", "copy",      "--exclude",
+                                            "*.obj",      "--exclude", "Debug/",
+                                            "--exclude",  "/build/",   "--exclude-vcs"};
+  std::vector<std::string> dry = options;
+  dry.push_back("--dry-run");
+  dry.push_back(dir / "FooApp");
+  const CliRun preview = RunIn(dir, dry);
+  EXPECT_FALSE(Exists(dir / "BarApp"));
+  std::vector<std::string> real = options;
+  real.push_back(dir / "FooApp");
+  const CliRun run = RunIn(dir, real);
+  const std::string summary = "zandrel-cli: 4 files left out: 4 excluded\n";
+  EXPECT_EQ(run.err, kFolderNotice + summary);
+  EXPECT_EQ(preview.err, run.err);
+  EXPECT_EQ(ListTree(dir / "BarApp"),
+            ".gitignore\nsrc/\nsrc/Bar.cpp\nsrc/build/\nsrc/build/keep.txt\n");
+  // The preview names each path left out, in the order of the walk.
+  std::string skipped;
+  for (std::size_t at = 0; (at = preview.out.find("would skip ", at)) != std::string::npos;) {
+    const std::size_t end = preview.out.find('\n', at);
+    skipped += preview.out.substr(at, end + 1 - at);
+    at = end;
+  }
+  EXPECT_EQ(Replace(skipped, dir.path(), "DIR"),
+            "would skip DIR/FooApp/.git (excluded by .git)\n"
+            "would skip DIR/FooApp/Debug (excluded by Debug/)\n"
+            "would skip DIR/FooApp/build (excluded by /build/)\n"
+            "would skip DIR/FooApp/src/Foo.obj (excluded by *.obj)\n");
+}
+
+TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "--remove-partial" : "listed");
+    TempDir dir;
+    WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+    WriteFile(dir / "FooApp/b.cpp", "Foo\nFoO\n");  // the variant is answered with cancel
+    WriteFile(dir / "FooApp/c.cpp", "Foo\n");
+    std::vector<std::string> args = {"--answer", "cancel", dir / "FooApp"};
+    if (remove) args.insert(args.begin(), "--remove-partial");
+    const CliRun run = RunIn(dir, args);
+    EXPECT_EQ(run.status, 1);
+    const std::string err = Replace(run.err, dir.path(), "DIR");
+    if (remove) {
+      EXPECT_EQ(err, std::string(kFolderNotice) +
+                         "zandrel-cli: removed DIR/BarApp/b.cpp (half-written)\n"
+                         "zandrel-cli: removed DIR/BarApp/a.cpp\n"
+                         "zandrel-cli: removed DIR/BarApp/\n"
+                         "zandrel-cli: removed 3 of the 3 files and folders the batch created\n");
+      EXPECT_FALSE(Exists(dir / "BarApp"));
+    } else {
+      EXPECT_EQ(err, std::string(kFolderNotice) +
+                         "zandrel-cli: the stopped batch created 3 files and folders "
+                         "(--remove-partial removes them):\n"
+                         "zandrel-cli:   DIR/BarApp/\n"
+                         "zandrel-cli:   DIR/BarApp/a.cpp\n"
+                         "zandrel-cli:   DIR/BarApp/b.cpp (half-written)\n");
+      EXPECT_EQ(ReadFile(dir / "BarApp/b.cpp"), "Bar\n");
+    }
+    EXPECT_EQ(ReadFile(dir / "FooApp/b.cpp"), "Foo\nFoO\n");
+  }
+}
+
+TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
+  TempDir dir;
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.cpp", "FoO\n");
+  WriteFile(dir / "FooApp/sub/c.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/z.cpp", "FoO\n");
+  // An existing mirror: its own file and the a.cpp that the batch overwrites stay.
+  WriteFile(dir / "BarApp/keep.txt", "mine");
+  WriteFile(dir / "BarApp/a.cpp", "old");
+  WriteFile(dir / "BarApp/b.cpp", "old b");
+  // b.cpp is converted (answer y), then z.cpp is cancelled (answer c).
+  const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+  std::vector<std::string> args = {
+      "zandrel-cli",    "--from",           "Foo",         "--to", "Bar", "--settings",
+      dir / "none.ini", "--remove-partial", dir / "FooApp"};
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::FILE* in = std::tmpfile();
+  std::fputs("y\nc\n", in);
+  std::rewind(in);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, in, out, err);
+  std::fclose(in);
+  Drain(out);
+  const std::string text = Replace(Drain(err), dir.path(), "DIR");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(text.find("zandrel-cli: DIR/BarApp exists already: the files it holds will be "
+                      "overwritten\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("zandrel-cli: removed DIR/BarApp/z.cpp (half-written)\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("zandrel-cli: removed 3 of the 3 files and folders the batch created\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ListTree(dir / "BarApp"), "a.cpp\nb.cpp\nkeep.txt\n");
+  EXPECT_EQ(ReadFile(dir / "BarApp/a.cpp"), "Bar\n");
+  EXPECT_EQ(ReadFile(dir / "BarApp/keep.txt"), "mine");
+}
+
+}  // namespace
+}  // namespace zandrel

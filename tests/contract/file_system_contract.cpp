@@ -1,0 +1,279 @@
+// What the core relies on of every FileSystem: whole sorted listings, kinds, identity, refusals
+// and failures that name their action, path and reason.
+#include "tests/contract/file_system_contract.h"
+
+#include <filesystem>
+
+#include "platform/default_platform.h"
+
+namespace zandrel::testing {
+namespace {
+
+// "cannot VERB PATH: " followed by a reason that is not empty.
+void ExpectFailure(const Status& status, FsAction action, const std::string& path) {
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.action(), action);
+  EXPECT_EQ(status.path(), path);
+  EXPECT_FALSE(status.reason().empty());
+  const std::string text = status.ToString();
+  EXPECT_EQ(text.rfind("cannot ", 0), 0u) << text;
+  EXPECT_NE(text.find(path + ": " + status.reason()), std::string::npos) << text;
+}
+
+}  // namespace
+
+std::string ContractName(const ::testing::TestParamInfo<FileSystemUnderTest>& info) {
+  return info.param.name;
+}
+
+void FileSystemContract::SetUp() {
+  real_ = DefaultFileSystem();
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int i = 0;; ++i) {
+    const std::filesystem::path candidate =
+        base /
+        ("zandrel-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + std::to_string(i));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      root_ = candidate.string();
+      break;
+    }
+    ASSERT_LT(i, 1000) << "no temporary folder";
+  }
+  fs_ = GetParam().make(*real_, root_);
+}
+
+void FileSystemContract::TearDown() {
+  fs_.reset();
+  std::error_code error;
+  std::filesystem::remove_all(root_, error);
+}
+
+std::string FileSystemContract::At(const std::string& relative) const {
+  std::string path = root_;
+  path += real_->Rules().separator;
+  for (char c : relative) path += c == '/' ? real_->Rules().separator : c;
+  return path;
+}
+
+void FileSystemContract::PutFolder(const std::string& relative) {
+  std::string partial;
+  for (std::size_t i = 0; i <= relative.size(); ++i) {
+    if (i == relative.size() || relative[i] == '/') {
+      const Status made = real_->CreateFolder(At(partial));
+      ASSERT_TRUE(made.ok() || made.code() == FsCode::kExists) << made.ToString();
+    }
+    if (i < relative.size()) partial += relative[i];
+  }
+}
+
+void FileSystemContract::Put(const std::string& relative, const std::string& bytes) {
+  if (const std::size_t slash = relative.rfind('/'); slash != std::string::npos) {
+    PutFolder(relative.substr(0, slash));
+  }
+  auto out = real_->OpenWrite(At(relative), 0644);
+  ASSERT_TRUE(out) << out.status().ToString();
+  ASSERT_TRUE((*out)->Write(bytes).ok());
+  ASSERT_TRUE((*out)->Close().ok());
+}
+
+std::optional<std::string> FileSystemContract::Read(const std::string& path) {
+  auto in = fs_->OpenRead(path);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    StatusOr<std::size_t> n = (*in)->Read(buffer, sizeof buffer);
+    if (!n) return std::nullopt;
+    if (*n == 0) return bytes;
+    bytes.append(buffer, *n);
+  }
+}
+
+Status FileSystemContract::Write(const std::string& path, const std::string& bytes,
+                                 unsigned permissions) {
+  auto out = fs_->OpenWrite(path, permissions);
+  if (!out) return out.status();
+  if (Status written = (*out)->Write(bytes); !written.ok()) return written;
+  return (*out)->Close();
+}
+
+TEST_P(FileSystemContract, ListsAWholeFolderSortedByBytes) {
+  // Upper case before lower case, ASCII before every byte above 0x7F.
+  for (const char* name : {"b.txt", "B.txt", "a", "\xE3\x82\xA2.txt", "_x", "a.txt", "0"}) {
+    Put(name, "x");
+  }
+  PutFolder("sub");
+  auto listed = fs_->ListFolder(root_);
+  ASSERT_TRUE(listed) << listed.status().ToString();
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : *listed) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "B.txt", "_x", "a", "a.txt", "b.txt", "sub",
+                                             "\xE3\x82\xA2.txt"}));
+  for (const FolderEntry& entry : *listed) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(entry.kind, entry.name == "sub" ? EntryKind::kFolder : EntryKind::kFile);
+    const auto info = fs_->Query(At(entry.name));
+    ASSERT_TRUE(info);
+    if (entry.kind == EntryKind::kFile) {
+      EXPECT_EQ(entry.id, info->id);
+    }
+  }
+  auto empty = fs_->ListFolder(At("sub"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST_P(FileSystemContract, ListingAFolderThatIsNotThereFails) {
+  const auto listed = fs_->ListFolder(At("missing"));
+  ExpectFailure(listed.status(), FsAction::kList, At("missing"));
+  Put("file.txt", "x");
+  ExpectFailure(fs_->ListFolder(At("file.txt")).status(), FsAction::kList, At("file.txt"));
+}
+
+TEST_P(FileSystemContract, KindsAndIdentities) {
+  Put("a.txt", "a");
+  Put("b.txt", "b");
+  PutFolder("folder");
+  EXPECT_TRUE(fs_->IsFolder(At("folder")));
+  EXPECT_FALSE(fs_->IsFolder(At("a.txt")));
+  EXPECT_FALSE(fs_->IsFolder(At("missing")));
+  const auto a = fs_->Query(At("a.txt"));
+  const auto b = fs_->Query(At("b.txt"));
+  const auto folder = fs_->QueryEntry(At("folder"));
+  ASSERT_TRUE(a && b && folder);
+  EXPECT_EQ(a->kind, EntryKind::kFile);
+  EXPECT_EQ(folder->kind, EntryKind::kFolder);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_EQ(a->id, fs_->Query(At("a.txt"))->id);
+  EXPECT_FALSE(fs_->Query(At("missing")));
+  EXPECT_FALSE(fs_->QueryEntry(At("missing")));
+  // Same file: by identity when the second exists, by equal paths otherwise.
+  EXPECT_TRUE(fs_->SameFile(At("a.txt"), At("a.txt")));
+  EXPECT_FALSE(fs_->SameFile(At("a.txt"), At("b.txt")));
+  EXPECT_FALSE(fs_->SameFile(At("a.txt"), At("missing")));
+  EXPECT_TRUE(fs_->SameFile(At("missing"), At("missing")));
+}
+
+TEST_P(FileSystemContract, ReadsOnlyRegularFiles) {
+  Put("a.txt", std::string("line 1\r\nline 2\0end", 18));
+  EXPECT_EQ(Read(At("a.txt")), std::string("line 1\r\nline 2\0end", 18));
+  auto missing = fs_->OpenRead(At("missing.txt"));
+  ExpectFailure(missing.status(), FsAction::kRead, At("missing.txt"));
+  EXPECT_EQ(missing.status().code(), FsCode::kNotFound);
+  PutFolder("folder.txt");
+  auto folder = fs_->OpenRead(At("folder.txt"));
+  ExpectFailure(folder.status(), FsAction::kRead, At("folder.txt"));
+}
+
+TEST_P(FileSystemContract, WritesCreateOrEmptyAFile) {
+  Put("old.txt", "a longer old content");
+  ASSERT_TRUE(Write(At("old.txt"), "new").ok());
+  EXPECT_EQ(Read(At("old.txt")), "new");
+  ASSERT_TRUE(Write(At("new.txt"), "").ok());
+  EXPECT_EQ(Read(At("new.txt")), "");
+  const auto made = fs_->Query(At("new.txt"));
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->kind, EntryKind::kFile);
+  // Nothing can be written where the folder is missing or a folder stands.
+  ExpectFailure(fs_->OpenWrite(At("no/such.txt"), 0644).status(), FsAction::kWrite,
+                At("no/such.txt"));
+  PutFolder("folder");
+  ExpectFailure(fs_->OpenWrite(At("folder"), 0644).status(), FsAction::kWrite, At("folder"));
+  EXPECT_TRUE(fs_->IsFolder(At("folder")));
+}
+
+TEST_P(FileSystemContract, CopiesReplaceTheDestination) {
+  Put("source.ico", std::string("\0\1\2ico", 6));
+  Put("dest.ico", "an older and longer destination");
+  ASSERT_TRUE(fs_->CopyFile(At("source.ico"), At("dest.ico")).ok());
+  ASSERT_TRUE(fs_->CopyFile(At("source.ico"), At("fresh.ico")).ok());
+  EXPECT_EQ(Read(At("dest.ico")), std::string("\0\1\2ico", 6));
+  EXPECT_EQ(Read(At("fresh.ico")), std::string("\0\1\2ico", 6));
+  EXPECT_EQ(Read(At("source.ico")), std::string("\0\1\2ico", 6));
+}
+
+TEST_P(FileSystemContract, CopiesRefuseWhatTheyMustNotTouch) {
+  Put("a.ico", "bytes");
+  PutFolder("folder");
+  const Status onto_itself = fs_->CopyFile(At("a.ico"), At("a.ico"));
+  ExpectFailure(onto_itself, FsAction::kWrite, At("a.ico"));
+  EXPECT_EQ(onto_itself.code(), FsCode::kSameFile);
+  EXPECT_EQ(Read(At("a.ico")), "bytes");
+  const Status from_folder = fs_->CopyFile(At("folder"), At("b.ico"));
+  ExpectFailure(from_folder, FsAction::kRead, At("folder"));
+  EXPECT_EQ(from_folder.code(), FsCode::kNotRegularFile);
+  ExpectFailure(fs_->CopyFile(At("missing.ico"), At("b.ico")), FsAction::kRead, At("missing.ico"));
+  EXPECT_FALSE(fs_->Query(At("b.ico")));
+  ExpectFailure(fs_->CopyFile(At("a.ico"), At("no/b.ico")), FsAction::kWrite, At("no/b.ico"));
+}
+
+TEST_P(FileSystemContract, CreatesOneFolderAtATime) {
+  ASSERT_TRUE(fs_->CreateFolder(At("new")).ok());
+  EXPECT_TRUE(fs_->IsFolder(At("new")));
+  PutFolder("kept");
+  Put("kept/inside.txt", "x");
+  const Status again = fs_->CreateFolder(At("kept"));
+  ExpectFailure(again, FsAction::kCreateFolder, At("kept"));
+  EXPECT_EQ(again.code(), FsCode::kExists);
+  EXPECT_EQ(Read(At("kept/inside.txt")), "x");
+  Put("file", "x");
+  EXPECT_EQ(fs_->CreateFolder(At("file")).code(), FsCode::kExists);
+  ExpectFailure(fs_->CreateFolder(At("no/such")), FsAction::kCreateFolder, At("no/such"));
+  EXPECT_FALSE(fs_->IsFolder(At("no")));
+}
+
+TEST_P(FileSystemContract, RemovesFiles) {
+  Put("a.txt", "x");
+  ASSERT_TRUE(fs_->Remove(At("a.txt")).ok());
+  EXPECT_FALSE(fs_->Query(At("a.txt")));
+  ExpectFailure(fs_->Remove(At("a.txt")), FsAction::kRemove, At("a.txt"));
+}
+
+TEST_P(FileSystemContract, RemovesEmptyFoldersOnly) {
+  ASSERT_TRUE(fs_->CreateFolder(At("empty")).ok());
+  ASSERT_TRUE(fs_->RemoveFolder(At("empty")).ok());
+  EXPECT_FALSE(fs_->IsFolder(At("empty")));
+  ExpectFailure(fs_->RemoveFolder(At("empty")), FsAction::kRemove, At("empty"));
+}
+
+TEST_P(FileSystemContract, NewFilesTakeTheirPermissions) {
+  if (!GetParam().keeps_permissions) GTEST_SKIP() << "no permission bits here";
+  for (unsigned permissions : {0600u, 0640u, 0755u}) {
+    SCOPED_TRACE(permissions);
+    ASSERT_TRUE(Write(At("p.sh"), "x", permissions).ok());
+    auto in = fs_->OpenRead(At("p.sh"));
+    ASSERT_TRUE(in);
+    EXPECT_EQ((*in)->Permissions(), permissions);
+  }
+}
+
+TEST_P(FileSystemContract, LinksToFilesCountAsFilesAndLinksToFoldersAreLeftAlone) {
+  if (!GetParam().make_symlink) GTEST_SKIP() << "no symbolic links here";
+  Put("target.txt", "t");
+  PutFolder("folder");
+  ASSERT_TRUE(GetParam().make_symlink(At("target.txt"), At("to-file")));
+  ASSERT_TRUE(GetParam().make_symlink(At("folder"), At("to-folder")));
+  ASSERT_TRUE(GetParam().make_symlink(At("missing"), At("dangling")));
+  auto listed = fs_->ListFolder(root_);
+  ASSERT_TRUE(listed);
+  const auto target = fs_->Query(At("target.txt"));
+  ASSERT_TRUE(target);
+  for (const FolderEntry& entry : *listed) {
+    SCOPED_TRACE(entry.name);
+    if (entry.name == "to-file") {
+      EXPECT_EQ(entry.kind, EntryKind::kFile);
+      EXPECT_EQ(entry.id, target->id);
+    } else if (entry.name == "to-folder" || entry.name == "dangling") {
+      EXPECT_EQ(entry.kind, EntryKind::kOther);
+    }
+  }
+  EXPECT_EQ(Read(At("to-file")), "t");
+  EXPECT_TRUE(fs_->SameFile(At("target.txt"), At("to-file")));
+  EXPECT_EQ(fs_->QueryEntry(At("to-file"))->kind, EntryKind::kOther);
+  EXPECT_EQ(fs_->CopyFile(At("target.txt"), At("to-file")).code(), FsCode::kSameFile);
+  EXPECT_EQ(Read(At("target.txt")), "t");
+}
+
+}  // namespace zandrel::testing

@@ -1,0 +1,152 @@
+#include "drop/exclude_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/left_out_tally.h"
+#include "drop/text_sniff.h"
+#include "platform/default_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+TEST(GlobMatch, FollowsGitignoreWildcards) {
+  const struct {
+    const char* glob;
+    const char* text;
+    bool match;
+  } kCases[] = {
+      {"*.obj", "a.obj", true},
+      {"*.obj", "a.obj.txt", false},
+      {"*.obj", "sub/a.obj", false},  // '*' never crosses '/'
+      {"a?c", "abc", true},
+      {"a?c", "a/c", false},
+      {"[a-c]x", "bx", true},
+      {"[!a-c]x", "bx", false},
+      {"[!a-c]x", "dx", true},
+      {"[^a]x", "bx", true},
+      {"[]]x", "]x", true},
+      {"[x", "[x", true},  // an open class is a plain '['
+      {"\\*x", "*x", true},
+      {"\\*x", "ax", false},
+      {"**/x64", "x64", true},
+      {"**/x64", "a/b/x64", true},
+      {"**/x64", "a/bx64", false},
+      {"a/**", "a/b/c", true},
+      {"a/**", "a", false},
+      {"a/**/b", "a/b", true},
+      {"a/**/b", "a/x/y/b", true},
+      {"a/**/b", "a/xb", false},
+      {"a**b", "axxb", true},
+      {"", "", true},
+      {"*", "", true},
+      {"*x*y", "axbxcy", true},
+      {"*x*y", "axbxc", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.glob) + " ~ " + c.text);
+    EXPECT_EQ(GlobMatch(c.glob, c.text), c.match);
+  }
+}
+
+TEST(ExcludeRules, AnchorsFoldersAndNegations) {
+  ExcludeRules rules;
+  for (const char* pattern : {"*.obj", "Debug/", "/build/", "**/x64/", "docs/*.tmp", "!keep.obj"}) {
+    ASSERT_TRUE(rules.Add(pattern)) << pattern;
+  }
+  EXPECT_FALSE(rules.Add(""));
+  EXPECT_FALSE(rules.Add("!"));
+  EXPECT_FALSE(rules.Add("/"));
+  const struct {
+    const char* relative;
+    bool folder;
+    const char* pattern;  // null when the path stays in
+  } kCases[] = {
+      {"a.obj", false, "*.obj"},
+      {"src/deep/a.obj", false, "*.obj"},
+      {"keep.obj", false, nullptr},  // taken back in by the later pattern
+      {"Debug", true, "Debug/"},
+      {"src/Debug", true, "Debug/"},
+      {"Debug", false, nullptr},  // a file named Debug stays
+      {"build", true, "/build/"},
+      {"src/build", true, nullptr},  // anchored at the dropped folder
+      {"x64", true, "**/x64/"},
+      {"a/b/x64", true, "**/x64/"},
+      {"docs/a.tmp", false, "docs/*.tmp"},
+      {"src/docs/a.tmp", false, nullptr},  // an inner '/' anchors too
+      {"src/main.cpp", false, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.relative);
+    const auto matched = rules.Match(c.relative, c.folder);
+    if (c.pattern == nullptr) {
+      EXPECT_FALSE(matched) << *matched;
+    } else {
+      ASSERT_TRUE(matched);
+      EXPECT_EQ(*matched, c.pattern);
+    }
+  }
+}
+
+TEST(ExcludeRules, VersionControlFolders) {
+  ExcludeRules rules;
+  AddVersionControlFolders(rules);
+  for (const char* name : {".git", ".svn", ".hg", ".bzr", "CVS", "sub/.git"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(rules.Match(name, true));
+  }
+  EXPECT_TRUE(rules.Match(".git", false));  // a work tree's link file
+  EXPECT_FALSE(rules.Match(".svn", false));
+  EXPECT_FALSE(rules.Match(".github", true));
+  EXPECT_FALSE(rules.Match(".gitignore", false));
+}
+
+TEST(HoldsText, DecidesAsGitDoes) {
+  testing::TempDir dir;
+  const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool text;
+  } kCases[] = {
+      {"empty", "", true},
+      {"plain", "all: build\n", true},
+      {"nul", std::string("MZ\0\0", 4), false},
+      {"utf16le", std::string("\xFF\xFEM\0y\0", 6), true},
+      {"utf16be", std::string("\xFE\xFF\0M\0y", 6), true},
+      {"late-nul", std::string(kTextSniffSize, 'a') + std::string(1, '\0'), true},
+      {"nul-at-the-limit", std::string(kTextSniffSize - 1, 'a') + std::string(1, '\0'), false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(dir / c.name, c.bytes);
+    const StatusOr<bool> text = HoldsText(*fs, dir / c.name);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, c.text);
+  }
+  EXPECT_EQ(HoldsText(*fs, dir / "gone").status().code(), FsCode::kNotFound);
+}
+
+TEST(LeftOutTally, CountsByReasonAndExtension) {
+  LeftOutTally tally;
+  EXPECT_EQ(tally.Summary(), "");
+  for (const char* extension :
+       {".vcxproj", ".filters", ".vcxproj", "", ".filters", "", ".vcxproj"}) {
+    tally.Add(LeftOutReason::kUnlisted, extension);
+  }
+  tally.Add(LeftOutReason::kExcluded, "*.obj");
+  tally.Add(LeftOutReason::kExcluded, ".git");
+  EXPECT_EQ(tally.Summary(),
+            "9 files left out: 3 .vcxproj, 2 .filters, 2 without extension, 2 excluded; "
+            "--unlisted text converts unlisted text files");
+  LeftOutTally excluded;
+  excluded.Add(LeftOutReason::kExcluded, "Debug/");
+  excluded.Add(LeftOutReason::kNotRegular, "");
+  EXPECT_EQ(excluded.Summary(), "2 files left out: 1 excluded, 1 link or special file");
+  EXPECT_EQ(DescribeLeftOut(LeftOutReason::kUnlisted, ".md"), "unlisted type .md");
+  EXPECT_EQ(DescribeLeftOut(LeftOutReason::kUnlisted, ""), "unlisted type, no extension");
+  EXPECT_EQ(DescribeLeftOut(LeftOutReason::kExcluded, "Debug/"), "excluded by Debug/");
+}
+
+}  // namespace
+}  // namespace zandrel

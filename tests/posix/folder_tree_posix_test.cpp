@@ -1,0 +1,48 @@
+// Folder trees with symbolic links and FIFOs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/drop_fixture.h"
+#include "tests/support/expected_log.h"
+
+namespace zandrel {
+namespace {
+
+using testing::CountsOf;
+using testing::ExpectedLog;
+using testing::ListTree;
+using testing::OutcomeCounts;
+using testing::ReadFile;
+using testing::WriteFile;
+
+using FolderTreeTest = testing::DropFixture;
+
+TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
+  WriteFile(dir / "outside/Foo.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/real.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/target.txt", "Foo\n");
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "FooApp/FooLink").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (dir / "FooApp/loop").c_str()), 0);
+  ASSERT_EQ(::symlink("target.txt", (dir / "FooApp/Foo.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (dir / "FooApp/dangling.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "FooApp/pipe.txt").c_str(), 0644), 0);
+  const auto r = Drop({dir / "FooApp"});
+  EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 4).Done());
+  // The two links to folders, the dangling link and the FIFO are left out.
+  EXPECT_EQ(CountsOf(r.outcome),
+            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 3, .skipped = 4}));
+  using Entry = testing::RecordingHost::LeftOutEntry;
+  const std::vector<Entry> left_out = {
+      {dir / "FooApp/FooLink", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/dangling.txt", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/loop", LeftOutReason::kNotRegular, ""},
+      {dir / "FooApp/pipe.txt", LeftOutReason::kNotRegular, ""},
+  };
+  EXPECT_EQ(host->left_out, left_out);
+  EXPECT_EQ(ListTree(dir / "BarApp"), "Bar.txt\nreal.cpp\ntarget.txt\n");
+  EXPECT_EQ(ReadFile(dir / "BarApp/Bar.txt"), "Bar\n");  // a link to a file reads as that file
+}
+
+}  // namespace
+}  // namespace zandrel
