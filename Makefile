@@ -36,6 +36,7 @@ test: dev
 
 bench: release
 	scripts/bench build/release
+	scripts/bench-window build/release
 
 fuzz-build: deps
 	cmake --preset fuzz

@@ -97,6 +97,9 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   ++drops_started_;
   started_ = std::chrono::steady_clock::now();
   busy_count_ = -1;
+  shows_ = 0;
+  pending_ = DropFields{};
+  pending_dirty_ = false;
   peer()->BlockInput(true);
   auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
   drop.Finish();
@@ -128,29 +131,38 @@ void CZandrelDlg::ReadFields(DropFields& fields) {
 }
 
 void CZandrelDlg::ShowFields(const DropFields& fields) {
-  const int lines = static_cast<int>(std::count(fields.result_log.begin(), fields.result_log.end(), '\n'));
+  const int shown = ++shows_;
   {
     std::lock_guard lock(pending_mutex_);
-    pending_ = fields;
+    // The log of a drop only grows after its fresh start: the new part is all that is copied.
+    std::string& log = pending_.result_log;
+    const std::string& now = fields.result_log;
+    if (now.size() >= log.size() && now.compare(0, log.size(), log) == 0) {
+      log.append(now, log.size());
+    } else {
+      log = now;
+    }
+    pending_.from = fields.from;
+    pending_.to = fields.to;
+    pending_dirty_ = true;
     if (show_posted_) return;
     show_posted_ = true;
   }
   // Many lines in a row reach the window together: it shows the latest of them.
   app_.backend().Post([this] { ShowPending(); });
-  if (lines > 1) UpdateBusy(lines - 1);
+  UpdateBusy(shown - 1);
 }
 
 void CZandrelDlg::ShowPending() {
-  std::optional<DropFields> fields;
   {
     std::lock_guard lock(pending_mutex_);
-    fields.swap(pending_);
     show_posted_ = false;
+    if (!pending_dirty_) return;
+    pending_dirty_ = false;
+    from_ = pending_.from;
+    to_ = pending_.to;
+    result_log_ = pending_.result_log;
   }
-  if (!fields) return;
-  from_ = std::move(fields->from);
-  to_ = std::move(fields->to);
-  result_log_ = std::move(fields->result_log);
   UpdateData(false);
 }
 

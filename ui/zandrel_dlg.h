@@ -85,8 +85,10 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   std::chrono::steady_clock::time_point started_{};
 
   std::mutex pending_mutex_;
-  std::optional<DropFields> pending_;  // fields shown by the drop, not yet in the window
+  DropFields pending_;         // the fields the drop showed last
+  bool pending_dirty_ = false;  // pending_ is not in the window yet
   bool show_posted_ = false;
+  std::atomic<int> shows_ = 0;  // ShowFields calls of this drop
   std::atomic<int> busy_count_ = -1;
   std::atomic<bool> busy_posted_ = false;
 };
