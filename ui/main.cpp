@@ -9,6 +9,7 @@
 
 #include "cli/lexical_path.h"
 #include "ui/messages.h"
+#include "zandrel_version.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
 
@@ -36,8 +37,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      Put(stdout, zandrel::ui_text::kVersion);
-      Put(stdout, "\n");
+      std::printf("zandrel %s\n", kZandrelVersion);
       return 0;
     }
   }

@@ -25,7 +25,6 @@ inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
 inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
                                                    "改名 , 有"};
 
-inline constexpr std::string_view kVersion = "zandrel 0.6.0";
 inline constexpr std::string_view kUsage = "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
 inline constexpr std::string_view kHelp =
     "Opens the Zandrel window. Type the old name and the new name, then drop files or one folder\n"

@@ -46,6 +46,7 @@ std::string CWinApp::AppName() const {
 }
 
 std::string CWinApp::HelpFilePath() const {
+  if (!help_path_.empty()) return help_path_;
   if (backend_ == nullptr) return {};
   const std::string path = backend_->ExecutablePath();
   return std::string(FolderOf(FolderOf(path))) + "/share/zandrel/help/zandrel.html";

@@ -31,8 +31,10 @@ class CWinApp : public CCmdTarget {
 
   // The running executable's file name without its extension: the caption of notices.
   std::string AppName() const;
-  // The help file: share/zandrel/help/zandrel.html beside the executable's folder.
+  // The help file: share/zandrel/help/zandrel.html beside the executable's folder, unless
+  // another was set.
   std::string HelpFilePath() const;
+  void SetHelpFilePath(std::string path) { help_path_ = std::move(path); }
   // Opens the help file's contents; a notice when it cannot be opened.
   void OnHelpFinder();
   void OnHelp() { OnHelpFinder(); }
@@ -48,6 +50,7 @@ class CWinApp : public CCmdTarget {
   const Resources& resources_;
   std::unique_ptr<Backend> owned_backend_;
   Backend* backend_ = nullptr;
+  std::string help_path_;
 };
 
 // The application object; nullptr when none exists.

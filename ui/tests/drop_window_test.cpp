@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
@@ -93,6 +94,25 @@ TEST_F(DropWindow, ADropOfAnythingButLocalFilesIsRefusedWhole) {
   EXPECT_FALSE(Exists(dir_ / "$MyApp.cpp"));
 }
 
+TEST_F(DropWindow, PathsReachTheDropAsTheirBytes) {
+  const std::string name = "My\x83\x7D" "App.cpp";  // Shift-JIS bytes, not UTF-8
+  WriteFile(dir_ / name, "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 QByteArray::fromStdString("file://" + dir_.path() + "/My%83%7DApp.cpp\r\n"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(peer.window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(peer.window(), &drop);
+    ASSERT_TRUE(WaitForDrop(dialog));
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(ReadFile(dir_ / ("$" + name)), "NewTool\r\n");
+}
+
 TEST_F(DropWindow, TwoQuestionsInARowAndADropDuringTheDropIsRefused) {
   const std::string a = dir_ / "a.cpp", other = dir_ / "other.cpp";
   WriteFile(a, "Myapp one, Myapp two\r\n");
@@ -168,17 +188,23 @@ TEST_F(DropWindow, AFolderBatchOfThousandsRepaintsAndShowsItsCount) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] { busy_seen = busy_seen || busy->isVisible(); });
     watch.start(50);
+    const auto start = std::chrono::steady_clock::now();
     answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
     ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
     ASSERT_TRUE(WaitForDrop(dialog));
     watch.stop();
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(counter.paints, 0) << "the window repaints while the batch runs";
     EXPECT_FALSE(busy->isVisible()) << "the indicator is gone when the batch ends";
     ASSERT_TRUE(dialog.last_outcome().has_value());
     EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kFinished) << dialog.result_log();
     EXPECT_NE(dialog.result_log().find("個のファイル(フォルダ)を作成しました"), std::string::npos)
         << dialog.result_log();
-    if (busy_seen) SUCCEED() << "the busy indicator showed";
+    // A batch longer than half a second shows its count; this one is checked when it lasted
+    // long enough for the watch to have looked at least twice after that.
+    if (took > std::chrono::milliseconds(700)) {
+      EXPECT_TRUE(busy_seen);
+    }
     log->viewport()->removeEventFilter(&counter);
     dialog.EndDialog(2);
   });

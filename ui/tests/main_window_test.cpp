@@ -270,6 +270,21 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
   });
 }
 
+TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {
+  CZandrelApp app(settings_);
+  app.SetHelpFilePath(dir_ / "missing.html");
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QString text;
+    answerer_.Then([&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    Item<QPushButton>(peer.window(), ID_HELP_FINDER)->click();
+    EXPECT_TRUE(text.contains(QStringLiteral("missing.html"))) << text.toStdString();
+    dialog.EndDialog(2);
+  });
+}
+
 TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
   WriteFile(settings_, "[Rename]\r\nfrom=\r\nto=NewTool\r\n");
   WriteFile(dir_ / "a.cpp", "x\r\n");

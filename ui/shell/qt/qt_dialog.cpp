@@ -1,6 +1,7 @@
 #include "ui/shell/qt/qt_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 #include "ui/shell/qt/qt_font.h"
+#include "ui/shell/uri_list.h"
 
 namespace zandrel::shell::qt {
 namespace {
@@ -555,28 +557,42 @@ bool QtDialogPeer::HandleKey(QWidget* target, QKeyEvent* key) {
   return true;
 }
 
+namespace {
+
+// The dropped local paths as bytes, in drop order; nullopt when the drop holds anything else.
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+  if (data == nullptr) return std::nullopt;
+  const QString uri_list = QStringLiteral("text/uri-list");
+  if (data->hasFormat(uri_list)) {
+    const QByteArray list = data->data(uri_list);
+    return LocalPathsOfUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+  }
+  if (!data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
 bool QtDialogPeer::HandleDrag(QWidget* target, QEvent* event) {
   auto* drag = static_cast<QDropEvent*>(event);
-  const QMimeData* data = drag->mimeData();
   const int id = ControlIdOf(target);
-  bool local = !blocked_ && data && data->hasUrls() && !data->urls().isEmpty();
-  if (local) {
-    for (const QUrl& url : data->urls()) local = local && url.isLocalFile();
-  }
-  if (!local || !events_.TakesDrops(id)) {
+  std::optional<std::vector<std::string>> paths;
+  if (!blocked_ && events_.TakesDrops(id)) paths = DroppedPaths(drag->mimeData());
+  if (!paths) {
     drag->ignore();
     return true;  // no control takes a refused drop as text either
   }
   drag->setDropAction(Qt::CopyAction);
   drag->accept();
   if (event->type() == QEvent::Drop) {
-    std::vector<std::string> paths;
-    for (const QUrl& url : data->urls()) {
-      paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    }
     // Handled once the drop has returned to the file manager.
     QMetaObject::invokeMethod(
-        window_, [this, id, paths = std::move(paths)]() mutable {
+        window_, [this, id, paths = std::move(*paths)]() mutable {
           if (!blocked_) events_.DropFiles(id, std::move(paths));
         },
         Qt::QueuedConnection);
