@@ -14,7 +14,9 @@ std::string_view FlagsText(std::int32_t flags) {
 
 CConfigDlg::CConfigDlg(const FileTypeTable& table) : CDialog(IDD_CONFIG), table_(table) {}
 
-void CConfigDlg::DoDataExchange(shell::CDataExchange& dx) { DDX_Control(dx, IDC_FILE_TYPES, list_); }
+void CConfigDlg::DoDataExchange(shell::CDataExchange& dx) {
+  DDX_Control(dx, IDC_FILE_TYPES, list_);
+}
 
 bool CConfigDlg::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "cli/lexical_path.h"
 #include "ui/messages.h"
-#include "zandrel_version.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
+#include "zandrel_version.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     }
   }
   // The backend takes its own options (-platform and the like) off the command line first.
-  std::unique_ptr<zandrel::shell::Backend> backend = zandrel::shell::CreateDefaultBackend(argc, argv);
+  std::unique_ptr<zandrel::shell::Backend> backend =
+      zandrel::shell::CreateDefaultBackend(argc, argv);
   std::vector<std::string> paths;
   bool options = true;
   for (int i = 1; i < argc; ++i) {

@@ -25,10 +25,12 @@ inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
 inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
                                                    "改名 , 有"};
 
-inline constexpr std::string_view kUsage = "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
+inline constexpr std::string_view kUsage =
+    "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
 inline constexpr std::string_view kHelp =
     "Opens the Zandrel window. Type the old name and the new name, then drop files or one folder\n"
-    "onto the window: each file gets a converted copy \"$\" + its name beside it, the first folder\n"
+    "onto the window: each file gets a converted copy \"$\" + its name beside it, the first "
+    "folder\n"
     "is mirrored into a converted sibling tree. PATH... given here are dropped as soon as the\n"
     "window shows.\n"
     "\n"

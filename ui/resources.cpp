@@ -34,8 +34,7 @@ constexpr ControlTemplate kMainControls[] = {
     {kStaticId, ControlKind::kStatic, "VCppプロジェクト、ファイル名・内容の置換を行います。", 1, 7,
      163, 8, kLabel},
     {IDC_RESULT_LOG, ControlKind::kEdit, "", 1, 84, 209, 120,
-     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll |
-         S::kWantReturn},
+     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn},
     {kStaticId, ControlKind::kStatic, "①複数ソースファイルのD&D  ", 10, 60, 84, 8, kLabel},
     {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab},
     {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab},
@@ -46,8 +45,8 @@ constexpr ControlTemplate kMainControls[] = {
     {ID_HELP_FINDER, ControlKind::kPushButton, "?", 199, 31, 11, 12, kVisibleTab | S::kFlat},
     {kStaticId, ControlKind::kStatic, "->同フォルダに$ファイル名を作成", 101, 60, 109, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "->同階層に変換先フォルダを生成", 101, 70, 109, 8, kLabel},
-    {kStaticId, ControlKind::kStatic, "①か②の方法にてD&Dするとファイル変換します。", 1, 50, 167,
-     10, kLabel},
+    {kStaticId, ControlKind::kStatic, "①か②の方法にてD&Dするとファイル変換します。", 1, 50, 167, 10,
+     kLabel},
 };
 
 // Template 131: the variant prompt.

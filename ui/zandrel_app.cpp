@@ -9,8 +9,7 @@ namespace zandrel::ui {
 
 CZandrelApp::CZandrelApp() : CZandrelApp(DefaultSettingsPath()) {}
 
-CZandrelApp::CZandrelApp(std::optional<std::string> settings_path)
-    : CWinApp(ZandrelResources()) {
+CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(ZandrelResources()) {
   if (settings_path) {
     store_ = OpenSettingsStore(*settings_path).store;
     settings = LoadSettings(*store_);
@@ -40,7 +39,8 @@ const shell::MessageMap* CZandrelApp::GetMessageMap() const {
   using shell::CommandHandler;
   using shell::MessageKind;
   static const shell::MessageMapEntry kEntries[] = {
-      {MessageKind::kCommand, ID_CONFIG, ID_CONFIG, &CommandHandler<CZandrelApp, &CZandrelApp::OnConfig>},
+      {MessageKind::kCommand, ID_CONFIG, ID_CONFIG,
+       &CommandHandler<CZandrelApp, &CZandrelApp::OnConfig>},
       {MessageKind::kCommand, ID_HELP, ID_HELP, &CommandHandler<CWinApp, &CWinApp::OnHelp>},
       {MessageKind::kCommand, ID_HELP_FINDER, ID_HELP_FINDER,
        &CommandHandler<CWinApp, &CWinApp::OnHelpFinder>},

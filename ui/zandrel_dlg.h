@@ -85,7 +85,7 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   std::chrono::steady_clock::time_point started_{};
 
   std::mutex pending_mutex_;
-  DropFields pending_;         // the fields the drop showed last
+  DropFields pending_;          // the fields the drop showed last
   bool pending_dirty_ = false;  // pending_ is not in the window yet
   bool show_posted_ = false;
   std::atomic<int> shows_ = 0;  // ShowFields calls of this drop

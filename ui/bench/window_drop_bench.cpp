@@ -34,13 +34,15 @@ class Driver final : public QObject {
     if (!window->isWindow()) return false;
     const QString name = window->objectName();
     if (name == QStringLiteral("dialog102")) {
-      QMetaObject::invokeMethod(this, [this] { StartDrop(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { StartDrop(); }, Qt::QueuedConnection);
     } else if (name == QStringLiteral("dialog131")) {
       QMetaObject::invokeMethod(
           window, [window] { window->findChild<QPushButton*>(QStringLiteral("item6"))->click(); },
           Qt::QueuedConnection);
     } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-      QMetaObject::invokeMethod(box, [box] { box->accept(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          box, [box] { box->accept(); }, Qt::QueuedConnection);
     }
     return false;
   }

@@ -73,8 +73,8 @@ class Backend {
   virtual ~Backend() = default;
   // Builds the window of `dialog` with its controls, owned by `owner` (may be null).
   virtual std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog,
-                                                   const Resources& resources,
-                                                   DialogEvents& events, DialogPeer* owner) = 0;
+                                                   const Resources& resources, DialogEvents& events,
+                                                   DialogPeer* owner) = 0;
   // A modal message with an OK button only, over `owner`.
   virtual void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) = 0;
   // Opens the HTML help file at `path` in the help window; false when it cannot be read.

@@ -25,8 +25,8 @@ enum class MessageKind { kCommand, kSysCommand, kDropFiles };
 
 struct Message {
   MessageKind kind;
-  int id = 0;                 // the command id
-  DropList* drop = nullptr;   // kDropFiles
+  int id = 0;                // the command id
+  DropList* drop = nullptr;  // kDropFiles
 };
 
 class CCmdTarget;

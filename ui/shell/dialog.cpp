@@ -98,7 +98,8 @@ void CDialog::SetDlgItemText(int id, std::string bytes) {
   if (!peer_) return;
   ExchangedText& held = texts_[id];
   const auto revision = revisions_.find(id);
-  const bool unchanged = revision != revisions_.end() && revision->second == peer_->TextRevision(id);
+  const bool unchanged =
+      revision != revisions_.end() && revision->second == peer_->TextRevision(id);
   std::string more;
   // A log that only grew is appended, so a long batch does not set its whole text each line.
   if (unchanged && bytes.size() > held.bytes().size() &&

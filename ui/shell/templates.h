@@ -9,8 +9,8 @@ namespace zandrel::shell {
 // What a control of a dialog template is.
 enum class ControlKind {
   kPushButton,
-  kStatic,    // a label
-  kIcon,      // a static picture of an icon resource
+  kStatic,  // a label
+  kIcon,    // a static picture of an icon resource
   kEdit,
   kComboBox,  // a drop-down with an edit field
   kListView,

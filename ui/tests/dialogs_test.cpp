@@ -44,14 +44,26 @@ TEST(VariantPrompt, FourAnswersByButtonAndByKey) {
       {"Return at once", 0, {{Qt::Key_Return, Qt::NoModifier}}, false, 1},
       {"Space at once", 0, {{Qt::Key_Space, Qt::NoModifier}}, false, 1},
       {"Escape", 0, {{Qt::Key_Escape, Qt::NoModifier}}, false, 2},
-      {"Tab, Return", 0, {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, false, 2},
-      {"Tab twice, Return", 0,
-       {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
-       false, 6},
-      {"Tab three times, Return", 0,
-       {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier},
+      {"Tab, Return",
+       0,
+       {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+       false,
+       2},
+      {"Tab twice, Return",
+       0,
+       {{Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
         {Qt::Key_Return, Qt::NoModifier}},
-       false, 7},
+       false,
+       6},
+      {"Tab three times, Return",
+       0,
+       {{Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier}},
+       false,
+       7},
       {"Alt+F4 or the window manager's close", 0, {}, true, 2},
   };
   for (const Answer& answer : answers) {
@@ -154,8 +166,8 @@ TEST(FileTypeViewer, FlagsTexts) {
   struct Case {
     int flags;
     const char* text;
-  } cases[] = {{0, "----,  --"}, {1, "改名 ,  --"}, {2, "改名 ,  --"}, {3, "改名 , 有"},
-               {4, "改名 ,  --"}, {-1, "改名 ,  --"}};
+  } cases[] = {{0, "----,  --"}, {1, "改名 ,  --"}, {2, "改名 ,  --"},
+               {3, "改名 , 有"}, {4, "改名 ,  --"}, {-1, "改名 ,  --"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     EXPECT_EQ(FlagsText(c.flags), c.text);

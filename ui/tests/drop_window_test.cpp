@@ -33,7 +33,8 @@ class DropWindow : public ::testing::Test {
 // Counts occurrences of `needle` in `text`.
 int Count(const std::string& text, std::string_view needle) {
   int n = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -43,11 +44,15 @@ TEST_F(DropWindow, FilesDroppedAnywhereAreConvertedOnceAndNoTextIsInserted) {
     std::function<QWidget*(QWidget* window)> widget;
   } targets[] = {
       {"the window", [](QWidget* w) { return w; }},
-      {"a label", [](QWidget* w) { return static_cast<QWidget*>(w->findChildren<QLabel*>().first()); }},
+      {"a label",
+       [](QWidget* w) { return static_cast<QWidget*>(w->findChildren<QLabel*>().first()); }},
       {"the exit button", [](QWidget* w) { return Item(w, 1); }},
-      {"the to box", [](QWidget* w) { return static_cast<QWidget*>(Item<QComboBox>(w, IDC_TO)->lineEdit()); }},
-      {"the from box", [](QWidget* w) { return static_cast<QWidget*>(Item<QComboBox>(w, IDC_FROM)->lineEdit()); }},
-      {"the log pane", [](QWidget* w) { return Item<QPlainTextEdit>(w, IDC_RESULT_LOG)->viewport(); }},
+      {"the to box",
+       [](QWidget* w) { return static_cast<QWidget*>(Item<QComboBox>(w, IDC_TO)->lineEdit()); }},
+      {"the from box",
+       [](QWidget* w) { return static_cast<QWidget*>(Item<QComboBox>(w, IDC_FROM)->lineEdit()); }},
+      {"the log pane",
+       [](QWidget* w) { return Item<QPlainTextEdit>(w, IDC_RESULT_LOG)->viewport(); }},
   };
   for (const Target& target : targets) {
     SCOPED_TRACE(target.where);
@@ -62,7 +67,8 @@ TEST_F(DropWindow, FilesDroppedAnywhereAreConvertedOnceAndNoTextIsInserted) {
       ASSERT_TRUE(WaitForDrop(dialog));
       EXPECT_EQ(dialog.drops_started(), 1);
       EXPECT_EQ(dialog.releases(), 1);
-      const std::string log = Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString();
+      const std::string log =
+          Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString();
       EXPECT_EQ(Count(log, "#変換結果#"), 1) << log;
       EXPECT_EQ(Count(log, "変換終了しました"), 1) << log;
       EXPECT_EQ(log.find("file:"), std::string::npos);
@@ -95,7 +101,9 @@ TEST_F(DropWindow, ADropOfAnythingButLocalFilesIsRefusedWhole) {
 }
 
 TEST_F(DropWindow, PathsReachTheDropAsTheirBytes) {
-  const std::string name = "My\x83\x7D" "App.cpp";  // Shift-JIS bytes, not UTF-8
+  const std::string name =
+      "My\x83\x7D"
+      "App.cpp";  // Shift-JIS bytes, not UTF-8
   WriteFile(dir_ / name, "MyApp\r\n");
   CZandrelApp app(settings_);
   RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {

@@ -26,8 +26,8 @@ TEST(DialogFont, FallsBackToTheMetricCompatibleFont) {
   EXPECT_EQ(font.pixelSize(), 12);  // 9 points at 96 dpi
   // The Japanese texts have glyphs in it: none shows as a box.
   const QFontMetrics metrics(font);
-  for (const QString& text : {QStringLiteral("変換元名称"), QStringLiteral("ｷｬﾝｾﾙ"),
-                             QStringLiteral("①②←")}) {
+  for (const QString& text :
+       {QStringLiteral("変換元名称"), QStringLiteral("ｷｬﾝｾﾙ"), QStringLiteral("①②←")}) {
     for (const QChar c : text) EXPECT_TRUE(metrics.inFont(c)) << text.toStdString();
   }
 }
@@ -102,7 +102,8 @@ TEST(Templates, AboutBox) {
   CAboutDlg about;
   const int result = RunDialog(about, answerer, [&](QWidget* window) {
     CheckWindow(window, "about-100.png");
-    const auto* icon = window->findChild<QWidget*>(QStringLiteral("client"))->findChildren<QLabel*>().first();
+    const auto* icon =
+        window->findChild<QWidget*>(QStringLiteral("client"))->findChildren<QLabel*>().first();
     EXPECT_FALSE(icon->pixmap().isNull());
     about.EndDialog(2);
   });
@@ -112,7 +113,10 @@ TEST(Templates, AboutBox) {
 TEST(Templates, VariantPrompt) {
   ModalAnswerer answerer;
   CAlartDlg prompt;
-  prompt.message = "\xE3\x80\x8C" "Myapp" "\xE3\x80\x8D\r\n2 lines";
+  prompt.message =
+      "\xE3\x80\x8C"
+      "Myapp"
+      "\xE3\x80\x8D\r\n2 lines";
   RunDialog(prompt, answerer, [&](QWidget* window) {
     CheckWindow(window, "prompt-131.png");
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));

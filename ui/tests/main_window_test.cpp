@@ -75,14 +75,17 @@ struct ClosingPath {
 
 TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
   const ClosingPath paths[] = {
-      {"the exit button", [](CZandrelDlg&, QtDialogPeer& p) { Item<QPushButton>(p.window(), 1)->click(); }, true},
+      {"the exit button",
+       [](CZandrelDlg&, QtDialogPeer& p) { Item<QPushButton>(p.window(), 1)->click(); }, true},
       {"Alt+E",
        [](CZandrelDlg&, QtDialogPeer& p) {
          QTest::keyClick(p.window(), Qt::Key_E, Qt::AltModifier);
        },
        true},
       {"Return in a combo box",
-       [](CZandrelDlg&, QtDialogPeer& p) { QTest::keyClick(EditOf(p.window(), IDC_FROM), Qt::Key_Return); },
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         QTest::keyClick(EditOf(p.window(), IDC_FROM), Qt::Key_Return);
+       },
        true},
       {"Space on the exit button",
        [](CZandrelDlg&, QtDialogPeer& p) {
@@ -91,10 +94,14 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
        },
        true},
       {"Escape",
-       [](CZandrelDlg&, QtDialogPeer& p) { QTest::keyClick(EditOf(p.window(), IDC_TO), Qt::Key_Escape); },
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         QTest::keyClick(EditOf(p.window(), IDC_TO), Qt::Key_Escape);
+       },
        false},
-      {"the title bar's close box", [](CZandrelDlg&, QtDialogPeer& p) { p.window()->close(); }, false},
-      {"the system menu's close", [](CZandrelDlg& d, QtDialogPeer&) { d.OnSysCommand(shell::kScClose); }, false},
+      {"the title bar's close box", [](CZandrelDlg&, QtDialogPeer& p) { p.window()->close(); },
+       false},
+      {"the system menu's close",
+       [](CZandrelDlg& d, QtDialogPeer&) { d.OnSysCommand(shell::kScClose); }, false},
   };
   for (const ClosingPath& path : paths) {
     SCOPED_TRACE(path.how);
@@ -139,7 +146,9 @@ TEST_F(MainWindow, ReturnInTheLogPaneBreaksTheLineAndTabMovesOn) {
 }
 
 TEST_F(MainWindow, BytesThatAreNotUtf8SurviveUnlessEdited) {
-  const std::string odd = "[Rename]\r\nfrom=My\xFF\xFE" "App\r\nto=New\x81\x40Tool\r\n";
+  const std::string odd =
+      "[Rename]\r\nfrom=My\xFF\xFE"
+      "App\r\nto=New\x81\x40Tool\r\n";
   struct Case {
     const char* how;
     bool edit_to;
@@ -153,7 +162,9 @@ TEST_F(MainWindow, BytesThatAreNotUtf8SurviveUnlessEdited) {
       Item<QPushButton>(peer.window(), 1)->click();  // OK reads every control
     });
     const std::string ini = ReadFile(settings_);
-    EXPECT_EQ(ValueIn(ini, "from"), "My\xFF\xFE" "App");
+    EXPECT_EQ(ValueIn(ini, "from"),
+              "My\xFF\xFE"
+              "App");
     EXPECT_EQ(ValueIn(ini, "to"), c.edit_to ? "Bar" : "New\x81\x40Tool");
   }
 }

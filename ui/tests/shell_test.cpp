@@ -14,16 +14,16 @@ TEST(MulDiv, RoundsAsTheSystemDoes) {
   struct Case {
     int a, b, c, expected;
   } cases[] = {
-      {7, 6, 4, 11},     // 10.5 rounds up
-      {5, 6, 4, 8},      // 7.5 rounds up
-      {3, 6, 4, 5},      // 4.5 rounds up
-      {1, 1, 3, 0},      // 0.33 rounds down
-      {2, 1, 3, 1},      // 0.67 rounds up
-      {-7, 6, 4, -11},   // half away from zero
+      {7, 6, 4, 11},    // 10.5 rounds up
+      {5, 6, 4, 8},     // 7.5 rounds up
+      {3, 6, 4, 5},     // 4.5 rounds up
+      {1, 1, 3, 0},     // 0.33 rounds down
+      {2, 1, 3, 1},     // 0.67 rounds up
+      {-7, 6, 4, -11},  // half away from zero
       {7, -6, 4, -11},
       {-7, -6, 4, 11},
-      {9, 96, 72, 12},   // 9 points at 96 dpi
-      {1, 2, 0, -1},     // no divisor
+      {9, 96, 72, 12},                 // 9 points at 96 dpi
+      {1, 2, 0, -1},                   // no divisor
       {2000000000, 2, 4, 1000000000},  // no overflow in the product
   };
   for (const Case& c : cases) {
@@ -61,9 +61,10 @@ TEST(WidgetText, LineEndsAndInvalidBytes) {
   } cases[] = {
       {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n"},
       {"\xE5\xA4\x89\xE6\x8F\x9B", "\xE5\xA4\x89\xE6\x8F\x9B", "\xE5\xA4\x89\xE6\x8F\x9B"},
-      {"x\xFFy", "x\xEF\xBF\xBDy", "x\xEF\xBF\xBDy"},                  // a stray byte
-      {"\x83\x7D", "\xEF\xBF\xBD}", "\xEF\xBF\xBD}"},                    // Shift-JIS
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"x\xFFy", "x\xEF\xBF\xBDy", "x\xEF\xBF\xBDy"},  // a stray byte
+      {"\x83\x7D", "\xEF\xBF\xBD}", "\xEF\xBF\xBD}"},  // Shift-JIS
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xE5\xA4", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut sequence
       {"lone\rcr", "lone\rcr", "lone\rcr"},
   };
@@ -76,10 +77,14 @@ TEST(WidgetText, LineEndsAndInvalidBytes) {
 
 TEST(ExchangedText, KeepsBytesUntilTheTextChanges) {
   ExchangedText text;
-  const std::string bytes = "My\xFF\xFE" "App\r\n";
+  const std::string bytes =
+      "My\xFF\xFE"
+      "App\r\n";
   const std::string shown = text.Set(bytes);
   EXPECT_EQ(text.Get(shown), bytes);  // untouched: the bytes survive
-  EXPECT_EQ(text.Get(shown + "x"), "My\xEF\xBF\xBD\xEF\xBF\xBD" "App\r\nx");  // edited
+  EXPECT_EQ(text.Get(shown + "x"),
+            "My\xEF\xBF\xBD\xEF\xBF\xBD"
+            "App\r\nx");  // edited
 }
 
 TEST(ExchangedText, AppendsOnlyWhatConvertsPiecewise) {
@@ -88,9 +93,9 @@ TEST(ExchangedText, AppendsOnlyWhatConvertsPiecewise) {
     bool appended;
   } cases[] = {
       {"#a\r\n", "b\r\n", true},
-      {"#a\r", "\nb", false},    // a CR LF split between the two
-      {"#a\xFF", "b", false},    // held bytes that are not UTF-8
-      {"#a", "\xE5\xA4", false}, // a cut sequence
+      {"#a\r", "\nb", false},     // a CR LF split between the two
+      {"#a\xFF", "b", false},     // held bytes that are not UTF-8
+      {"#a", "\xE5\xA4", false},  // a cut sequence
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held + "|" + c.more);

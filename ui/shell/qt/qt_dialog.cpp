@@ -1,8 +1,5 @@
 #include "ui/shell/qt/qt_dialog.h"
 
-#include <algorithm>
-#include <optional>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +20,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
 
 #include "ui/shell/qt/qt_font.h"
 #include "ui/shell/uri_list.h"
@@ -47,12 +46,13 @@ QString WithoutMnemonic(QString text) {
 }
 
 Qt::WindowFlags FlagsOf(WindowStyle style) {
-  Qt::WindowFlags flags = Has(style, WindowStyle::kToolWindow) ? Qt::Tool
+  Qt::WindowFlags flags = Has(style, WindowStyle::kToolWindow)   ? Qt::Tool
                           : Has(style, WindowStyle::kOverlapped) ? Qt::Window
-                                                                  : Qt::Dialog;
+                                                                 : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint;
   if (Has(style, WindowStyle::kCaption)) flags |= Qt::WindowTitleHint;
-  if (Has(style, WindowStyle::kSysMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (Has(style, WindowStyle::kSysMenu))
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (Has(style, WindowStyle::kMinimizeBox)) flags |= Qt::WindowMinimizeButtonHint;
   if (Has(style, WindowStyle::kMaximizeBox)) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
@@ -171,7 +171,8 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
       auto* button = new QPushButton(text, client);
       button->setAutoDefault(Has(control.style, Style::kDefPushButton));
       button->setFlat(Has(control.style, Style::kFlat));
-      button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+      button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus
+                                                                 : Qt::ClickFocus);
       const int id = control.id;
       QObject::connect(button, &QPushButton::clicked, window_, [this, id] {
         if (!blocked_) events_.Command(id);
@@ -211,7 +212,8 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
       edit->setPlainText(text);
       edit->viewport()->setAcceptDrops(true);
       const int id = control.id;
-      QObject::connect(edit, &QPlainTextEdit::textChanged, window_, [this, id] { ++revisions_[id]; });
+      QObject::connect(edit, &QPlainTextEdit::textChanged, window_,
+                       [this, id] { ++revisions_[id]; });
       widget = edit;
       break;
     }
@@ -287,11 +289,11 @@ void QtDialogPeer::NameControls() {
       for (std::size_t k = 0; k < controls.size(); ++k) {
         const ControlTemplate& label = controls[k];
         if (label.kind != ControlKind::kStatic || label.text.empty()) continue;
-        const bool above = label.y + label.cy <= control.y &&
-                           label.x < control.x + control.cx && label.x + label.cx > control.x;
+        const bool above = label.y + label.cy <= control.y && label.x < control.x + control.cx &&
+                           label.x + label.cx > control.x;
         const bool left = label.x + label.cx <= control.x && label.y < control.y + control.cy &&
                           label.y + label.cy > control.y;
-        const int gap = above ? control.y - (label.y + label.cy)
+        const int gap = above  ? control.y - (label.y + label.cy)
                         : left ? control.x - (label.x + label.cx)
                                : 1000;
         if (gap < best) {
@@ -565,7 +567,8 @@ std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
   const QString uri_list = QStringLiteral("text/uri-list");
   if (data->hasFormat(uri_list)) {
     const QByteArray list = data->data(uri_list);
-    return LocalPathsOfUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+    return LocalPathsOfUriList(
+        std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
   }
   if (!data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
   std::vector<std::string> paths;
@@ -592,7 +595,8 @@ bool QtDialogPeer::HandleDrag(QWidget* target, QEvent* event) {
   if (event->type() == QEvent::Drop) {
     // Handled once the drop has returned to the file manager.
     QMetaObject::invokeMethod(
-        window_, [this, id, paths = std::move(*paths)]() mutable {
+        window_,
+        [this, id, paths = std::move(*paths)]() mutable {
           if (!blocked_) events_.DropFiles(id, std::move(paths));
         },
         Qt::QueuedConnection);
