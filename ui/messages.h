@@ -25,6 +25,14 @@ inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
 inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
                                                    "改名 , 有"};
 
+// The notice after a drop in which file-system calls failed, before one line per failure.
+inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
+// How many failures the notice lists; a last line counts the rest.
+inline constexpr int kFailuresListed = 10;
+inline constexpr std::string_view kMoreFailures = "ほか %d 件\r\n";
+// The notice when the settings could not be written at exit.
+inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
+
 inline constexpr std::string_view kUsage =
     "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
 inline constexpr std::string_view kHelp =

@@ -2,6 +2,7 @@
 
 #include "platform/default_platform.h"
 #include "ui/config_dlg.h"
+#include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/zandrel_dlg.h"
 
@@ -11,6 +12,7 @@ CZandrelApp::CZandrelApp() : CZandrelApp(DefaultSettingsPath()) {}
 
 CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(ZandrelResources()) {
   if (settings_path) {
+    settings_path_ = *settings_path;
     store_ = OpenSettingsStore(*settings_path).store;
     settings = LoadSettings(*store_);
   } else {
@@ -31,7 +33,12 @@ bool CZandrelApp::InitInstance() {
 }
 
 int CZandrelApp::ExitInstance() {
-  if (store_) saved = SaveSettings(*store_, settings);
+  if (!store_) return 0;
+  saved = SaveSettings(*store_, settings);
+  // The names and the table of this run would be lost without a word otherwise.
+  if (*saved == SaveResult::kFailed) {
+    shell::AfxMessageBox(std::string(ui_text::kSettingsNotSaved) + settings_path_);
+  }
   return 0;
 }
 

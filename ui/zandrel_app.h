@@ -23,7 +23,7 @@ class CZandrelApp final : public shell::CWinApp {
 
   // Runs the main window modally; returns false, so the program ends when it closes.
   bool InitInstance() override;
-  // Saves the settings; returns 0.
+  // Saves the settings, with a notice when they cannot be written; returns 0.
   int ExitInstance() override;
   const shell::MessageMap* GetMessageMap() const override;
   // Opens the file-type viewer.
@@ -35,6 +35,7 @@ class CZandrelApp final : public shell::CWinApp {
 
  private:
   std::unique_ptr<SettingsStore> store_;
+  std::string settings_path_;
 };
 
 }  // namespace zandrel::ui

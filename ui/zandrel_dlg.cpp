@@ -115,6 +115,10 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 
 void CZandrelDlg::DropEnded(DropOutcome outcome) {
   ShowPending();
+  // The log says what each file became; a failed copy or folder it does not name is said here.
+  if (const std::string failures = FailuresNotice(); !failures.empty()) {
+    shell::AfxMessageBox(failures);
+  }
   last_outcome_ = outcome;
   running_ = false;
   if (peer()) peer()->BlockInput(false);
@@ -182,7 +186,29 @@ void CZandrelDlg::UpdateBusy(int count) {
   });
 }
 
-void CZandrelDlg::ReportFailure(const Status& failure) { (void)failure; }
+void CZandrelDlg::ReportFailure(const Status& failure) {
+  std::lock_guard lock(failures_mutex_);
+  if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
+    failures_.push_back(failure.ToString());
+  } else {
+    ++more_failures_;
+  }
+}
+
+std::string CZandrelDlg::FailuresNotice() {
+  std::lock_guard lock(failures_mutex_);
+  if (failures_.empty()) return {};
+  std::string text(ui_text::kFailuresNotice);
+  for (const std::string& line : failures_) text += line + "\r\n";
+  if (more_failures_ > 0) {
+    std::string more(ui_text::kMoreFailures);
+    more.replace(more.find("%d"), 2, std::to_string(more_failures_));
+    text += more;
+  }
+  failures_.clear();
+  more_failures_ = 0;
+  return text;
+}
 
 std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question) {
   FlushPending();

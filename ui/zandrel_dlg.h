@@ -67,6 +67,8 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void FlushPending();
   void UpdateBusy(int count);
   void DropEnded(DropOutcome outcome);
+  // The notice listing what failed in the drop; "" when nothing failed.
+  std::string FailuresNotice();
 
   CZandrelApp& app_;
   CDDEdit log_pane_;
@@ -89,6 +91,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   bool pending_dirty_ = false;  // pending_ is not in the window yet
   bool show_posted_ = false;
   std::atomic<int> shows_ = 0;  // ShowFields calls of this drop
+  std::mutex failures_mutex_;
+  std::vector<std::string> failures_;  // what failed in this drop, one line each
+  int more_failures_ = 0;              // failures beyond those listed
   std::atomic<int> busy_count_ = -1;
   std::atomic<bool> busy_posted_ = false;
 };

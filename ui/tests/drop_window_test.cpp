@@ -1,9 +1,11 @@
 // Drops through the window: where they land, refusals, the prompt during a drop, a long batch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +100,31 @@ TEST_F(DropWindow, ADropOfAnythingButLocalFilesIsRefusedWhole) {
     dialog.EndDialog(2);
   });
   EXPECT_FALSE(Exists(dir_ / "$MyApp.cpp"));
+}
+
+TEST_F(DropWindow, FailedFileCallsAreNamedInANoticeAfterTheDrop) {
+  const std::string a = dir_ / "MyApp.cpp", icon = dir_ / "MyApp.ico";
+  WriteFile(a, "MyApp\r\n");
+  WriteFile(icon, "ICON");
+  // Folders where the outputs go: neither can be written.
+  ASSERT_EQ(::mkdir((dir_ / "$MyApp.cpp").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir_ / "$MyApp.ico").c_str(), 0755), 0);
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QString text;
+    answerer_.Then([&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({a, icon})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ファイル操作に失敗しました:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("$MyApp.cpp"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("$MyApp.ico"))) << text.toStdString();
+    EXPECT_GT(dialog.last_outcome()->failures, 0);
+    dialog.EndDialog(2);
+  });
 }
 
 TEST_F(DropWindow, PathsReachTheDropAsTheirBytes) {

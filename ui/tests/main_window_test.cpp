@@ -281,6 +281,25 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
   });
 }
 
+TEST_F(MainWindow, SettingsThatCannotBeWrittenGetANoticeAtExit) {
+  WriteFile(dir_ / "file", "not a folder");
+  const std::string unwritable = dir_ / "file/Zandrel.ini";
+  CZandrelApp app(unwritable);
+  QString text;
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer&) {
+    answerer_.Then([&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    dialog.EndDialog(1);
+  });
+  ASSERT_TRUE(app.saved.has_value());
+  EXPECT_EQ(*app.saved, SaveResult::kFailed);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("設定ファイルを書き込めません:")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(unwritable)));
+}
+
 TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {
   CZandrelApp app(settings_);
   app.SetHelpFilePath(dir_ / "missing.html");

@@ -423,7 +423,12 @@ bool QtDialogPeer::IsMinimized() const { return window_->isMinimized(); }
 
 void QtDialogPeer::BlockInput(bool blocked) {
   blocked_ = blocked;
-  if (!blocked) ShowBusy(-1);
+  if (blocked) {
+    window_->setCursor(Qt::BusyCursor);
+  } else {
+    window_->unsetCursor();
+    ShowBusy(-1);
+  }
 }
 
 void QtDialogPeer::ShowBusy(int count) {
