@@ -63,6 +63,10 @@ TEST_F(MainWindow, StartShowsTheNamesTheReleaseNotesAndFocusesExit) {
     EXPECT_EQ(Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString(),
               shell::ToWidgetText(ui_text::kReleaseNotes));
     EXPECT_FALSE(Item(window, 2)->isVisible()) << "the hidden Cancel button";
+    QTest::keyClick(Item(window, 1), Qt::Key_Tab);
+    EXPECT_TRUE(peer.HasFocus(IDC_RESULT_LOG)) << "Tab skips the hidden button";
+    QTest::keyClick(Item(window, IDC_RESULT_LOG), Qt::Key_Backtab);
+    EXPECT_TRUE(peer.HasFocus(1));
     dialog.EndDialog(2);
   });
 }
