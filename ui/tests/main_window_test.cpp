@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -220,6 +221,8 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
       const auto* browser = help_window->findChild<QTextBrowser*>();
       ASSERT_NE(browser, nullptr);
       EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("全置換")));
+      QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+      help_window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/help.png"));
       help_window->hide();
     }
     // A command nobody handles does nothing.
