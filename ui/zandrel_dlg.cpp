@@ -15,6 +15,7 @@ namespace {
 
 // A batch that lasts longer than this shows its running count.
 constexpr std::chrono::milliseconds kBusyAfter{500};
+constexpr std::chrono::milliseconds kBusyEvery{50};
 
 }  // namespace
 
@@ -97,6 +98,7 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   ++drops_started_;
   started_ = std::chrono::steady_clock::now();
   busy_count_ = -1;
+  next_busy_ = std::chrono::steady_clock::duration::zero();
   shows_ = 0;
   pending_ = DropFields{};
   pending_dirty_ = false;
@@ -178,8 +180,12 @@ void CZandrelDlg::Progress(int count) { UpdateBusy(count); }
 
 void CZandrelDlg::UpdateBusy(int count) {
   busy_count_ = std::max(busy_count_.load(), count);
-  if (std::chrono::steady_clock::now() - started_ < kBusyAfter) return;
-  if (busy_posted_.exchange(true)) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - started_ < kBusyAfter) return;
+  // The count is shown at most every 50 ms: the batch does not wait on the window for it.
+  const auto next = std::chrono::steady_clock::time_point(next_busy_.load());
+  if (now < next || busy_posted_.exchange(true)) return;
+  next_busy_ = (now + kBusyEvery).time_since_epoch();
   app_.backend().Post([this] {
     busy_posted_ = false;
     if (running_ && peer()) peer()->ShowBusy(busy_count_);

@@ -96,6 +96,7 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   int more_failures_ = 0;              // failures beyond those listed
   std::atomic<int> busy_count_ = -1;
   std::atomic<bool> busy_posted_ = false;
+  std::atomic<std::chrono::steady_clock::duration> next_busy_{};  // when the count may show next
 };
 
 }  // namespace zandrel::ui
