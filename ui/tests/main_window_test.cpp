@@ -76,6 +76,7 @@ struct ClosingPath {
   const char* how;
   std::function<void(CZandrelDlg&, QtDialogPeer&)> close;
   bool typed_names_saved;
+  bool type_first = true;
 };
 
 TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
@@ -113,8 +114,12 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
     WriteFile(settings_, std::string(kSettings));
     CZandrelApp app(settings_);
     RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
-      Type(peer.window(), IDC_FROM, QStringLiteral("Foo"));
-      Type(peer.window(), IDC_TO, QStringLiteral("Bar"));
+      if (path.type_first) {
+        Type(peer.window(), IDC_FROM, QStringLiteral("Foo"));
+        Type(peer.window(), IDC_TO, QStringLiteral("Bar"));
+      } else {
+        ASSERT_TRUE(peer.HasFocus(1));
+      }
       path.close(dialog, peer);
       if (peer.window()->isVisible()) {
         // A mnemonic clicks with a short animation: let it end.
@@ -172,6 +177,24 @@ TEST_F(MainWindow, BytesThatAreNotUtf8SurviveUnlessEdited) {
               "App");
     EXPECT_EQ(ValueIn(ini, "to"), c.edit_to ? "Bar" : "New\x81\x40Tool");
   }
+}
+
+TEST_F(MainWindow, NamesWiderThanTheirBoxesAreShownAndReadBackWhole) {
+  const std::string wide(40000, 'W');
+  WriteFile(settings_, "[Rename]\r\nfrom=" + wide + "\r\nto=x" + wide + "\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    EXPECT_EQ(EditOf(peer.window(), IDC_FROM)->text().size(), 40000);
+    // An edit at the end makes the window's own text the one read back.
+    QLineEdit* to = EditOf(peer.window(), IDC_TO);
+    to->setFocus();
+    to->end(false);
+    QTest::keyClick(to, Qt::Key_Y);
+    QTest::keyClick(to, Qt::Key_Return);
+    (void)dialog;
+  });
+  EXPECT_EQ(app.settings.from, wide);
+  EXPECT_EQ(app.settings.to, "x" + wide + "y");
 }
 
 TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
@@ -263,6 +286,8 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
   RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
     bool opened = false;
     QStringList items;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     answerer_.Then([&](QWidget* menu) {
       for (QAction* action : static_cast<QMenu*>(menu)->actions()) items << action->text();
       QTest::keyClick(menu, Qt::Key_A);
@@ -270,16 +295,10 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
     answerer_.Then([&](QWidget* about) {
       opened = about->objectName() == QStringLiteral("dialog100");
       QTest::keyClick(about, Qt::Key_Return);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     QTest::keyClick(Item(peer.window(), 1), Qt::Key_Space, Qt::AltModifier);
-    // The menu answers on its own loop turn: wait for the about box to have come and gone.
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (answerer_.unanswered() == 0 && !QApplication::activeModalWidget()) loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    // The menu answers on a later turn of the loop: run it until the about box has come and gone.
     loop.exec();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(items.contains(QStringLiteral("Zandrel のﾊﾞｰｼﾞｮﾝ情報(&A)...")));

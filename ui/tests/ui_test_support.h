@@ -59,6 +59,18 @@ inline QList<QUrl> LocalUrls(std::initializer_list<std::string> paths) {
   return urls;
 }
 
+// Runs the event loop until `window` is the active window; false after 10 s.
+inline bool WaitUntilActive(QWidget* window) {
+  if (window->isActiveWindow()) return true;
+  QEventLoop loop;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, [&] {
+    if (window->isActiveWindow()) loop.quit();
+  });
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return window->isActiveWindow();
+}
+
 // Runs the event loop until the window's next drop has ended; false after 120 s.
 inline bool WaitForDrop(CZandrelDlg& dialog) {
   QEventLoop loop;
@@ -82,7 +94,7 @@ inline void RunApp(CZandrelApp& app, ModalAnswerer& answerer,
     auto* dialog = dynamic_cast<CZandrelDlg*>(app.m_pMainWnd);
     ASSERT_NE(dialog, nullptr);
     // Keys reach mnemonics and the focus once the window is the active one.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(PeerOf(*dialog)->window()));
+    EXPECT_TRUE(WaitUntilActive(PeerOf(*dialog)->window()));
     body(*dialog, *PeerOf(*dialog));
     QMetaObject::invokeMethod(
         qApp,

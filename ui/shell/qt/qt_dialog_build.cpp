@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "ui/shell/qt/qt_dialog.h"
@@ -169,6 +170,8 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
       auto* combo = new QComboBox(client);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
+      // A name from the settings file is shown whole, however long.
+      combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
       combo->setEditText(text);
       const int id = control.id;
       QObject::connect(combo->lineEdit(), &QLineEdit::textChanged, window_,
