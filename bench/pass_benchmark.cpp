@@ -1,5 +1,6 @@
 // Throughput of the substitution pass: SubstituteText line by line, ConvertStream over text in
-// memory, and ConvertFileContents on a large file in the page cache.
+// memory, and ConvertFileContents on a large file in the page cache; the same text as UTF-16LE
+// through SubstituteUtf16 and ConvertUtf16Stream (rates in bytes of input).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,7 +16,9 @@
 #include "bench/synthetic_source.h"
 #include "engine/convert_file.h"
 #include "engine/convert_stream.h"
+#include "engine/convert_utf16_stream.h"
 #include "engine/substitute_text.h"
+#include "engine/substitute_utf16.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 
@@ -49,6 +52,22 @@ const std::string& CaseText(const TextCase& c) {
     SourceLines(c.from, c.lines_per_hit, kSeed).AppendBytes(text, kTextBytes);
   }
   return text;
+}
+
+// The text of `c` as UTF-16LE after its byte-order mark (the text is ASCII: one unit a byte).
+const std::string& CaseTextUtf16(const TextCase& c) {
+  static std::map<std::string_view, std::string> texts;
+  std::string& bytes = texts[c.name];
+  if (bytes.empty()) {
+    const std::string& text = CaseText(c);
+    bytes.reserve(2 * text.size() + 2);
+    bytes += "\xFF\xFE";
+    for (char byte : text) {
+      bytes += byte;
+      bytes += '\0';
+    }
+  }
+  return bytes;
 }
 
 // How many occurrences the pass should find in `text`.
@@ -114,6 +133,81 @@ void BM_ConvertStreamInMemory(benchmark::State& state, const TextCase& c) {
     state.SkipWithError("the conversion found other occurrences than those made");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
+void BM_SubstituteUtf16Lines(benchmark::State& state, const TextCase& c) {
+  const std::string& bytes = CaseTextUtf16(c);
+  const std::u16string units = [&] {
+    std::u16string u((bytes.size() - 2) / 2, u'\0');
+    std::memcpy(u.data(), bytes.data() + 2, 2 * u.size());
+    return u;
+  }();
+  std::vector<std::u16string_view> lines;
+  for (std::size_t pos = 0; pos < units.size(); pos += SourceLines::kLineBytes) {
+    lines.push_back(std::u16string_view(units).substr(pos, SourceLines::kLineBytes));
+  }
+  ScriptedDialogs dialogs;
+  const PassContext context{dialogs};
+  const StatusOr<Utf16Pattern> pattern =
+      MakeUtf16Pattern(c.to, c.from, CodePage::kUtf8, ByteOrder::kLittle);
+  if (!pattern) {
+    state.SkipWithError("no UTF-16 pattern");
+    return;
+  }
+  std::u16string out;
+  out.reserve(4 * SourceLines::kLineBytes);
+  int steps = 0;
+  for (auto _ : state) {
+    VariantState variants;
+    steps = 0;
+    for (std::u16string_view line : lines) {
+      out.clear();
+      if (SubstituteUtf16(*pattern, line, variants, steps, context, out) != PassResult::kDone) {
+        state.SkipWithError("the pass stopped");
+        return;
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  if (static_cast<std::size_t>(steps) != ExpectedHits(c, CaseText(c)) ||
+      !dialogs.questions.empty()) {
+    state.SkipWithError("the pass found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * units.size()));
+  state.counters["hits"] = steps;
+}
+
+void BM_ConvertUtf16StreamInMemory(benchmark::State& state, const TextCase& c) {
+  const std::string& bytes = CaseTextUtf16(c);
+  ScriptedDialogs dialogs;
+  const PassContext context{dialogs};
+  const StatusOr<Utf16Pattern> pattern =
+      MakeUtf16Pattern(c.to, c.from, CodePage::kUtf8, ByteOrder::kLittle);
+  if (!pattern) {
+    state.SkipWithError("no UTF-16 pattern");
+    return;
+  }
+  std::string converted;
+  converted.reserve(2 * bytes.size());
+  int steps = 0;
+  for (auto _ : state) {
+    converted.clear();
+    steps = 0;
+    MemoryInputFile in(bytes);
+    MemoryOutputFile out(converted);
+    if (ConvertUtf16Stream(in, out, *pattern, context, steps).result != StreamResult::kDone) {
+      state.SkipWithError("the conversion stopped");
+      return;
+    }
+    benchmark::DoNotOptimize(converted.data());
+  }
+  const std::size_t hits = ExpectedHits(c, CaseText(c));
+  if (static_cast<std::size_t>(steps) != hits ||
+      converted.size() != bytes.size() + 2 * (hits * c.to.size() - hits * c.from.size())) {
+    state.SkipWithError("the conversion found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
   state.counters["hits"] = steps;
 }
 
@@ -206,6 +300,14 @@ void RegisterAll() {
   for (const TextCase& c : kCases) {
     benchmark::RegisterBenchmark((std::string("ConvertStream/memory/") + c.name).c_str(),
                                  BM_ConvertStreamInMemory, c);
+  }
+  for (const TextCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("SubstituteUtf16/lines/") + c.name).c_str(),
+                                 BM_SubstituteUtf16Lines, c);
+  }
+  for (const TextCase& c : kCases) {
+    benchmark::RegisterBenchmark((std::string("ConvertUtf16Stream/memory/") + c.name).c_str(),
+                                 BM_ConvertUtf16StreamInMemory, c);
   }
   benchmark::RegisterBenchmark("Copy/memory/reference", BM_CopyReference);
   benchmark::RegisterBenchmark("ConvertFileContents/file_256MB", BM_ConvertFileContents)

@@ -43,6 +43,8 @@ class CliHost final : public DropHost {
   void ReportFailure(const Status& failure) override;
   // Counts what was left out; in a preview, prints "would skip PATH (reason)" with the plan.
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  // Prints "zandrel-cli: " and the remark on one line of stderr.
+  void Remark(const Status& remark) override { Say(remark.ToString()); }
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
 
@@ -64,8 +66,8 @@ class CliHost final : public DropHost {
   void ClearProgress();
 
   std::function<void(std::string_view)> plan_;
-  std::string site_text_;                // the site of the coming question
-  std::string site_variant_;             // and its spelling
+  std::string site_text_;                 // the site of the coming question
+  std::string site_variant_;              // and its spelling
   std::set<std::string> replace_always_;  // spellings answered A
   LeftOutTally left_out_;
   std::size_t shown_ = 0;  // bytes of the log printed so far

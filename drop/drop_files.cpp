@@ -84,6 +84,7 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     case FileClass::kConvert: {
       const ConvertResult r =
           ConvertFileContents(EngineContext{context.fs, context.host}, path, to, from);
+      if (!r.notice.ok()) context.host.Remark(r.notice);
       if (r.result == -1) {
         abandoned = true;
         return FormatText(drop_text::kAbandonedLine, {name});

@@ -32,6 +32,9 @@ class DropHost : public UserDialogs {
   // A file-system call of this drop failed; `failure` says what, where and why. The log's own
   // lines are unchanged by it.
   virtual void ReportFailure(const Status& failure) { (void)failure; }
+  // A file's contents were not converted in their own encoding; `remark` says what was done
+  // instead (converted as bytes, or copied unchanged). No failure: the drop goes on.
+  virtual void Remark(const Status& remark) { (void)remark; }
   // The drop left out `path` (a file, or a folder with all below it) for `reason`; `detail` is
   // the extension or the pattern the reason names.
   virtual void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {

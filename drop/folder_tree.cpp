@@ -180,6 +180,7 @@ class TreeWalk {
       case FileClass::kConvert: {
         const bool fresh = Vacant(new_path);
         ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
+        if (!r.notice.ok()) context_.host.Remark(r.notice);
         if (r.result < 0) {
           if (!r.failure.ok()) {
             Report(r.failure);

@@ -1,6 +1,8 @@
 #include "engine/convert_file.h"
 
 #include "engine/convert_stream.h"
+#include "engine/convert_utf16_stream.h"
+#include "engine/text_kind.h"
 #include "platform/code_page.h"
 
 namespace zandrel {
@@ -20,30 +22,91 @@ Status SameFileRefusal(const std::string& destination) {
   return Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
 }
 
+Status Notice(const std::string& source_path, const Status& why, std::string_view done) {
+  return Status(FsAction::kConvert, FsCode::kEncoding, source_path,
+                why.reason() + "; " + std::string(done));
+}
+
+// How the contents of one file were converted, and what the notice says when they were not
+// converted in their own encoding.
+struct ContentsOutcome {
+  StreamOutcome stream;
+  Status notice;
+};
+
+// Converts `in` into `out` in the encoding its first bytes tell; kUnsound (nothing more written)
+// when the text must be copied unchanged instead, with the notice's reason.
+ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, OutputFile& out,
+                                const std::string& source_path, std::string_view to,
+                                std::string_view from, const PassContext& pass, int& steps) {
+  PeekedInputFile peeked(in);
+  if (Status read = peeked.Peek(); !read.ok()) {
+    return {{StreamResult::kReadFailed, std::move(read)}, {}};
+  }
+  Pattern pattern(to, from);
+  const TextKind kind = TextKindOf(peeked.first());
+  if (kind == TextKind::kUtf32Little) {
+    const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
+    return {{StreamResult::kUnsound, why}, Notice(source_path, why, "copied unchanged")};
+  }
+  if (kind == TextKind::kBytes) return {ConvertStream(peeked, out, pattern, pass, steps), {}};
+  const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
+  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, context.fs.Rules().code_page, order);
+  if (!units) {
+    return {ConvertStream(peeked, out, pattern, pass, steps),
+            Notice(source_path, units.status(), "its UTF-16 text was converted as bytes")};
+  }
+  StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
+  Status notice;
+  if (stream.result == StreamResult::kUnsound) {
+    notice = Notice(source_path, stream.failure, "copied unchanged");
+  }
+  return {std::move(stream), std::move(notice)};
+}
+
+// The pass's context for converting the file at `file_path`.
+PassContext SiteContext(const EngineContext& context, Question question,
+                        std::string_view question_path, std::string_view file_path) {
+  PassContext pass(context.dialogs, question, question_path);
+  pass.file_path = file_path;
+  return pass;
+}
+
 }  // namespace
 
 ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
                                   std::string_view to, std::string_view from) {
   auto in = context.fs.OpenRead(source_path);
-  if (!in) return {0, in.status()};
+  if (!in) return {0, in.status(), {}};
   const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
-  if (output_path.empty()) return {0, {}};
+  if (output_path.empty()) return {0, {}, {}};
   // An output that is a link to the source would be emptied before it is read.
-  if (context.fs.SameFile(source_path, output_path)) return {0, SameFileRefusal(output_path)};
+  if (context.fs.SameFile(source_path, output_path)) return {0, SameFileRefusal(output_path), {}};
   auto out = context.fs.OpenWrite(output_path, (*in)->Permissions());
-  if (!out) return {0, out.status()};
-  Pattern pattern(to, from);
+  if (!out) return {0, out.status(), {}};
   int steps = 0;
-  StreamOutcome stream = ConvertStream(
-      **in, **out, pattern, PassContext{context.dialogs, Question::kSingleFile, {}}, steps);
+  ContentsOutcome contents =
+      ConvertContents(context, **in, **out, source_path, to, from,
+                      SiteContext(context, Question::kSingleFile, {}, source_path), steps);
+  StreamOutcome& stream = contents.stream;
   Status closed = (*out)->Close();
   in.value().reset();
-  if (stream.result == StreamResult::kDone && closed.ok()) return {steps, {}};
+  if (stream.result == StreamResult::kUnsound) {
+    // Text that cannot be converted soundly is copied byte for byte, whatever was written.
+    Status copied = context.fs.CopyFile(source_path, output_path);
+    if (copied.ok()) return {0, {}, std::move(contents.notice)};
+    context.fs.Remove(output_path);
+    return {0, std::move(copied), std::move(contents.notice)};
+  }
+  if (stream.result == StreamResult::kDone && closed.ok()) {
+    return {steps, {}, std::move(contents.notice)};
+  }
   context.fs.Remove(output_path);
   if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
-    return {-1, {}};
+    return {-1, {}, std::move(contents.notice)};
   }
-  return {0, stream.failure.ok() ? std::move(closed) : std::move(stream.failure)};
+  return {0, stream.failure.ok() ? std::move(closed) : std::move(stream.failure),
+          std::move(contents.notice)};
 }
 
 ConvertResult ConvertFileContentsInto(const EngineContext& context,
@@ -51,21 +114,29 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
                                       const std::string& source_path, std::string_view to,
                                       std::string_view from) {
   if (context.fs.SameFile(source_path, destination_path)) {
-    return {-2, SameFileRefusal(destination_path)};
+    return {-2, SameFileRefusal(destination_path), {}};
   }
   auto in = context.fs.OpenRead(source_path);
-  if (!in) return {-1, in.status()};
+  if (!in) return {-1, in.status(), {}};
   auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());
-  if (!out) return {-1, out.status()};
-  Pattern pattern(to, from);
+  if (!out) return {-1, out.status(), {}};
   int steps = 0;
-  StreamOutcome stream =
-      ConvertStream(**in, **out, pattern,
-                    PassContext{context.dialogs, Question::kFolderFile, source_path}, steps);
+  ContentsOutcome contents =
+      ConvertContents(context, **in, **out, source_path, to, from,
+                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
+  StreamOutcome& stream = contents.stream;
   Status closed = (*out)->Close();
-  if (stream.result == StreamResult::kDone && closed.ok()) return {steps, {}};
-  if (!stream.failure.ok()) return {-1, std::move(stream.failure)};
-  return {-1, stream.result == StreamResult::kDone ? std::move(closed) : Status()};
+  if (stream.result == StreamResult::kUnsound) {
+    Status copied = context.fs.CopyFile(source_path, destination_path);
+    if (copied.ok()) return {0, {}, std::move(contents.notice)};
+    return {-1, std::move(copied), std::move(contents.notice)};
+  }
+  if (stream.result == StreamResult::kDone && closed.ok()) {
+    return {steps, {}, std::move(contents.notice)};
+  }
+  if (!stream.failure.ok()) return {-1, std::move(stream.failure), std::move(contents.notice)};
+  return {-1, stream.result == StreamResult::kDone ? std::move(closed) : Status(),
+          std::move(contents.notice)};
 }
 
 }  // namespace zandrel

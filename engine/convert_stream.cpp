@@ -1,5 +1,6 @@
 #include "engine/convert_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +70,10 @@ class BlockReader {
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
                             const PassContext& context, int& steps) {
   BlockReader reader(in);
+  // Lines are counted only for dialogs that show where a question's variant was met.
+  const bool count_lines = context.dialogs.WantsVariantSites();
+  PassContext line_context = context;
+  line_context.line_number = 1;  // of the line at `counted`
   VariantState state;
   std::string converted;  // one converted line
   std::string_view lines;
@@ -78,6 +83,7 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
     }
     if (lines.empty()) return {StreamResult::kDone, {}};
     std::size_t pos = 0;
+    std::size_t counted = 0;
     while (pos < lines.size()) {
       const std::size_t hit = pattern.FindAnyCase(lines, pos);
       if (hit == std::string_view::npos) break;
@@ -94,9 +100,14 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
           return {StreamResult::kWriteFailed, std::move(written)};
         }
       }
+      if (count_lines) {
+        line_context.line_number +=
+            std::count(lines.begin() + counted, lines.begin() + line_begin, '\n');
+        counted = line_begin;
+      }
       converted.clear();
       switch (SubstituteText(pattern, lines.substr(line_begin, line_end - line_begin), state, steps,
-                             context, converted)) {
+                             count_lines ? line_context : context, converted)) {
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:
@@ -114,6 +125,8 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
         return {StreamResult::kWriteFailed, std::move(written)};
       }
     }
+    if (count_lines)
+      line_context.line_number += std::count(lines.begin() + counted, lines.end(), '\n');
   }
 }
 

@@ -12,12 +12,13 @@ enum class StreamResult {
   kAborted,
   kReadFailed,
   kWriteFailed,
+  kUnsound,  // the text is not sound in its encoding; nothing more was converted
 };
 
 // How the conversion ended, and the failure of a read or write.
 struct StreamOutcome {
   StreamResult result = StreamResult::kDone;
-  Status failure;  // set for kReadFailed and kWriteFailed
+  Status failure;  // set for kReadFailed and kWriteFailed; for kUnsound, why (kEncoding, no path)
 };
 
 // Converts `in` into `out` line by line (a line ends after its line feed; the last may have none)

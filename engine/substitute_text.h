@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/case_forms.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
@@ -12,15 +13,33 @@ namespace zandrel {
 // conversion.
 class Pattern {
  public:
+  using Unit = char;
+
   Pattern(std::string_view to, std::string_view from);
 
   const std::string& from() const { return from_; }
   const std::string& to() const { return to_; }
   const std::string& lower_to() const { return lower_to_; }
   const std::string& upper_to() const { return upper_to_; }
+  std::size_t from_size() const { return from_.size(); }
 
   // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
   std::size_t FindAnyCase(std::string_view text, std::size_t pos) const;
+  // Leftmost occurrence spelled exactly as `from` at or after `pos`; npos when none.
+  std::size_t FindExact(std::string_view text, std::size_t pos) const;
+  // The case class of an occurrence.
+  CaseClass Classify(std::string_view occurrence) const { return ClassifyCase(occurrence); }
+  // An occurrence as the bytes put into the question and the notice: itself.
+  std::string_view VariantText(std::string_view occurrence, std::string&) const {
+    return occurrence;
+  }
+  // `line` as bytes of the system code page for the site of a question, and the offset there of
+  // the unit at `at`.
+  std::string_view SiteLine(std::string_view line, std::size_t at, std::string&,
+                            std::size_t& offset) const {
+    offset = at;
+    return line;
+  }
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
@@ -50,6 +69,8 @@ struct PassContext {
   UserDialogs& dialogs;
   Question question;
   std::string_view source_path;  // put into the folder-mode question
+  std::string_view file_path;    // the file converted, for the site of a question
+  long line_number = 0;          // of the text, when the dialogs want sites; else 0
 };
 
 // How a pass ended.

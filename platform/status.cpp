@@ -15,6 +15,8 @@ std::string_view Verb(FsAction action) {
       return "create the folder";
     case FsAction::kRemove:
       return "remove";
+    case FsAction::kConvert:
+      return "convert";
   }
   return "use";
 }

@@ -5,13 +5,14 @@
 
 namespace zandrel {
 
-// What the core was doing when a file-system call failed.
+// What the core was doing when a call failed.
 enum class FsAction {
   kRead,          // opening or reading a file (a copy's source too)
   kWrite,         // creating, writing or closing a file (a copy's destination too)
   kList,          // listing a folder
   kCreateFolder,  // creating a folder
   kRemove,        // deleting a file
+  kConvert,       // converting a file's contents in their own encoding
 };
 
 // Why a call failed, as the system said it.
@@ -22,6 +23,7 @@ enum class FsCode {
   kSameFile,        // the destination is the source itself
   kNotFound,        // nothing at the path
   kSystem,          // any other refusal of the system; the reason holds its text
+  kEncoding,        // contents or names that their encoding does not allow to convert so
 };
 
 // The outcome of a file-system call: success, or the action, the path and the reason of a
@@ -53,7 +55,7 @@ class Status {
 template <typename T>
 class StatusOr {
  public:
-  StatusOr(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
+  StatusOr(T value) : value_(std::move(value)) {}          // NOLINT: a value converts implicitly
   StatusOr(Status status) : status_(std::move(status)) {}  // NOLINT: so does a failure
   bool ok() const { return status_.ok(); }
   explicit operator bool() const { return ok(); }

@@ -75,10 +75,46 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
   const std::string question =
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ";
-  EXPECT_EQ(result.err, question + question + question);
+      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] "
+      "全ファイルで全置換 ? ";
+  // Each question is preceded by the file, the line number and the line, the variant marked.
+  const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";
+  const std::string second = dir / "a.cpp" + ":1:\n    Myapp Myapp\n          ^~~~~\n";
+  EXPECT_EQ(result.err, first + question + first + question + second + question);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
   EXPECT_EQ(result.out, "#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n");
+}
+
+TEST(Cli, AnswerAReplacesTheSpellingInEveryRemainingFile) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "x\nMyApp\n\nMyapp\n");
+  WriteFile(dir / "b.cpp", "Myapp\nMyapp\n");
+  WriteFile(dir / "c.cpp", "MYapp\n");
+  const auto result = RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp",
+                                  dir / "b.cpp", dir / "c.cpp"},
+                                 "A\nn\n");
+  EXPECT_EQ(result.status, 0);
+  // Asked twice: Myapp in a.cpp (on line 4), then the other spelling MYapp in c.cpp.
+  EXPECT_NE(result.err.find(dir / "a.cpp" + ":4:\n    Myapp\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(dir / "b.cpp"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(dir / "c.cpp" + ":1:\n    MYapp\n"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(dir / "$a.cpp"), "x\nNewTool\n\nNewTool\n");
+  EXPECT_EQ(ReadFile(dir / "$b.cpp"), "NewTool\nNewTool\n");
+  EXPECT_EQ(ReadFile(dir / "$c.cpp"), "MYapp\n");
+}
+
+TEST(Cli, QuestionsInUtf16TextShowTheirLineToo) {
+  TempDir dir;
+  // "x\r\nMyapp ツ\r\n" in UTF-16LE.
+  const std::string text("\xFF\xFEx\0\r\0\n\0M\0y\0a\0p\0p\0 \0\xC4\x30\r\0\n\0", 26);
+  WriteFile(dir / "a.rc", text);
+  const auto result =
+      RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.rc"}, "y\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err.rfind(dir / "a.rc" + ":2:\n    Myapp \xE3\x83\x84\n    ^~~~~\n", 0), 0u)
+      << result.err;
+  EXPECT_EQ(ReadFile(dir / "$a.rc"),
+            std::string("\xFF\xFEx\0\r\0\n\0N\0e\0w\0T\0o\0o\0l\0 \0\xC4\x30\r\0\n\0", 30));
 }
 
 TEST(Cli, LastAnswerWithoutLineFeedCounts) {

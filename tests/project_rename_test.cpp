@@ -24,8 +24,8 @@ std::string AsciiOf(const std::string& bytes) {
   if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
   std::string text;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    const unsigned unit = static_cast<unsigned char>(bytes[i]) |
-                          static_cast<unsigned char>(bytes[i + 1]) << 8;
+    const unsigned unit =
+        static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
     text += unit < 0x80 ? static_cast<char>(unit) : '?';
   }
   return text;
@@ -44,10 +44,10 @@ TEST(ProjectRename, AVisualStudioProjectIsRenamedCompletely) {
   WriteFile(dir / "MyTool/.git/HEAD", "ref: refs/heads/main\n");
   WriteFile(dir / "MyTool/.git/description", "MyTool repository\n");
 
-  const std::vector<std::string> args = {"zandrel-cli", "--from",     "MyTool", "--to",
-                                         "NewTool",     "--answer",   "all",    "--unlisted",
-                                         "text",        "--exclude-vcs",        "--settings",
-                                         dir / "none.ini", dir / "MyTool"};
+  const std::vector<std::string> args = {
+      "zandrel-cli", "--from",     "MyTool", "--to",          "NewTool",    "--answer",
+      "all",         "--unlisted", "text",   "--exclude-vcs", "--settings", dir / "none.ini",
+      dir / "MyTool"};
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/case_forms.h"
+#include "engine/find_units.h"
+#include "engine/substitute_text.h"
+#include "engine/utf16_units.h"
+#include "platform/code_page.h"
+#include "platform/status.h"
+
+namespace zandrel {
+
+// `from` and `to` as UTF-16 units in the byte order of one text, with their case forms, computed
+// once per file. Letters are the units A-Z and a-z.
+class Utf16Pattern {
+ public:
+  using Unit = char16_t;
+
+  Utf16Pattern() = default;
+
+  const std::u16string& to() const { return to_; }
+  const std::u16string& lower_to() const { return lower_to_; }
+  const std::u16string& upper_to() const { return upper_to_; }
+  std::size_t from_size() const { return exact_.size(); }
+  bool swapped() const { return swapped_; }
+
+  // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
+  std::size_t FindAnyCase(std::u16string_view text, std::size_t pos) const {
+    return any_case_.Find(text, pos);
+  }
+  // Leftmost occurrence spelled exactly as `from` at or after `pos`; npos when none.
+  std::size_t FindExact(std::u16string_view text, std::size_t pos) const {
+    return exact_.Find(text, pos);
+  }
+  CaseClass Classify(std::u16string_view occurrence) const {
+    return ClassifyUnits(occurrence, swapped_);
+  }
+  // An occurrence as bytes of the system code page for the question and the notice: the bytes of
+  // `from` with each of its letters in the case the occurrence has.
+  std::string_view VariantText(std::u16string_view occurrence, std::string& buffer) const;
+  // `line` as bytes for the site of a question: ASCII units as they are, other characters in
+  // UTF-8 where that is the code page and as '?' elsewhere, the variant at `at` as VariantText
+  // spells it; `offset` is where it lands.
+  std::string_view SiteLine(std::u16string_view line, std::size_t at, std::string& buffer,
+                            std::size_t& offset) const;
+
+ private:
+  friend StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,
+                                                 CodePage code_page, ByteOrder order);
+
+  std::u16string to_, lower_to_, upper_to_;
+  UnitNeedle any_case_, exact_;
+  bool swapped_ = false;
+  CodePage code_page_ = CodePage::kUtf8;
+  std::string from_bytes_;
+  // The letters of `from`: their places among its bytes and among its units, pairwise.
+  std::vector<std::size_t> letter_bytes_, letter_units_;
+};
+
+// The pattern for text in `order` from `from` and `to`, bytes of `code_page`; a kConvert /
+// kEncoding failure (without a path) when either is no text of the code page.
+StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,
+                                        CodePage code_page, ByteOrder order);
+
+// The pass of SubstituteText over UTF-16 units instead of bytes: the same steps, questions,
+// answers, state and stops; the variant is named in the question by its bytes (see VariantText).
+PassResult SubstituteUtf16(const Utf16Pattern& pattern, std::u16string_view text,
+                           VariantState& state, int& steps, const PassContext& context,
+                           std::u16string& out);
+
+}  // namespace zandrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// What the first bytes of a file say about its text.
+enum class TextKind {
+  kBytes,        // no byte-order mark: bytes of the system code page
+  kUtf16Little,  // FF FE
+  kUtf16Big,     // FE FF
+  kUtf32Little,  // FF FE 00 00: UTF-32, which is not converted
+};
+
+// The kind of text that begins with `first` (the file's first kTextKindBytes bytes, fewer when
+// it is shorter).
+inline constexpr std::size_t kTextKindBytes = 4;
+TextKind TextKindOf(std::string_view first);
+
+// A file read after its first bytes were taken to learn its kind: those bytes, then the rest.
+class PeekedInputFile final : public InputFile {
+ public:
+  explicit PeekedInputFile(InputFile& in) : in_(in) {}
+
+  // Reads the first bytes; the read's failure when one fails.
+  Status Peek();
+  std::string_view first() const { return first_; }
+
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override;
+  unsigned Permissions() const override { return in_.Permissions(); }
+
+ private:
+  InputFile& in_;
+  std::string first_;
+  std::size_t replayed_ = 0;
+};
+
+}  // namespace zandrel

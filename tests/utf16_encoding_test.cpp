@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/text_kind.h"
+#include "platform/text_encoding.h"
+
+namespace zandrel {
+namespace {
+
+TEST(TextEncoding, DecodesTheCodePagesAndRefusesWhatIsNoText) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    CodePage code_page;
+    std::optional<std::u16string> units;
+  } cases[] = {
+      {"ASCII", "MyApp", CodePage::kUtf8, u"MyApp"},
+      {"UTF-8 of two, three and four bytes", "\xC3\xA9\xE3\x82\xA2\xF0\x9F\x98\x80",
+       CodePage::kUtf8, u"éア😀"},
+      {"the highest character", "\xF4\x8F\xBF\xBF", CodePage::kUtf8, u"\U0010FFFF"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", CodePage::kUtf8, std::nullopt},
+      {"an overlong slash", "\xE0\x80\xAF", CodePage::kUtf8, std::nullopt},
+      {"an encoded surrogate", "\xED\xB0\x80", CodePage::kUtf8, std::nullopt},
+      {"a cut sequence", "a\xE3\x82", CodePage::kUtf8, std::nullopt},
+      {"a stray trail byte", "\x80", CodePage::kUtf8, std::nullopt},
+      {"Shift-JIS kana, a half-width kana and ASCII", "\x83\x41\xB1Z", CodePage::kShiftJis,
+       u"アｱZ"},
+      {"Shift-JIS backslash and tilde stay ASCII", "\\~", CodePage::kShiftJis, u"\\~"},
+      {"a Windows extension of code page 932", "\x87\x40", CodePage::kShiftJis, u"①"},
+      {"a lead byte without its trail", "\x83", CodePage::kShiftJis, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(DecodeText(c.bytes, c.code_page), c.units);
+  }
+  EXPECT_EQ(EncodeUtf8(u"aé😀"), "a\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(EncodeUtf8(std::u16string(1, char16_t{0xD800})), std::nullopt);
+}
+
+TEST(TextKind, TheByteOrderMarkDecides) {
+  const struct {
+    std::string first;
+    TextKind kind;
+  } cases[] = {
+      {"", TextKind::kBytes},
+      {"\xFF", TextKind::kBytes},
+      {"\xFF\xFE", TextKind::kUtf16Little},
+      {"\xFE\xFF", TextKind::kUtf16Big},
+      {std::string("\xFF\xFE\0", 3), TextKind::kUtf16Little},
+      {std::string("\xFF\xFE\0\0", 4), TextKind::kUtf32Little},
+      {std::string("\0\0\xFE\xFF", 4), TextKind::kBytes},
+      {"\xEF\xBB\xBF", TextKind::kBytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.first));
+    EXPECT_EQ(TextKindOf(c.first), c.kind);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
