@@ -23,11 +23,6 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return g_app; }
 
-int CWinApp::Run(int& argc, char** argv) {
-  owned_backend_ = CreateDefaultBackend(argc, argv);
-  return Run(*owned_backend_);
-}
-
 int CWinApp::Run(Backend& backend) {
   backend_ = &backend;
   InitInstance();

@@ -21,9 +21,7 @@ class CWinApp : public CCmdTarget {
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 
-  // Starts the backend (unless one is given), then InitInstance and ExitInstance; returns
-  // ExitInstance's result.
-  int Run(int& argc, char** argv);
+  // Runs InitInstance and ExitInstance over `backend`; returns ExitInstance's result.
   int Run(Backend& backend);
   // Returns false: the program ends when its main window closes.
   virtual bool InitInstance() { return false; }
@@ -48,7 +46,6 @@ class CWinApp : public CCmdTarget {
 
  private:
   const Resources& resources_;
-  std::unique_ptr<Backend> owned_backend_;
   Backend* backend_ = nullptr;
   std::string help_path_;
 };
