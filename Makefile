@@ -4,6 +4,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
 .PHONY: all deps release dev demo run install package test bench fuzz fuzz-build fuzz-smoke clean
+.PHONY: windows windows-x86 test-windows bench-windows
 
 all: release
 
@@ -50,6 +51,24 @@ fuzz-smoke: fuzz-build
 	scratch=$$(mktemp -d) && cp -r fuzz/corpus/. "$$scratch" && \
 	  FUZZ_SECONDS=5 FUZZ_CORPUS="$$scratch" scripts/fuzz build/fuzz; \
 	  status=$$?; rm -rf "$$scratch"; exit $$status
+
+# Windows, cross-built with mingw-w64: x86_64 programs and tests, and the i686 programs.
+windows: deps
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+windows-x86: deps
+	cmake --preset windows-x86
+	cmake --build --preset windows-x86 -j $(JOBS)
+
+# The Windows tests under Wine, in a headless prefix of their own (build/windows/wine), with
+# ja_JP.UTF-8 (code page 932); the i686 build must link too.
+test-windows: windows windows-x86
+	WINEPREFIX=$(CURDIR)/build/windows/wine scripts/wine-run cmd /c exit
+	ctest --preset windows -j $(JOBS)
+
+bench-windows: windows release
+	scripts/bench-windows build/windows build/bin
 
 clean:
 	rm -rf build

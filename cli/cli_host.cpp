@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <csignal>
 
+#include "cli/console_output.h"
 #include "cli/messages.h"
 #include "cli/variant_site_text.h"
 
 namespace zandrel {
 namespace {
 
-void Put(std::FILE* f, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), f); }
+void Put(std::FILE* f, std::string_view bytes) { WriteText(f, bytes); }
 
 // One line of `in` without its line end; false when the input ends (or fails) before any byte.
 bool ReadLine(std::FILE* in, std::string& line) {
@@ -104,7 +105,9 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   std::fflush(out_);
   // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
   // the process with a half-written output.
+#ifdef SIGHUP
   std::signal(SIGHUP, SIG_IGN);
+#endif
   std::string line;
   for (;;) {
     Put(err_, site_text);

@@ -2,12 +2,15 @@
 
 #include <string_view>
 
+#include "platform/system_text.h"
+
 namespace zandrel::cli_text {
 
 inline constexpr std::string_view kProgram = "zandrel-cli";
 inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
-inline constexpr std::string_view kAnswerPrompt =
-    "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ";
+// In the system code page, like the questions it follows.
+inline const std::string_view kAnswerPrompt =
+    SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]... [--exclude-vcs]\n"

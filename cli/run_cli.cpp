@@ -1,7 +1,5 @@
 #include "cli/run_cli.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/absolute_paths.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
-#include "cli/lexical_path.h"
 #include "cli/messages.h"
 #include "drop/drop_files.h"
 #include "platform/default_platform.h"
@@ -59,16 +57,6 @@ int UsageError(std::FILE* err, std::string_view message) {
                cli_text::kProgram.data(), static_cast<int>(message.size()), message.data(),
                static_cast<int>(cli_text::kUsage.size()), cli_text::kUsage.data());
   return kUsageError;
-}
-
-// The current folder; nullopt when the system cannot tell it (it was removed, say).
-std::optional<std::string> CurrentFolder() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
 }
 
 // The file-type table of the settings file at `path`, or of the user's settings file when `path`
@@ -186,18 +174,16 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     return Finished(0, out, err);
   }
 
-  std::vector<std::string> paths = options.paths;
-  const bool relative = std::any_of(paths.begin(), paths.end(),
-                                    [](const std::string& path) { return path[0] != '/'; });
-  const std::optional<std::string> current = relative ? CurrentFolder() : std::string("/");
-  if (!current) {
+  std::string reason;
+  const std::optional<std::vector<std::string>> absolute = AbsolutePaths(options.paths, reason);
+  if (!absolute) {
     std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
                  cli_text::kNoticePrefix.data(),
                  static_cast<int>(cli_text::kNoCurrentFolder.size()),
-                 cli_text::kNoCurrentFolder.data(), std::strerror(errno));
+                 cli_text::kNoCurrentFolder.data(), reason.c_str());
     return kFailed;
   }
-  for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);
+  const std::vector<std::string>& paths = *absolute;
   // A path that names nothing is an error before anything is done (one too long for a drop is
   // the drop's to refuse).
   bool missing = false;

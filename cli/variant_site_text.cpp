@@ -27,7 +27,10 @@ std::string Spaces(std::string_view text) {
 
 std::string VariantSiteText(const VariantSite& site, SiteMarking marking) {
   std::string text(site.file);
-  if (site.line_number > 0) text += ":" + std::to_string(site.line_number);
+  if (site.line_number > 0) {
+    text += ':';
+    text += std::to_string(site.line_number);
+  }
   text += ":\n";
   std::string_view line = site.line;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -41,7 +44,7 @@ std::string VariantSiteText(const VariantSite& site, SiteMarking marking) {
   const std::string_view occurrence = line.substr(at, length);
   const std::string_view after = line.substr(at + length, end - at - length);
   const std::string_view head = begin > 0 ? "    ..." : "    ";
-  text += head;
+  text.append(head);
   text += before;
   if (marking == SiteMarking::kColour) {
     text += "\x1b[1;31m";
@@ -54,8 +57,12 @@ std::string VariantSiteText(const VariantSite& site, SiteMarking marking) {
   if (end < line.size()) text += "...";
   text += '\n';
   if (marking == SiteMarking::kCaret) {
-    text += std::string(head.size(), ' ') + Spaces(before) + "^" +
-            std::string(length > 0 ? length - 1 : 0, '~') + "\n";
+    std::string caret(head.size(), ' ');
+    caret += Spaces(before);
+    caret += '^';
+    caret.append(length > 0 ? length - 1 : 0, '~');
+    caret += '\n';
+    text += caret;
   }
   return text;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/find_bytes.h"
+#include "engine/memory_search.h"
 
 namespace zandrel {
 namespace {
@@ -34,7 +35,7 @@ class BlockReader {
       if (nl != nullptr || at_end_) {
         std::size_t stop = end_;
         if (nl != nullptr) {
-          const void* last = ::memrchr(buffer_.get(), '\n', end_);
+          const void* last = FindLastByte(buffer_.get(), end_, '\n');
           stop = static_cast<const char*>(last) - buffer_.get() + 1;
         }
         lines = std::string_view(buffer_.get(), stop);
@@ -89,7 +90,7 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
       if (hit == std::string_view::npos) break;
       // Lines before the candidate's line hold no occurrence: pass them on unchanged.
       std::size_t line_begin = pos;
-      if (const void* nl = ::memrchr(lines.data() + pos, '\n', hit - pos)) {
+      if (const void* nl = FindLastByte(lines.data() + pos, hit - pos, '\n')) {
         line_begin = static_cast<const char*>(nl) - lines.data() + 1;
       }
       const void* nl = std::memchr(lines.data() + hit, '\n', lines.size() - hit);

@@ -1,10 +1,12 @@
 #include "engine/find_bytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
 #include "engine/case_forms.h"
+#include "engine/memory_search.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,7 +16,7 @@ namespace zandrel {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-// Needles up to this length go through the vector filter; longer ones through memmem, whose
+// Needles up to this length go through the vector filter; longer ones through SearchMemory, whose
 // running time stays linear whatever the text.
 constexpr std::size_t kShortNeedle = 32;
 
@@ -35,7 +37,7 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
                       std::size_t k, bool fold) {
   const char first = needle[0], last = needle[k - 1];
   const bool fold_first = fold && IsUpperLetter(first);
-  const bool fold_last = fold && IsUpperLetter(last);
+  [[maybe_unused]] const bool fold_last = fold && IsUpperLetter(last);  // vector path only
   std::size_t i = pos;
 #if defined(__SSE2__)
   const __m128i first_value = _mm_set1_epi8(static_cast<char>(fold_first ? first | 0x20 : first));
@@ -52,7 +54,7 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
   };
   auto check = [&](std::size_t at, unsigned mask) -> std::size_t {
     for (; mask != 0; mask &= mask - 1) {
-      const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(mask));
       if (k <= 2 || Equal(s + hit + 1, needle + 1, k - 2, fold)) return hit;
     }
     return npos;
@@ -81,8 +83,8 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
   const std::size_t n = haystack.size(), k = needle.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
   if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, needle.data(), k, false);
-  const void* hit = ::memmem(haystack.data() + pos, n - pos, needle.data(), k);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data()) : npos;
+  const char* hit = SearchMemory(haystack.data() + pos, n - pos, needle.data(), k);
+  return hit ? static_cast<std::size_t>(hit - haystack.data()) : npos;
 }
 
 std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle, std::size_t pos) {
@@ -97,8 +99,8 @@ std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle
     const std::size_t length = std::min(size, n - start);
     if (window.size() < length) window.resize(length);
     UpperBytes(haystack.data() + start, length, window.data());
-    const void* hit = ::memmem(window.data(), length, upper_needle.data(), k);
-    if (hit) return start + static_cast<std::size_t>(static_cast<const char*>(hit) - window.data());
+    const char* hit = SearchMemory(window.data(), length, upper_needle.data(), k);
+    if (hit) return start + static_cast<std::size_t>(hit - window.data());
     if (start + length == n) return npos;
   }
 }

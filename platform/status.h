@@ -23,7 +23,7 @@ enum class FsCode {
   kSameFile,        // the destination is the source itself
   kNotFound,        // nothing at the path
   kSystem,          // any other refusal of the system; the reason holds its text
-  kEncoding,        // contents or names that their encoding does not allow to convert so
+  kEncoding,        // text whose encoding does not allow the conversion; the reason says why
 };
 
 // The outcome of a file-system call: success, or the action, the path and the reason of a
@@ -55,7 +55,7 @@ class Status {
 template <typename T>
 class StatusOr {
  public:
-  StatusOr(T value) : value_(std::move(value)) {}          // NOLINT: a value converts implicitly
+  StatusOr(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
   StatusOr(Status status) : status_(std::move(status)) {}  // NOLINT: so does a failure
   bool ok() const { return status_.ok(); }
   explicit operator bool() const { return ok(); }

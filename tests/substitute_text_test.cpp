@@ -6,6 +6,7 @@
 
 #include "engine/case_forms.h"
 #include "engine/format_text.h"
+#include "platform/system_text.h"
 #include "platform/testing/scripted_dialogs.h"
 
 namespace zandrel {
@@ -91,7 +92,8 @@ TEST(SubstituteText, QuestionNamesTheVariant) {
   std::string out;
   SubstituteText(pattern, "Myapp", state, steps, PassContext{dialogs}, out);
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0], "入力値以外の'Myapp'も変換しますか？");
+  // The program's texts are in the system code page (Shift-JIS on a Japanese Windows).
+  EXPECT_EQ(dialogs.questions[0], SystemText("入力値以外の'Myapp'も変換しますか？"));
 
   ScriptedDialogs folder_dialogs({6});
   VariantState fresh;
@@ -99,7 +101,8 @@ TEST(SubstituteText, QuestionNamesTheVariant) {
                  PassContext{folder_dialogs, Question::kFolderFile, "/w/src/a.cpp"}, out);
   ASSERT_EQ(folder_dialogs.questions.size(), 1u);
   EXPECT_EQ(folder_dialogs.questions[0],
-            "変換元ファイル/w/src/a.cppにて\r\n入力値以外の'Myapp'も変換しますか？");
+            std::string(SystemText("変換元ファイル")) + "/w/src/a.cpp" +
+                std::string(SystemText("にて\r\n入力値以外の'Myapp'も変換しますか？")));
 }
 
 TEST(SubstituteText, ReplaceAllCarriesAcrossLinesAndAbortsOnAnotherVariant) {
@@ -117,8 +120,10 @@ TEST(SubstituteText, ReplaceAllCarriesAcrossLinesAndAbortsOnAnotherVariant) {
   EXPECT_EQ(SubstituteText(pattern, "MyApp myAPP\n", state, steps, PassContext{dialogs}, out),
             PassResult::kAborted);
   ASSERT_EQ(dialogs.notices.size(), 1u);
-  EXPECT_EQ(dialogs.notices[0],
-            "さらに異なる文字列myAPPを検出しました。\r\n..が現在対応できませんので中断します");
+  EXPECT_EQ(
+      dialogs.notices[0],
+      std::string(SystemText("さらに異なる文字列")) + "myAPP" +
+          std::string(SystemText("を検出しました。\r\n..が現在対応できませんので中断します")));
 }
 
 TEST(SubstituteText, LongLinesAndLongNamesAreWhole) {

@@ -51,6 +51,10 @@ TEST(Utf16Cli, ConvertsADroppedFileAndCopiesUnsoundTextUnchanged) {
   EXPECT_EQ(result.out,
             "#変換結果#\nMyApp.rc->$MyApp.rc 2個変換しました\nbad.rc->$bad.rc "
             "未変換\n変換終了しました\n");
+  EXPECT_EQ(result.err, "zandrel-cli: cannot convert " + dir / "bad.rc" +
+                            ": UTF-16 text out of step at byte 24 (a byte missing or extra, or "
+                            "the other byte order); copied unchanged\n");
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadFile(dir / "$MyApp.rc"), Utf16Bytes(kNewRc, kLe));
   EXPECT_EQ(ReadFile(dir / "$bad.rc"), unsound);
 }

@@ -4,7 +4,7 @@
 
 #include "engine/convert_file.h"
 #include "platform/forwarding_file_system.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -104,13 +104,14 @@ std::vector<FileCase> Cases() {
 class Utf16FileTest : public ::testing::Test {
  protected:
   TempDir dir;
-  PosixFileSystem posix;
+  const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+  FileSystem& real = *system;
 };
 
 TEST_F(Utf16FileTest, DroppedFilesAndTreeFilesAreConvertedInTheirEncoding) {
   for (const FileCase& c : Cases()) {
     SCOPED_TRACE(c.label);
-    CodePageFileSystem fs(posix, c.code_page);
+    CodePageFileSystem fs(real, c.code_page);
     const std::string source = dir / "app.rc";
     WriteFile(source, c.input);
     WriteFile(dir / "$app.rc", "old content to be replaced");
@@ -156,14 +157,14 @@ TEST_F(Utf16FileTest, StopsAreThoseOfByteText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ScriptedDialogs dialogs(c.answers);
-    EXPECT_EQ(ConvertFileContents(EngineContext{posix, dialogs}, source, "NewTool", "MyApp").result,
+    EXPECT_EQ(ConvertFileContents(EngineContext{real, dialogs}, source, "NewTool", "MyApp").result,
               -1);
     EXPECT_FALSE(Exists(dir / "res/$app.rc"));
     EXPECT_EQ(dialogs.notices.size(), c.notices);
 
     ScriptedDialogs tree_dialogs(c.answers);
     const std::string destination = dir / "mirror.rc";
-    EXPECT_EQ(ConvertFileContentsInto(EngineContext{posix, tree_dialogs}, destination, source,
+    EXPECT_EQ(ConvertFileContentsInto(EngineContext{real, tree_dialogs}, destination, source,
                                       "NewTool", "MyApp")
                   .result,
               -1);
@@ -197,7 +198,7 @@ TEST_F(Utf16FileTest, LinesAcrossBlocksAndUnsoundTextFarIn) {
   WriteFile(dir / "big.rc", input);
   ScriptedDialogs dialogs;
   const ConvertResult r =
-      ConvertFileContents(EngineContext{posix, dialogs}, dir / "big.rc", "NewTool", "MyApp");
+      ConvertFileContents(EngineContext{real, dialogs}, dir / "big.rc", "NewTool", "MyApp");
   EXPECT_EQ(r.result, expected_steps);
   EXPECT_TRUE(ReadFile(dir / "$big.rc") == Utf16Bytes(expected_text, kBe) + kOdd);
 
@@ -205,7 +206,7 @@ TEST_F(Utf16FileTest, LinesAcrossBlocksAndUnsoundTextFarIn) {
   const std::string lost = input.substr(0, (3u << 20) + 1) + input.substr((3u << 20) + 2);
   WriteFile(dir / "lost.rc", lost);
   const ConvertResult copied =
-      ConvertFileContents(EngineContext{posix, dialogs}, dir / "lost.rc", "NewTool", "MyApp");
+      ConvertFileContents(EngineContext{real, dialogs}, dir / "lost.rc", "NewTool", "MyApp");
   EXPECT_EQ(copied.result, 0);
   EXPECT_FALSE(copied.notice.ok());
   EXPECT_TRUE(ReadFile(dir / "$lost.rc") == lost);
@@ -230,7 +231,7 @@ TEST_F(Utf16FileTest, FailuresKeepTheirReasonAndLeaveNoOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     WriteFile(dir / "app.rc", c.input);
-    FaultyFileSystem fs(posix);
+    FaultyFileSystem fs(real);
     fs.FailOp(c.op, c.nth, /*sticky=*/true);
     ScriptedDialogs dialogs;
     const ConvertResult single =
@@ -241,7 +242,7 @@ TEST_F(Utf16FileTest, FailuresKeepTheirReasonAndLeaveNoOutput) {
     EXPECT_EQ(single.notice.ok(), !c.notice);
     EXPECT_FALSE(Exists(dir / "$app.rc"));
 
-    FaultyFileSystem tree_fs(posix);
+    FaultyFileSystem tree_fs(real);
     tree_fs.FailOp(c.op, c.nth, /*sticky=*/true);
     const ConvertResult into = ConvertFileContentsInto(
         EngineContext{tree_fs, dialogs}, dir / "mirror.rc", dir / "app.rc", "NewTool", "MyApp");

@@ -109,8 +109,11 @@ TEST_P(FileSystemContract, ListsAWholeFolderSortedByBytes) {
   ASSERT_TRUE(listed) << listed.status().ToString();
   std::vector<std::string> names;
   for (const FolderEntry& entry : *listed) names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"0", "B.txt", "_x", "a", "a.txt", "b.txt", "sub",
-                                             "\xE3\x82\xA2.txt"}));
+  std::vector<std::string> expected{"0",     "B.txt", "_x",  "a",
+                                    "a.txt", "b.txt", "sub", "\xE3\x82\xA2.txt"};
+  // Where case is ignored, B.txt was written into b.txt, which keeps its first spelling.
+  if (GetParam().names_ignore_case) expected.erase(expected.begin() + 1);
+  EXPECT_EQ(names, expected);
   for (const FolderEntry& entry : *listed) {
     SCOPED_TRACE(entry.name);
     EXPECT_EQ(entry.kind, entry.name == "sub" ? EntryKind::kFolder : EntryKind::kFile);

@@ -20,6 +20,8 @@ struct FileSystemUnderTest {
   bool keeps_permissions = true;
   // Makes a symbolic link at `link` to `target`; null when the platform test cannot.
   std::function<bool(const std::string& target, const std::string& link)> make_symlink;
+  // Whether names that differ only in ASCII case name one file (Windows).
+  bool names_ignore_case = false;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,

@@ -78,7 +78,11 @@ std::string EnvironmentBlock(const std::vector<std::string>& additions) {
     for (char& c : name) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
     entries[name] = entry;
   };
-  if (char* current = ::GetEnvironmentStringsA()) {
+  // mingw-w64 names the narrow call without its A, and UNICODE maps that name to the wide one.
+#ifdef GetEnvironmentStrings
+#undef GetEnvironmentStrings
+#endif
+  if (char* current = ::GetEnvironmentStrings()) {
     for (const char* e = current; *e != '\0'; e += std::strlen(e) + 1) add(e);
     ::FreeEnvironmentStringsA(current);
   }

@@ -1,0 +1,45 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/run_cli.h"
+#include "platform/win32/wide_text.h"
+
+// zandrel-cli on Windows: the arguments are taken from the wide command line and spelled in the
+// system code page; one that the code page cannot spell is a usage error, never a guess.
+int main() {
+  // The log and the answers are bytes: no "\r" added, no end of input at 0x1A.
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  const unsigned code_page = zandrel::SystemCodePage();
+  int argc = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  if (wide == nullptr) {
+    std::fputs("zandrel-cli: cannot read the command line\n", stderr);
+    return 2;
+  }
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    std::optional<std::string> bytes = zandrel::BytesOf(wide[i], code_page);
+    if (!bytes) {
+      const std::string shown = zandrel::ShownBytesOf(wide[i], code_page);
+      std::fprintf(stderr, "zandrel-cli: the argument %s cannot be spelled in code page %u\n",
+                   shown.c_str(), code_page);
+      ::LocalFree(wide);
+      return 2;
+    }
+    arguments.push_back(std::move(*bytes));
+  }
+  ::LocalFree(wide);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  return zandrel::RunCli(argc, argv.data(), stdin, stdout, stderr);
+}
