@@ -1,9 +1,10 @@
 # The two set-up commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all deps release dev demo test bench fuzz fuzz-build fuzz-smoke clean windows
-.PHONY: windows-x86 test-windows bench-windows
+.PHONY: all deps release dev demo run install package test bench fuzz fuzz-build fuzz-smoke clean
+.PHONY: windows windows-x86 test-windows bench-windows
 
 all: release
 
@@ -21,11 +22,22 @@ dev: deps
 demo: release
 	scripts/demo build/bin/zandrel-cli examples/MyApp
 
+run: release
+	build/bin/zandrel
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+package: release
+	cd build/release && cpack -G DEB
+	@ls build/release/*.deb
+
 test: dev
 	ctest --preset dev -j $(JOBS)
 
 bench: release
 	scripts/bench build/release
+	scripts/bench-window build/release
 
 fuzz-build: deps
 	cmake --preset fuzz

@@ -100,24 +100,29 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
     return entry.path + (entry.folder ? std::string(1, fs.Rules().separator) : "") +
            (!entry.folder && entry.path == outcome.partial ? " (half-written)" : "");
   };
+  // A path the batch wrote twice (two sources with one new name) counts once.
+  std::vector<CreatedEntry> created;
+  std::set<std::string> seen;
+  for (const CreatedEntry& entry : outcome.created) {
+    if (seen.insert(entry.path).second) created.push_back(entry);
+  }
   if (!outcome.partial.empty() && !outcome.partial_created) {
     host.Say("half-written " + outcome.partial + " (it existed before; it is kept)");
   }
   if (!remove) {
-    if (outcome.created.empty()) {
+    if (created.empty()) {
       host.Say("the stopped batch created nothing");
       return;
     }
-    host.Say("the stopped batch created " + std::to_string(outcome.created.size()) +
+    host.Say("the stopped batch created " + std::to_string(created.size()) +
              " files and folders (--remove-partial removes them):");
-    for (const CreatedEntry& entry : outcome.created) host.Say("  " + marked(entry));
+    for (const CreatedEntry& entry : created) host.Say("  " + marked(entry));
     return;
   }
   int removed = 0;
-  for (auto it = outcome.created.rbegin(); it != outcome.created.rend(); ++it) {
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
     const auto now = fs.QueryEntry(it->path);
-    if (!now || now->id != it->id ||
-        (now->kind == EntryKind::kFolder) != it->folder) {
+    if (!now || now->id != it->id || (now->kind == EntryKind::kFolder) != it->folder) {
       host.Say("kept " + it->path + ": it changed after this batch made it");
       continue;
     }
@@ -129,8 +134,8 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
       host.ReportFailure(gone);
     }
   }
-  host.Say("removed " + std::to_string(removed) + " of the " +
-           std::to_string(outcome.created.size()) + " files and folders the batch created");
+  host.Say("removed " + std::to_string(removed) + " of the " + std::to_string(created.size()) +
+           " files and folders the batch created");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct Level {
   std::string path;
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
+  std::string fresh_mirror;  // its new folder, when this batch created it (else empty)
 };
 
 class TreeWalk {
@@ -106,10 +107,12 @@ class TreeWalk {
   void EnterFolder(const std::string& path) {
     auto entries = context_.fs.ListFolder(path);
     std::string new_path;
+    std::string fresh_mirror;
     if (NewPath(path, new_path)) {
       // An existing folder is mirrored into as it is.
       if (const Status made = context_.fs.CreateFolder(new_path); made.ok()) {
         Remember(new_path, true, true);
+        fresh_mirror = new_path;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
       } else if (levels_.empty()) {
@@ -118,7 +121,7 @@ class TreeWalk {
       context_.host.Progress(++count_);
     }
     if (entries) {
-      levels_.push_back({path, std::move(*entries), 0});
+      levels_.push_back({path, std::move(*entries), 0, std::move(fresh_mirror)});
     } else {
       Report(entries.status());
     }
@@ -145,6 +148,18 @@ class TreeWalk {
 
   // True when nothing is at `path` yet, so that what is written there is this batch's own.
   bool Vacant(const std::string& path) { return !context_.fs.QueryEntry(path); }
+
+  // Vacant() of an output of the folder being walked, without asking the system when it goes
+  // straight into a folder this batch created (where only this batch can have written).
+  bool OutputVacant(const std::string& new_path) {
+    const std::string& mirror = levels_.back().fresh_mirror;
+    const std::size_t m = mirror.size();
+    if (m > 0 && new_path.size() > m + 1 && new_path.compare(0, m, mirror) == 0 &&
+        new_path[m] == separator_ && new_path.find(separator_, m + 1) == std::string::npos) {
+      return true;
+    }
+    return Vacant(new_path);
+  }
 
   // What the file at `path`, whose new path is `new_path`, becomes.
   FileClass Classify(const std::string& path, const std::string& new_path) {
@@ -178,7 +193,7 @@ class TreeWalk {
     }
     switch (Classify(path, new_path)) {
       case FileClass::kConvert: {
-        const bool fresh = Vacant(new_path);
+        const bool fresh = OutputVacant(new_path);
         ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
         if (!r.notice.ok()) context_.host.Remark(r.notice);
         if (r.result < 0) {
@@ -195,7 +210,7 @@ class TreeWalk {
         break;
       }
       case FileClass::kCopy: {
-        const bool fresh = Vacant(new_path);
+        const bool fresh = OutputVacant(new_path);
         if (const Status copied = context_.fs.CopyFile(path, new_path); copied.ok()) {
           Remember(new_path, false, fresh);
           ++result_.copied;

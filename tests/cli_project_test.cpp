@@ -174,6 +174,23 @@ TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
   }
 }
 
+TEST(CliProject, AFileWrittenTwiceIsListedOnce) {
+  TempDir dir;
+  // Bar.cpp and Foo.cpp both become BarApp/Bar.cpp; z.cpp is cancelled.
+  WriteFile(dir / "FooApp/Bar.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/Foo.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/z.cpp", "FoO\n");
+  const CliRun run = RunIn(dir, {"--answer", "cancel", dir / "FooApp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Replace(run.err, dir.path(), "DIR"),
+            std::string(kFolderNotice) +
+                "zandrel-cli: the stopped batch created 3 files and folders "
+                "(--remove-partial removes them):\n"
+                "zandrel-cli:   DIR/BarApp/\n"
+                "zandrel-cli:   DIR/BarApp/Bar.cpp\n"
+                "zandrel-cli:   DIR/BarApp/z.cpp (half-written)\n");
+}
+
 TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   TempDir dir;
   WriteFile(dir / "FooApp/a.cpp", "Foo\n");

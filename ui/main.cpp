@@ -1,0 +1,67 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/lexical_path.h"
+#include "ui/messages.h"
+#include "ui/shell/backend.h"
+#include "ui/zandrel_app.h"
+#include "zandrel_version.h"
+
+namespace {
+
+void Put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Put(stdout, zandrel::ui_text::kUsage);
+      Put(stdout, "\n");
+      Put(stdout, zandrel::ui_text::kHelp);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("zandrel %s\n", kZandrelVersion);
+      return 0;
+    }
+  }
+  // The backend takes its own options (-platform and the like) off the command line first.
+  std::unique_ptr<zandrel::shell::Backend> backend =
+      zandrel::shell::CreateDefaultBackend(argc, argv);
+  std::vector<std::string> paths;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "zandrel: unknown option %s\n", argv[i]);
+      Put(stderr, zandrel::ui_text::kUsage);
+      return 2;
+    } else if (!arg.empty()) {
+      paths.push_back(std::string(arg));
+    }
+  }
+  const std::string current = CurrentFolder();
+  zandrel::ui::CZandrelApp app;
+  for (const std::string& path : paths) {
+    app.first_drop.push_back(zandrel::AbsoluteNormalPath(path, current));
+  }
+  return app.Run(*backend);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+// The desktop program's own texts, UTF-8, byte for byte.
+namespace zandrel::ui_text {
+
+// The log pane's text until the first drop rewrites it.
+inline constexpr std::string_view kReleaseNotes =
+    "0.6版 2011/ 8/31\r\n"
+    "1. \r\n"
+    " ﾌｫﾙﾀﾞをD&Dした場合に条件不一致時0ﾊﾞｲﾄﾌｧｲﾙで\r\n"
+    " 上書きするﾊﾞｸﾞがありました。\r\n"
+    "（変換元と変換先名が同一であった場合、\r\n"
+    " 変換中止するようにしました。)\r\n"
+    " ① 置換先・元名称が一致\r\n"
+    " ② 条件に合わず変換先ﾌｧｲﾙ名が元名と同一の時\r\n"
+    "#ご連絡事項#\r\n"
+    " まだまだ作りこみが甘いかもしれません\r\n"
+    " ※安全のためバックアップをとってから作業ください。\r\n";
+
+// The viewer's column headings and flags texts, indexed by flags 0 to 3.
+inline constexpr std::string_view kExtensionHeading = "拡張子";
+inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
+inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
+                                                   "改名 , 有"};
+
+// The notice after a drop in which file-system calls failed, before one line per failure.
+inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
+// How many failures the notice lists; a last line counts the rest.
+inline constexpr int kFailuresListed = 10;
+inline constexpr std::string_view kMoreFailures = "ほか %d 件\r\n";
+// The notice when the settings could not be written at exit.
+inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
+
+inline constexpr std::string_view kUsage =
+    "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
+inline constexpr std::string_view kHelp =
+    "Opens the Zandrel window. Type the old name and the new name, then drop files or one folder\n"
+    "onto the window: each file gets a converted copy \"$\" + its name beside it, the first "
+    "folder\n"
+    "is mirrored into a converted sibling tree. PATH... given here are dropped as soon as the\n"
+    "window shows.\n"
+    "\n"
+    "  --help, --version\n";
+
+}  // namespace zandrel::ui_text

@@ -1,0 +1,116 @@
+#include "ui/resources.h"
+
+namespace zandrel::ui {
+namespace {
+
+using shell::ControlKind;
+using shell::ControlTemplate;
+using shell::DialogTemplate;
+using shell::kStaticId;
+using shell::MenuItem;
+using shell::MenuKind;
+using S = shell::Style;
+using W = shell::WindowStyle;
+
+#include "ui/icons/frog16.xpm"
+#include "ui/icons/frog32.xpm"
+
+constexpr std::string_view kFont = "ＭＳ Ｐゴシック";
+constexpr S kVisibleTab = S::kVisible | S::kTabStop;
+constexpr S kLabel = S::kVisible | S::kNoPrefix;
+
+// Template 100: the about box.
+constexpr ControlTemplate kAboutControls[] = {
+    {kStaticId, ControlKind::kIcon, "", 11, 17, 20, 20, S::kVisible, IDR_MAINFRAME},
+    {kStaticId, ControlKind::kStatic, "Zandrel Version 0.6", 40, 10, 119, 8, kLabel | S::kGroup},
+    {1, ControlKind::kPushButton, "OK", 178, 7, 50, 14,
+     kVisibleTab | S::kGroup | S::kDefPushButton},
+};
+
+// Template 102: the main window.
+constexpr ControlTemplate kMainControls[] = {
+    {1, ControlKind::kPushButton, "終了(&E)", 183, 7, 27, 20, kVisibleTab | S::kDefPushButton},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 181, 16, 29, 14, S::kTabStop},
+    {kStaticId, ControlKind::kStatic, "VCppプロジェクト、ファイル名・内容の置換を行います。", 1, 7,
+     163, 8, kLabel},
+    {IDC_RESULT_LOG, ControlKind::kEdit, "", 1, 84, 209, 120,
+     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn},
+    {kStaticId, ControlKind::kStatic, "①複数ソースファイルのD&D  ", 10, 60, 84, 8, kLabel},
+    {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab},
+    {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab},
+    {kStaticId, ControlKind::kStatic, "変換元名称", 108, 21, 28, 8, kLabel},
+    {kStaticId, ControlKind::kStatic, "変換先名称", 7, 22, 28, 8, kLabel},
+    {kStaticId, ControlKind::kStatic, "←", 95, 33, 8, 8, kLabel},
+    {kStaticId, ControlKind::kStatic, "②フォルダのD&D(1つのみ)   ", 10, 71, 84, 8, kLabel},
+    {ID_HELP_FINDER, ControlKind::kPushButton, "?", 199, 31, 11, 12, kVisibleTab | S::kFlat},
+    {kStaticId, ControlKind::kStatic, "->同フォルダに$ファイル名を作成", 101, 60, 109, 8, kLabel},
+    {kStaticId, ControlKind::kStatic, "->同階層に変換先フォルダを生成", 101, 70, 109, 8, kLabel},
+    {kStaticId, ControlKind::kStatic, "①か②の方法にてD&Dするとファイル変換します。", 1, 50, 167, 10,
+     kLabel},
+};
+
+// Template 131: the variant prompt.
+constexpr ControlTemplate kAlartControls[] = {
+    {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab},
+    {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14,
+     kVisibleTab | S::kDefPushButton},
+    {IDC_NO_CONVERT, ControlKind::kPushButton, "無変換", 97, 55, 39, 14,
+     kVisibleTab | S::kDefPushButton},
+    {IDC_MESSAGE, ControlKind::kStatic, "Static", 7, 7, 173, 46, S::kVisible},
+};
+
+// Template 132: the file-type viewer.
+constexpr ControlTemplate kConfigControls[] = {
+    {1, ControlKind::kPushButton, "設定", 137, 165, 30, 13,
+     kVisibleTab | S::kDefPushButton | S::kDisabled},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 137, 181, 29, 14, kVisibleTab},
+    {IDC_FILE_TYPES, ControlKind::kListView, "", 1, 14, 134, 182,
+     kVisibleTab | S::kReport | S::kSingleSel | S::kEditLabels | S::kNoSortHeader | S::kBorder},
+    {kStaticId, ControlKind::kStatic, "変換対象ファイル(参照のみ:変更はヘルプを..)", 1, 3, 157, 9,
+     S::kVisible | S::kGroup},
+};
+
+constexpr DialogTemplate kDialogs[] = {
+    {IDD_ABOUTBOX, "Zandrelのﾊﾞｰｼﾞｮﾝ情報", kFont, 9, 235, 55,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kAboutControls},
+    {IDD_ZANDREL_DIALOG, "Zandrel(ころころかえる)", kFont, 9, 211, 206,
+     W::kOverlapped | W::kVisible | W::kCaption | W::kSysMenu | W::kMinimizeBox | W::kModalFrame |
+         W::kSetFont | W::kAppWindow,
+     IDR_MAINFRAME, kMainControls},
+    {IDD_ALART, "コロコロカエル メッセージ", kFont, 9, 187, 74,
+     W::kPopup | W::kCaption | W::kModalFrame | W::kSetFont | W::kToolWindow, 0, kAlartControls},
+    {IDD_CONFIG, "参照", kFont, 9, 171, 206,
+     W::kPopup | W::kVisible | W::kCaption | W::kSetFont | W::kAppWindow, 0, kConfigControls},
+};
+
+// Menu 128: "参照" directly on the bar, then the help drop-down.
+constexpr MenuItem kHelpItems[] = {
+    {MenuKind::kCommand, "目次", ID_HELP_FINDER},
+    {MenuKind::kSeparator, "", 0},
+    {MenuKind::kCommand, "バージョン情報", ID_APP_ABOUT},
+};
+constexpr MenuItem kMainMenuItems[] = {
+    {MenuKind::kCommand, "参照", ID_CONFIG},
+    {MenuKind::kPopup, "ヘルプ", 0, kHelpItems},
+};
+constexpr shell::MenuTemplate kMenus[] = {{IDR_MAINFRAME, kMainMenuItems}};
+
+constexpr shell::StringEntry kStrings[] = {
+    {IDS_ABOUTBOX, "Zandrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+    {ID_CONFIG, "設定を参照します"},
+    {ID_APP_ABOUT, "バージョン情報"},
+    {ID_HELP_FINDER, "目次を表示します"},
+};
+
+// Icon 128: 32 × 32 and 16 × 16, 16 colours.
+constexpr shell::IconImage kFrogImages[] = {{32, kFrog32}, {16, kFrog16}};
+constexpr shell::IconResource kIcons[] = {{IDR_MAINFRAME, kFrogImages}};
+
+constexpr shell::Resources kResources{kDialogs, kMenus, kStrings, kIcons};
+
+}  // namespace
+
+const shell::Resources& ZandrelResources() { return kResources; }
+
+}  // namespace zandrel::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/shell/templates.h"
+
+namespace zandrel::ui {
+
+// Dialog templates.
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_ZANDREL_DIALOG = 102;
+inline constexpr int IDD_ALART = 131;
+inline constexpr int IDD_CONFIG = 132;
+// The icon and the menu bar.
+inline constexpr int IDR_MAINFRAME = 128;
+// Strings.
+inline constexpr int IDS_ABOUTBOX = 101;
+// Controls.
+inline constexpr int IDC_TO = 1000;
+inline constexpr int IDC_FROM = 1001;
+inline constexpr int IDC_RESULT_LOG = 1002;
+inline constexpr int IDC_MESSAGE = 1007;
+inline constexpr int IDC_FILE_TYPES = 1012;
+inline constexpr int IDC_CONVERT = 6;
+inline constexpr int IDC_NO_CONVERT = 7;
+// Commands.
+inline constexpr int IDM_ABOUTBOX = 0x0010;
+inline constexpr int ID_CONFIG = 32771;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_HELP_FINDER = 57667;
+inline constexpr int ID_CONTEXT_HELP = 57669;
+inline constexpr int ID_HELP = 57670;
+inline constexpr int ID_DEFAULT_HELP = 57671;
+
+// The program's resource file: every template, menu, string and icon.
+const shell::Resources& ZandrelResources();
+
+}  // namespace zandrel::ui

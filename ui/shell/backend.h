@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/shell/templates.h"
+
+namespace zandrel::shell {
+
+// The system commands of the window menu, with the values of the platform's dialog manager.
+inline constexpr int kScMove = 0xF010;
+inline constexpr int kScMinimize = 0xF020;
+inline constexpr int kScClose = 0xF060;
+inline constexpr int kScRestore = 0xF120;
+// The help command that F1 gives, as the framework numbers it.
+inline constexpr int kIdHelp = 57670;
+
+// What a window tells the object it belongs to. Called on the user-interface thread.
+class DialogEvents {
+ public:
+  virtual ~DialogEvents() = default;
+  // A command: a button, a menu item, Return (the focused or default button), Escape or a
+  // request to close the window (2).
+  virtual void Command(int id) = 0;
+  // An item of the window menu.
+  virtual void SysCommand(int id) = 0;
+  // Whether files dropped on control `control_id` (0 for the window itself) are taken.
+  virtual bool TakesDrops(int control_id) const = 0;
+  // Local paths as bytes, in drop order, dropped on `control_id`.
+  virtual void DropFiles(int control_id, std::vector<std::string> paths) = 0;
+};
+
+// One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends.
+class DialogPeer {
+ public:
+  virtual ~DialogPeer() = default;
+  // Shows the window and runs its modal loop until End(); returns End()'s result at once when
+  // End() came first.
+  virtual int RunModal() = 0;
+  virtual void End(int result) = 0;
+  virtual void SetText(int id, std::string_view text) = 0;
+  virtual void AppendText(int id, std::string_view text) = 0;
+  virtual std::string Text(int id) const = 0;
+  // Counts every change of a control's text, by the program or the user.
+  virtual unsigned TextRevision(int id) const = 0;
+  virtual void FocusFirstTabStop() = 0;
+  // Whether control `id` holds the focus.
+  virtual bool HasFocus(int id) const = 0;
+  // Appends an item to the window menu; `text` empty makes a separator.
+  virtual void AppendSystemMenu(int id, std::string_view text) = 0;
+  // Carries out a system command: restore, minimise, move; close gives the command 2.
+  virtual void DefaultSysCommand(int id) = 0;
+  virtual void SetIcon(const IconResource& icon) = 0;
+  virtual bool IsMinimized() const = 0;
+  // Whether the window takes input; a blocked window ignores its input and every drop.
+  virtual void BlockInput(bool blocked) = 0;
+  // Shows `count` in the window's busy indicator; a negative count hides it.
+  virtual void ShowBusy(int count) = 0;
+  // List views: report-style columns and rows of texts.
+  virtual void InsertColumn(int id, int column, std::string_view heading, int width) = 0;
+  virtual int InsertItem(int id, int row, std::string_view text) = 0;
+  virtual void SetItemText(int id, int row, int column, std::string_view text) = 0;
+  virtual int ItemCount(int id) const = 0;
+  virtual std::string ItemText(int id, int row, int column) const = 0;
+};
+
+// The system below the shell: windows, message boxes, help and the user-interface thread.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Builds the window of `dialog` with its controls, owned by `owner` (may be null).
+  virtual std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog,
+                                                   const Resources& resources, DialogEvents& events,
+                                                   DialogPeer* owner) = 0;
+  // A modal message with an OK button only, over `owner`.
+  virtual void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) = 0;
+  // Opens the HTML help file at `path` in the help window; false when it cannot be read.
+  virtual bool ShowHelp(DialogPeer* owner, const std::string& path) = 0;
+  // The running executable's path.
+  virtual std::string ExecutablePath() const = 0;
+  virtual bool OnUiThread() const = 0;
+  // Runs `call` on the user-interface thread soon.
+  virtual void Post(std::function<void()> call) = 0;
+  // Runs `call` on the user-interface thread and returns when it has run.
+  virtual void Call(std::function<void()> call) = 0;
+  // Runs `work` on a thread of its own, then `done` on the user-interface thread.
+  virtual void RunInBackground(std::function<void()> work, std::function<void()> done) = 0;
+};
+
+// The backend this program is built with, over the command line (which it may shorten).
+std::unique_ptr<Backend> CreateDefaultBackend(int& argc, char** argv);
+
+}  // namespace zandrel::shell

@@ -1,0 +1,137 @@
+#include "ui/shell/qt/qt_backend.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "ui/shell/qt/qt_dialog.h"
+#include "ui/shell/qt/qt_font.h"
+
+namespace zandrel::shell::qt {
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QWidget* WidgetOf(DialogPeer* peer) {
+  auto* qt_peer = dynamic_cast<QtDialogPeer*>(peer);
+  return qt_peer ? qt_peer->window() : nullptr;
+}
+
+// Gives every event of a widget in a dialog window to that window's peer first.
+class WindowFilter final : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (!object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    auto* window = dynamic_cast<QtDialogWindow*>(widget->window());
+    return window != nullptr && window->peer().Filter(widget, event);
+  }
+};
+
+}  // namespace
+
+QtBackend::QtBackend(int& argc, char** argv) {
+  if (QApplication::instance() == nullptr) owned_app_ = std::make_unique<QApplication>(argc, argv);
+  filter_ = std::make_unique<WindowFilter>();
+  qApp->installEventFilter(filter_.get());
+  // Menus, message boxes and the help window show Japanese in the dialog font too.
+  QApplication::setFont(DialogFont("ＭＳ Ｐゴシック", 9));
+}
+
+QtBackend::~QtBackend() {
+  delete help_.data();
+  if (qApp) qApp->removeEventFilter(filter_.get());
+}
+
+std::unique_ptr<DialogPeer> QtBackend::CreateDialog(const DialogTemplate& dialog,
+                                                    const Resources& resources,
+                                                    DialogEvents& events, DialogPeer* owner) {
+  return std::make_unique<QtDialogPeer>(dialog, resources, events, WidgetOf(owner));
+}
+
+void QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
+                  WidgetOf(owner));
+  box.setObjectName(QStringLiteral("notice"));
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
+  const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+  const QFileInfo info(file);
+  if (!info.isFile() || !info.isReadable()) return false;
+  QFile probe(file);
+  if (!probe.open(QIODevice::ReadOnly)) return false;
+  probe.close();
+  if (!help_) {
+    help_ = new QDialog(WidgetOf(owner), Qt::Window);
+    help_->setObjectName(QStringLiteral("help"));
+    help_->setWindowTitle(QStringLiteral("Zandrel ヘルプ"));
+    auto* layout = new QVBoxLayout(help_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* browser = new QTextBrowser(help_);
+    browser->setObjectName(QStringLiteral("helpBrowser"));
+    browser->setOpenExternalLinks(false);
+    layout->addWidget(browser);
+    help_->resize(560, 480);
+  }
+  auto* browser = help_->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+  browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  help_->show();
+  help_->activateWindow();
+  return true;
+}
+
+std::string QtBackend::ExecutablePath() const {
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length > 0 && static_cast<std::size_t>(length) < buffer.size()) {
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+  }
+  return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+bool QtBackend::OnUiThread() const { return QThread::currentThread() == qApp->thread(); }
+
+void QtBackend::Post(std::function<void()> call) {
+  QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+void QtBackend::Call(std::function<void()> call) {
+  if (OnUiThread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, std::move(call), Qt::BlockingQueuedConnection);
+}
+
+void QtBackend::RunInBackground(std::function<void()> work, std::function<void()> done) {
+  QThread* thread = QThread::create(std::move(work));
+  QObject::connect(thread, &QThread::finished, qApp, [thread, done = std::move(done)] {
+    thread->wait();
+    thread->deleteLater();
+    done();
+  });
+  thread->start();
+}
+
+}  // namespace zandrel::shell::qt
+
+namespace zandrel::shell {
+
+std::unique_ptr<Backend> CreateDefaultBackend(int& argc, char** argv) {
+  return std::make_unique<qt::QtBackend>(argc, argv);
+}
+
+}  // namespace zandrel::shell

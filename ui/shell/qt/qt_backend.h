@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "ui/shell/backend.h"
+
+class QApplication;
+class QDialog;
+
+namespace zandrel::shell::qt {
+
+// The shell's windows as Qt Widgets. Creates the QApplication unless one exists.
+class QtBackend final : public Backend {
+ public:
+  QtBackend(int& argc, char** argv);
+  ~QtBackend() override;
+
+  std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog, const Resources& resources,
+                                           DialogEvents& events, DialogPeer* owner) override;
+  void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) override;
+  bool ShowHelp(DialogPeer* owner, const std::string& path) override;
+  std::string ExecutablePath() const override;
+  bool OnUiThread() const override;
+  void Post(std::function<void()> call) override;
+  void Call(std::function<void()> call) override;
+  void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+
+  // The help window, once opened.
+  QDialog* help_window() const { return help_.data(); }
+
+ private:
+  std::unique_ptr<QApplication> owned_app_;
+  std::unique_ptr<QObject> filter_;
+  QPointer<QDialog> help_;
+};
+
+}  // namespace zandrel::shell::qt

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QMenu>
+#include <QPointer>
+#include <map>
+#include <vector>
+
+#include "ui/shell/backend.h"
+#include "ui/shell/dialog_units.h"
+
+class QLabel;
+class QMenuBar;
+class QWidget;
+class QMimeData;
+
+namespace zandrel::shell::qt {
+
+// The property that names the template id of a control's widget.
+inline constexpr const char* kIdProperty = "zandrelId";
+
+class QtDialogPeer;
+
+// The Qt window of one dialog template.
+class QtDialogWindow final : public QDialog {
+ public:
+  QtDialogWindow(QtDialogPeer& peer, QWidget* owner, Qt::WindowFlags flags);
+  QtDialogPeer& peer() const { return peer_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  QtDialogPeer& peer_;
+};
+
+// One dialog template built as Qt widgets, and its input handling.
+class QtDialogPeer final : public DialogPeer {
+ public:
+  QtDialogPeer(const DialogTemplate& dialog, const Resources& resources, DialogEvents& events,
+               QWidget* owner);
+  ~QtDialogPeer() override;
+
+  int RunModal() override;
+  void End(int result) override;
+  void SetText(int id, std::string_view text) override;
+  void AppendText(int id, std::string_view text) override;
+  std::string Text(int id) const override;
+  unsigned TextRevision(int id) const override;
+  void FocusFirstTabStop() override;
+  bool HasFocus(int id) const override;
+  void AppendSystemMenu(int id, std::string_view text) override;
+  void DefaultSysCommand(int id) override;
+  void SetIcon(const IconResource& icon) override;
+  bool IsMinimized() const override;
+  void BlockInput(bool blocked) override;
+  void ShowBusy(int count) override;
+  void InsertColumn(int id, int column, std::string_view heading, int width) override;
+  int InsertItem(int id, int row, std::string_view text) override;
+  void SetItemText(int id, int row, int column, std::string_view text) override;
+  int ItemCount(int id) const override;
+  std::string ItemText(int id, int row, int column) const override;
+
+  QtDialogWindow* window() const { return window_; }
+  // The widget of control `id`; nullptr when the template has none.
+  QWidget* Control(int id) const;
+  // The window menu's popup, built at each Alt+Space.
+  QMenu* system_menu() const { return system_menu_.data(); }
+  BaseUnits base_units() const { return units_; }
+  const QFont& font() const { return font_; }
+  const DialogTemplate& dialog_template() const { return dialog_; }
+  bool input_blocked() const { return blocked_; }
+
+  // Handles an event of a widget of this window before the widget does; true consumes it.
+  bool Filter(QWidget* target, QEvent* event);
+  // Passes a request to close the window on as the command 2, unless input is blocked.
+  void RequestClose();
+
+ private:
+  void Build();
+  QWidget* BuildControl(const ControlTemplate& control, QWidget* client);
+  void NameControls();
+  void OpenSystemMenu();
+  // The id of the control `widget` belongs to, 0 for the window itself.
+  int ControlIdOf(const QWidget* widget) const;
+  bool HandleKey(QWidget* target, QKeyEvent* key);
+  bool HandleDrag(QWidget* target, QEvent* event);
+  // The button Return presses when the focus is on no button: the first enabled, visible
+  // button with the default style, else OK.
+  int DefaultButtonId() const;
+
+  const DialogTemplate& dialog_;
+  const Resources& resources_;
+  DialogEvents& events_;
+  QFont font_;
+  BaseUnits units_{};
+  QtDialogWindow* window_ = nullptr;
+  QWidget* client_ = nullptr;
+  QMenuBar* menu_bar_ = nullptr;
+  QLabel* busy_ = nullptr;
+  std::map<int, QWidget*> controls_;
+  std::map<int, unsigned> revisions_;
+  std::vector<std::pair<int, QString>> system_items_;
+  QPointer<QMenu> system_menu_;
+  bool ended_ = false;
+  bool running_ = false;
+  int result_ = 0;
+  bool blocked_ = false;
+};
+
+}  // namespace zandrel::shell::qt

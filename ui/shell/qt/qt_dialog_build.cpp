@@ -1,0 +1,271 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "ui/shell/qt/qt_dialog.h"
+#include "ui/shell/qt/qt_font.h"
+#include "ui/shell/qt/qt_text.h"
+#include "ui/shell/uri_list.h"
+
+namespace zandrel::shell::qt {
+namespace {
+
+// A control's own text without its mnemonic marks, as a screen reader reads it.
+QString WithoutMnemonic(QString text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+class UnacceptedLabelEdits final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (index.column() != 0) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+};
+
+// Whether `widget` is the editor of an item view (a label being edited).
+}  // namespace
+
+void QtDialogPeer::Build() {
+  window_->setFont(font_);
+  window_->setWindowTitle(FromUtf8(dialog_.caption));
+  window_->setObjectName(QStringLiteral("dialog%1").arg(dialog_.id));
+  window_->setAcceptDrops(true);
+  const PixelRect size = ToPixels(units_, 0, 0, dialog_.cx, dialog_.cy);
+  int top = 0;
+  if (const MenuTemplate* menu = dialog_.menu ? resources_.Menu(dialog_.menu) : nullptr) {
+    menu_bar_ = new QMenuBar(window_);
+    menu_bar_->setObjectName(QStringLiteral("menu%1").arg(menu->id));
+    const auto add_command = [this](auto* owner, const MenuItem& item) {
+      QAction* action = owner->addAction(FromUtf8(item.text));
+      action->setObjectName(QStringLiteral("item%1").arg(item.id));
+      const int id = item.id;
+      QObject::connect(action, &QAction::triggered, window_, [this, id] {
+        if (!blocked_) events_.Command(id);
+      });
+    };
+    for (const MenuItem& item : menu->items) {
+      if (item.kind == MenuKind::kCommand) {
+        add_command(menu_bar_, item);
+      } else if (item.kind == MenuKind::kPopup) {
+        QMenu* popup = menu_bar_->addMenu(FromUtf8(item.text));
+        for (const MenuItem& sub : item.items) {
+          if (sub.kind == MenuKind::kSeparator) {
+            popup->addSeparator();
+          } else {
+            add_command(popup, sub);
+          }
+        }
+      }
+    }
+    top = menu_bar_->sizeHint().height();
+    menu_bar_->setGeometry(0, 0, size.width, top);
+  }
+  client_ = new QWidget(window_);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setGeometry(0, top, size.width, size.height);
+  client_->setAcceptDrops(true);
+  QWidget* previous = nullptr;
+  for (const ControlTemplate& control : dialog_.controls) {
+    QWidget* widget = BuildControl(control, client_);
+    if (Has(control.style, Style::kTabStop) && widget->focusPolicy() != Qt::NoFocus) {
+      if (previous) QWidget::setTabOrder(previous, widget);
+      previous = widget;
+    }
+  }
+  NameControls();
+  busy_ = new QLabel(client_);
+  busy_->setObjectName(QStringLiteral("busy"));
+  busy_->setAutoFillBackground(true);
+  busy_->setFrameShape(QFrame::Box);
+  busy_->hide();
+  // No resizing, no maximising: the window keeps the template's size.
+  window_->setFixedSize(size.width, size.height + top);
+}
+
+QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* client) {
+  const PixelRect box = ToPixels(units_, control.x, control.y, control.cx, control.cy);
+  const QString text = FromUtf8(control.text);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(text, client);
+      button->setAutoDefault(Has(control.style, Style::kDefPushButton));
+      button->setFlat(Has(control.style, Style::kFlat));
+      button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus
+                                                                 : Qt::ClickFocus);
+      const int id = control.id;
+      QObject::connect(button, &QPushButton::clicked, window_, [this, id] {
+        if (!blocked_) events_.Command(id);
+      });
+      widget = button;
+      break;
+    }
+    case ControlKind::kStatic: {
+      auto* label = new QLabel(client);
+      label->setTextFormat(Qt::PlainText);
+      label->setText(text);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setFocusPolicy(Qt::NoFocus);
+      widget = label;
+      break;
+    }
+    case ControlKind::kIcon: {
+      auto* label = new QLabel(client);
+      label->setFocusPolicy(Qt::NoFocus);
+      if (const IconResource* icon = resources_.Icon(control.icon)) {
+        for (const IconImage& image : icon->images) {
+          if (image.size == 32) label->setPixmap(QPixmap(image.xpm.data()));
+        }
+      }
+      widget = label;
+      // A static icon takes the icon's size, whatever the template says.
+      widget->setGeometry(box.x, box.y, 32, 32);
+      break;
+    }
+    case ControlKind::kEdit: {
+      auto* edit = new QPlainTextEdit(client);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setTabChangesFocus(true);
+      edit->setPlainText(text);
+      edit->viewport()->setAcceptDrops(true);
+      const int id = control.id;
+      QObject::connect(edit, &QPlainTextEdit::textChanged, window_,
+                       [this, id] { ++revisions_[id]; });
+      widget = edit;
+      break;
+    }
+    case ControlKind::kComboBox: {
+      auto* combo = new QComboBox(client);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      // A name from the settings file is shown whole, however long.
+      combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+      combo->setEditText(text);
+      const int id = control.id;
+      QObject::connect(combo->lineEdit(), &QLineEdit::textChanged, window_,
+                       [this, id] { ++revisions_[id]; });
+      widget = combo;
+      break;
+    }
+    case ControlKind::kListView: {
+      auto* list = new QTreeWidget(client);
+      list->setRootIsDecorated(false);
+      list->setColumnCount(0);
+      list->setSortingEnabled(false);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      if (Has(control.style, Style::kNoSortHeader)) list->header()->setSectionsClickable(false);
+      list->header()->setStretchLastSection(false);
+      list->setItemDelegate(new UnacceptedLabelEdits(list));
+      list->setEditTriggers(Has(control.style, Style::kEditLabels)
+                                ? QAbstractItemView::SelectedClicked |
+                                      QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::DoubleClicked
+                                : QAbstractItemView::NoEditTriggers);
+      list->viewport()->setAcceptDrops(true);
+      widget = list;
+      break;
+    }
+  }
+  widget->setProperty(kIdProperty, control.id);
+  if (control.kind != ControlKind::kIcon) {
+    int height = box.height;
+    // A combo box's template height includes its list; the field itself is one line high.
+    if (control.kind == ControlKind::kComboBox) height = units_.y + 8;
+    widget->setGeometry(box.x, box.y, box.width, height);
+  }
+  if (control.kind != ControlKind::kStatic && control.kind != ControlKind::kIcon) {
+    if (Has(control.style, Style::kTabStop)) {
+      if (widget->focusPolicy() == Qt::NoFocus) widget->setFocusPolicy(Qt::StrongFocus);
+    } else if (control.kind != ControlKind::kPushButton) {
+      widget->setFocusPolicy(Qt::ClickFocus);
+    }
+  }
+  widget->setEnabled(!Has(control.style, Style::kDisabled));
+  widget->setVisible(Has(control.style, Style::kVisible));
+  if (control.id != kStaticId) controls_[control.id] = widget;
+  return widget;
+}
+
+void QtDialogPeer::NameControls() {
+  const auto& controls = dialog_.controls;
+  std::vector<QWidget*> widgets;
+  for (QObject* child : client_->children()) {
+    if (auto* w = qobject_cast<QWidget*>(child)) widgets.push_back(w);
+  }
+  for (std::size_t i = 0; i < controls.size() && i < widgets.size(); ++i) {
+    const ControlTemplate& control = controls[i];
+    QWidget* widget = widgets[i];
+    const QString name = QStringLiteral("item%1").arg(control.id);
+    widget->setObjectName(name);
+    // Qt 6.4 passes no object name to the accessibility bus; the description carries the id.
+    widget->setAccessibleDescription(name);
+    QString accessible = WithoutMnemonic(FromUtf8(control.text));
+    if (accessible.isEmpty() && control.kind != ControlKind::kStatic) {
+      // The nearest label above or to the left, within a line's distance, names the control.
+      int best = 11;
+      std::size_t found = controls.size();
+      for (std::size_t k = 0; k < controls.size(); ++k) {
+        const ControlTemplate& label = controls[k];
+        if (label.kind != ControlKind::kStatic || label.text.empty()) continue;
+        const bool above = label.y + label.cy <= control.y && label.x < control.x + control.cx &&
+                           label.x + label.cx > control.x;
+        const bool left = label.x + label.cx <= control.x && label.y < control.y + control.cy &&
+                          label.y + label.cy > control.y;
+        const int gap = above  ? control.y - (label.y + label.cy)
+                        : left ? control.x - (label.x + label.cx)
+                               : 1000;
+        if (gap < best) {
+          best = gap;
+          found = k;
+        }
+      }
+      if (found < controls.size()) {
+        auto* label = qobject_cast<QLabel*>(widgets[found]);
+        accessible = FromUtf8(controls[found].text);
+        if (label) {
+          // A buddy makes a label read mnemonics: doubled ampersands keep them literal.
+          QString literal = accessible;
+          literal.replace(QStringLiteral("&"), QStringLiteral("&&"));
+          label->setText(literal);
+          label->setBuddy(widget);
+        }
+      }
+    }
+    widget->setAccessibleName(accessible);
+  }
+}
+
+}  // namespace zandrel::shell::qt

@@ -1,0 +1,183 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+#include <optional>
+
+#include "ui/shell/qt/qt_dialog.h"
+#include "ui/shell/qt/qt_font.h"
+#include "ui/shell/qt/qt_text.h"
+#include "ui/shell/uri_list.h"
+
+namespace zandrel::shell::qt {
+namespace {
+
+bool IsItemEditor(const QWidget* widget) {
+  for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (qobject_cast<const QAbstractItemView*>(w)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int QtDialogPeer::ControlIdOf(const QWidget* widget) const {
+  for (const QWidget* w = widget; w && w != window_; w = w->parentWidget()) {
+    const QVariant id = w->property(kIdProperty);
+    if (id.isValid()) return id.toInt();
+  }
+  return 0;
+}
+
+int QtDialogPeer::DefaultButtonId() const {
+  for (const ControlTemplate& control : dialog_.controls) {
+    if (control.kind != ControlKind::kPushButton || !Has(control.style, Style::kDefPushButton)) {
+      continue;
+    }
+    QWidget* widget = Control(control.id);
+    if (widget && widget->isVisible() && widget->isEnabled()) return control.id;
+    return 0;  // a disabled default button: Return does nothing
+  }
+  return 1;
+}
+
+void QtDialogPeer::OpenSystemMenu() {
+  if (!Has(dialog_.style, WindowStyle::kSysMenu)) return;
+  if (system_menu_) system_menu_->deleteLater();
+  system_menu_ = new QMenu(window_);
+  system_menu_->setObjectName(QStringLiteral("systemMenu"));
+  const auto add = [this](int id, const QString& text) {
+    if (text.isEmpty()) {
+      system_menu_->addSeparator();
+      return;
+    }
+    QAction* action = system_menu_->addAction(text);
+    action->setObjectName(QStringLiteral("item%1").arg(id));
+    QObject::connect(action, &QAction::triggered, window_, [this, id] { events_.SysCommand(id); });
+  };
+  add(kScRestore, QStringLiteral("元のサイズに戻す(&R)"));
+  if (Has(dialog_.style, WindowStyle::kMinimizeBox)) add(kScMinimize, QStringLiteral("最小化(&N)"));
+  system_menu_->addSeparator();
+  add(kScClose, QStringLiteral("閉じる(&C)\tAlt+F4"));
+  for (const auto& [id, text] : system_items_) add(id, text);
+  system_menu_->popup(window_->mapToGlobal(QPoint(0, 0)));
+}
+
+bool QtDialogPeer::HandleKey(QWidget* target, QKeyEvent* key) {
+  if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier) {
+    OpenSystemMenu();
+    return true;
+  }
+  if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+    events_.Command(kIdHelp);
+    return true;
+  }
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (key->key() != Qt::Key_Escape && !enter) return false;
+  if (key->modifiers() & ~(Qt::KeypadModifier)) return false;
+  if (IsItemEditor(target)) return false;  // the label editor takes its own Return and Escape
+  if (key->key() == Qt::Key_Escape) {
+    events_.Command(2);
+    return true;
+  }
+  if (auto* button = qobject_cast<QPushButton*>(target)) {
+    events_.Command(ControlIdOf(button));
+    return true;
+  }
+  const int id = ControlIdOf(target);
+  for (const ControlTemplate& control : dialog_.controls) {
+    if (control.id == id && control.kind == ControlKind::kEdit &&
+        Has(control.style, Style::kWantReturn)) {
+      return false;
+    }
+  }
+  if (const int button = DefaultButtonId(); button != 0) events_.Command(button);
+  return true;
+}
+
+namespace {
+
+// The dropped local paths as bytes, in drop order; nullopt when the drop holds anything else.
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+  if (data == nullptr) return std::nullopt;
+  const QString uri_list = QStringLiteral("text/uri-list");
+  if (data->hasFormat(uri_list)) {
+    const QByteArray list = data->data(uri_list);
+    return LocalPathsOfUriList(
+        std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+  }
+  if (!data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return std::nullopt;
+    paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+bool QtDialogPeer::HandleDrag(QWidget* target, QEvent* event) {
+  auto* drag = static_cast<QDropEvent*>(event);
+  const int id = ControlIdOf(target);
+  std::optional<std::vector<std::string>> paths;
+  if (!blocked_ && events_.TakesDrops(id)) paths = DroppedPaths(drag->mimeData());
+  if (!paths) {
+    drag->ignore();
+    return true;  // no control takes a refused drop as text either
+  }
+  drag->setDropAction(Qt::CopyAction);
+  drag->accept();
+  if (event->type() == QEvent::Drop) {
+    // Handled once the drop has returned to the file manager.
+    QMetaObject::invokeMethod(
+        window_,
+        [this, id, paths = std::move(*paths)]() mutable {
+          if (!blocked_) events_.DropFiles(id, std::move(paths));
+        },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
+bool QtDialogPeer::Filter(QWidget* target, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return HandleDrag(target, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+      return blocked_;
+    case QEvent::KeyPress:
+      if (blocked_) return true;
+      return HandleKey(target, static_cast<QKeyEvent*>(event));
+    default:
+      return false;
+  }
+}
+
+}  // namespace zandrel::shell::qt

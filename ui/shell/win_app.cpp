@@ -1,0 +1,66 @@
+#include "ui/shell/win_app.h"
+
+#include "ui/shell/dialog.h"
+#include "ui/shell/widget_text.h"
+
+namespace zandrel::shell {
+namespace {
+
+CWinApp* g_app = nullptr;  // the one application object, as the framework keeps it
+
+std::string_view FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+CWinApp::CWinApp(const Resources& resources) : resources_(resources) { g_app = this; }
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+int CWinApp::Run(Backend& backend) {
+  backend_ = &backend;
+  InitInstance();
+  const int result = ExitInstance();
+  backend_ = nullptr;
+  return result;
+}
+
+std::string CWinApp::AppName() const {
+  if (backend_ == nullptr) return {};
+  const std::string path = backend_->ExecutablePath();
+  std::string name = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::string CWinApp::HelpFilePath() const {
+  if (!help_path_.empty()) return help_path_;
+  if (backend_ == nullptr) return {};
+  const std::string path = backend_->ExecutablePath();
+  return std::string(FolderOf(FolderOf(path))) + "/share/zandrel/help/zandrel.html";
+}
+
+void CWinApp::OnHelpFinder() {
+  if (backend_ == nullptr) return;
+  const std::string path = HelpFilePath();
+  DialogPeer* owner = m_pMainWnd ? m_pMainWnd->peer() : nullptr;
+  if (!backend_->ShowHelp(owner, path)) {
+    AfxMessageBox("ヘルプファイルを開けません:\r\n" + path);
+  }
+}
+
+void AfxMessageBox(std::string_view text) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr || !app->has_backend()) return;
+  DialogPeer* owner = app->m_pMainWnd ? app->m_pMainWnd->peer() : nullptr;
+  app->backend().MessageBox(owner, ToWidgetText(app->AppName()), ToWidgetText(text));
+}
+
+}  // namespace zandrel::shell

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/shell/backend.h"
+#include "ui/shell/cmd_target.h"
+#include "ui/shell/templates.h"
+
+namespace zandrel::shell {
+
+class CDialog;
+
+// The application object: the program's resources, its command map, its main window and the
+// help commands. One exists while the program runs.
+class CWinApp : public CCmdTarget {
+ public:
+  explicit CWinApp(const Resources& resources);
+  ~CWinApp() override;
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // Runs InitInstance and ExitInstance over `backend`; returns ExitInstance's result.
+  int Run(Backend& backend);
+  // Returns false: the program ends when its main window closes.
+  virtual bool InitInstance() { return false; }
+  virtual int ExitInstance() { return 0; }
+
+  // The running executable's file name without its extension: the caption of notices.
+  std::string AppName() const;
+  // The help file: share/zandrel/help/zandrel.html beside the executable's folder, unless
+  // another was set.
+  std::string HelpFilePath() const;
+  void SetHelpFilePath(std::string path) { help_path_ = std::move(path); }
+  // Opens the help file's contents; a notice when it cannot be opened.
+  void OnHelpFinder();
+  void OnHelp() { OnHelpFinder(); }
+  void OnContextHelp() { OnHelpFinder(); }
+
+  const Resources& resources() const { return resources_; }
+  Backend& backend() const { return *backend_; }
+  bool has_backend() const { return backend_ != nullptr; }
+
+  CDialog* m_pMainWnd = nullptr;
+
+ private:
+  const Resources& resources_;
+  Backend* backend_ = nullptr;
+  std::string help_path_;
+};
+
+// The application object; nullptr when none exists.
+CWinApp* AfxGetApp();
+// The notice: `text` (bytes, CR LF line ends) with an OK button, over the main window.
+void AfxMessageBox(std::string_view text);
+
+}  // namespace zandrel::shell

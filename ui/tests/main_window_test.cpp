@@ -1,0 +1,365 @@
+// The main window: start, the closing paths and what each saves, keys, commands and menus.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include "ui/messages.h"
+#include "ui/resources.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace zandrel::ui::uitest {
+namespace {
+
+using shell::qt::QtDialogPeer;
+using zandrel::testing::ReadFile;
+using zandrel::testing::WriteFile;
+
+constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
+
+QLineEdit* EditOf(QWidget* window, int id) { return Item<QComboBox>(window, id)->lineEdit(); }
+
+// Types `text` into a combo box's edit field as the user does, replacing what it holds.
+void Type(QWidget* window, int id, const QString& text) {
+  QLineEdit* edit = EditOf(window, id);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+// The value of `key` in the settings file's text.
+std::string ValueIn(const std::string& ini, const std::string& key) {
+  const std::size_t at = ini.find("\r\n" + key + "=");
+  if (at == std::string::npos) return "<missing>";
+  const std::size_t start = at + key.size() + 3;
+  return ini.substr(start, ini.find("\r\n", start) - start);
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(settings_, std::string(kSettings)); }
+  zandrel::testing::TempDir dir_;
+  std::string settings_ = dir_ / "Zandrel.ini";
+  ModalAnswerer answerer_;
+};
+
+TEST_F(MainWindow, StartShowsTheNamesTheReleaseNotesAndFocusesExit) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QWidget* window = peer.window();
+    EXPECT_TRUE(peer.HasFocus(1)) << "the exit button has the focus";
+    EXPECT_EQ(EditOf(window, IDC_FROM)->text(), QStringLiteral("MyApp"));
+    EXPECT_EQ(EditOf(window, IDC_TO)->text(), QStringLiteral("NewTool"));
+    EXPECT_EQ(Item<QComboBox>(window, IDC_FROM)->count(), 0) << "lists are never filled";
+    EXPECT_EQ(Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString(),
+              shell::ToWidgetText(ui_text::kReleaseNotes));
+    EXPECT_FALSE(Item(window, 2)->isVisible()) << "the hidden Cancel button";
+    QTest::keyClick(Item(window, 1), Qt::Key_Tab);
+    EXPECT_TRUE(peer.HasFocus(IDC_RESULT_LOG)) << "Tab skips the hidden button";
+    QTest::keyClick(Item(window, IDC_RESULT_LOG), Qt::Key_Backtab);
+    EXPECT_TRUE(peer.HasFocus(1));
+    dialog.EndDialog(2);
+  });
+}
+
+struct ClosingPath {
+  const char* how;
+  std::function<void(CZandrelDlg&, QtDialogPeer&)> close;
+  bool typed_names_saved;
+  bool type_first = true;
+};
+
+TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
+  const ClosingPath paths[] = {
+      {"the exit button",
+       [](CZandrelDlg&, QtDialogPeer& p) { Item<QPushButton>(p.window(), 1)->click(); }, true},
+      {"Alt+E",
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         QTest::keyClick(p.window(), Qt::Key_E, Qt::AltModifier);
+       },
+       true},
+      {"Return in a combo box",
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         QTest::keyClick(EditOf(p.window(), IDC_FROM), Qt::Key_Return);
+       },
+       true},
+      {"Space on the exit button",
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         Item(p.window(), 1)->setFocus();
+         QTest::keyClick(Item(p.window(), 1), Qt::Key_Space);
+       },
+       true},
+      {"Escape",
+       [](CZandrelDlg&, QtDialogPeer& p) {
+         QTest::keyClick(EditOf(p.window(), IDC_TO), Qt::Key_Escape);
+       },
+       false},
+      {"the title bar's close box", [](CZandrelDlg&, QtDialogPeer& p) { p.window()->close(); },
+       false},
+      {"the system menu's close",
+       [](CZandrelDlg& d, QtDialogPeer&) { d.OnSysCommand(shell::kScClose); }, false},
+  };
+  for (const ClosingPath& path : paths) {
+    SCOPED_TRACE(path.how);
+    WriteFile(settings_, std::string(kSettings));
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      if (path.type_first) {
+        Type(peer.window(), IDC_FROM, QStringLiteral("Foo"));
+        Type(peer.window(), IDC_TO, QStringLiteral("Bar"));
+      } else {
+        ASSERT_TRUE(peer.HasFocus(1));
+      }
+      path.close(dialog, peer);
+      if (peer.window()->isVisible()) {
+        // A mnemonic clicks with a short animation: let it end.
+        QEventLoop loop;
+        QObject::connect(peer.window(), &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+    });
+    ASSERT_TRUE(app.saved.has_value());
+    EXPECT_EQ(*app.saved, SaveResult::kSaved);
+    const std::string ini = ReadFile(settings_);
+    EXPECT_EQ(ValueIn(ini, "from"), path.typed_names_saved ? "Foo" : "MyApp");
+    EXPECT_EQ(ValueIn(ini, "to"), path.typed_names_saved ? "Bar" : "NewTool");
+    EXPECT_EQ(app.settings.from, path.typed_names_saved ? "Foo" : "MyApp");
+  }
+}
+
+TEST_F(MainWindow, ReturnInTheLogPaneBreaksTheLineAndTabMovesOn) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    auto* log = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG);
+    log->setFocus();
+    log->moveCursor(QTextCursor::Start);
+    const int blocks = log->blockCount();
+    QTest::keyClick(log, Qt::Key_Return);
+    EXPECT_EQ(log->blockCount(), blocks + 1);
+    EXPECT_TRUE(peer.window()->isVisible());
+    QTest::keyClick(log, Qt::Key_Tab);
+    EXPECT_TRUE(peer.HasFocus(IDC_TO)) << "Tab goes to the next control in template order";
+    EXPECT_FALSE(log->toPlainText().contains('\t'));
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, BytesThatAreNotUtf8SurviveUnlessEdited) {
+  const std::string odd =
+      "[Rename]\r\nfrom=My\xFF\xFE"
+      "App\r\nto=New\x81\x40Tool\r\n";
+  struct Case {
+    const char* how;
+    bool edit_to;
+  } cases[] = {{"left alone", false}, {"to edited", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteFile(settings_, odd);
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg&, QtDialogPeer& peer) {
+      if (c.edit_to) Type(peer.window(), IDC_TO, QStringLiteral("Bar"));
+      Item<QPushButton>(peer.window(), 1)->click();  // OK reads every control
+    });
+    const std::string ini = ReadFile(settings_);
+    EXPECT_EQ(ValueIn(ini, "from"),
+              "My\xFF\xFE"
+              "App");
+    EXPECT_EQ(ValueIn(ini, "to"), c.edit_to ? "Bar" : "New\x81\x40Tool");
+  }
+}
+
+TEST_F(MainWindow, NamesWiderThanTheirBoxesAreShownAndReadBackWhole) {
+  const std::string wide(40000, 'W');
+  WriteFile(settings_, "[Rename]\r\nfrom=" + wide + "\r\nto=x" + wide + "\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    EXPECT_EQ(EditOf(peer.window(), IDC_FROM)->text().size(), 40000);
+    // An edit at the end makes the window's own text the one read back.
+    QLineEdit* to = EditOf(peer.window(), IDC_TO);
+    to->setFocus();
+    to->end(false);
+    QTest::keyClick(to, Qt::Key_Y);
+    QTest::keyClick(to, Qt::Key_Return);
+    (void)dialog;
+  });
+  EXPECT_EQ(app.settings.from, wide);
+  EXPECT_EQ(app.settings.to, "x" + wide + "y");
+}
+
+TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QWidget* window = peer.window();
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    // "参照" sits on the bar itself and opens the viewer at once.
+    QAction* view = bar->actions().at(0);
+    EXPECT_EQ(view->text(), QStringLiteral("参照"));
+    EXPECT_EQ(view->menu(), nullptr);
+    int rows = -1;
+    answerer_.Then([&](QWidget* viewer) {
+      rows = Item<QTreeWidget>(viewer, IDC_FILE_TYPES)->topLevelItemCount();
+      QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    view->trigger();
+    EXPECT_EQ(rows, 26);
+    // "バージョン情報" opens the about box.
+    QMenu* help = bar->actions().at(1)->menu();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("ヘルプ"));
+    QString caption;
+    answerer_.Then([&](QWidget* about) {
+      caption = about->windowTitle();
+      Item<QPushButton>(about, 1)->click();
+    });
+    window->findChild<QAction*>(QStringLiteral("item57664"))->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Zandrelのﾊﾞｰｼﾞｮﾝ情報"));
+    // "目次" and the "?" button open the same help window.
+    const struct {
+      const char* how;
+      std::function<void()> open;
+    } helps[] = {
+        {"目次", [&] { window->findChild<QAction*>(QStringLiteral("item57667"))->trigger(); }},
+        {"?", [&] { Item<QPushButton>(window, ID_HELP_FINDER)->click(); }},
+        {"F1", [&] { QTest::keyClick(Item(window, 1), Qt::Key_F1); }},
+    };
+    for (const auto& open : helps) {
+      SCOPED_TRACE(open.how);
+      if (QDialog* old = Backend().help_window()) old->hide();
+      open.open();
+      QDialog* help_window = Backend().help_window();
+      ASSERT_NE(help_window, nullptr);
+      EXPECT_TRUE(help_window->isVisible());
+      const auto* browser = help_window->findChild<QTextBrowser*>();
+      ASSERT_NE(browser, nullptr);
+      EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("全置換")));
+      QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+      help_window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/help.png"));
+      help_window->hide();
+    }
+    // A command nobody handles does nothing.
+    const int shown = answerer_.shown();
+    dialog.SendCommand(12345);
+    EXPECT_EQ(answerer_.shown(), shown);
+    EXPECT_TRUE(window->isVisible());
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    for (const int id : {16, 17, 24, 31}) {
+      SCOPED_TRACE(id);
+      bool opened = false;
+      answerer_.Then([&](QWidget* about) {
+        opened = about->objectName() == QStringLiteral("dialog100");
+        QTest::keyClick(about, Qt::Key_Escape);
+      });
+      dialog.OnSysCommand(id);
+      EXPECT_TRUE(opened);
+    }
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    // The system's own commands work as usual.
+    dialog.OnSysCommand(shell::kScMinimize);
+    EXPECT_TRUE(dialog.IsIconic());
+    dialog.OnSysCommand(shell::kScRestore);
+    EXPECT_FALSE(dialog.IsIconic());
+    EXPECT_TRUE(peer.window()->isVisible());
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    bool opened = false;
+    QStringList items;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    answerer_.Then([&](QWidget* menu) {
+      for (QAction* action : static_cast<QMenu*>(menu)->actions()) items << action->text();
+      QTest::keyClick(menu, Qt::Key_A);
+    });
+    answerer_.Then([&](QWidget* about) {
+      opened = about->objectName() == QStringLiteral("dialog100");
+      QTest::keyClick(about, Qt::Key_Return);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTest::keyClick(Item(peer.window(), 1), Qt::Key_Space, Qt::AltModifier);
+    // The menu answers on a later turn of the loop: run it until the about box has come and gone.
+    loop.exec();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(items.contains(QStringLiteral("Zandrel のﾊﾞｰｼﾞｮﾝ情報(&A)...")));
+    EXPECT_TRUE(peer.window()->isVisible());
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, SettingsThatCannotBeWrittenGetANoticeAtExit) {
+  WriteFile(dir_ / "file", "not a folder");
+  const std::string unwritable = dir_ / "file/Zandrel.ini";
+  CZandrelApp app(unwritable);
+  QString text;
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer&) {
+    answerer_.Then([&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    dialog.EndDialog(1);
+  });
+  ASSERT_TRUE(app.saved.has_value());
+  EXPECT_EQ(*app.saved, SaveResult::kFailed);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("設定ファイルを書き込めません:")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(unwritable)));
+}
+
+TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {
+  CZandrelApp app(settings_);
+  app.SetHelpFilePath(dir_ / "missing.html");
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QString text;
+    answerer_.Then([&](QWidget* box) {
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    Item<QPushButton>(peer.window(), ID_HELP_FINDER)->click();
+    EXPECT_TRUE(text.contains(QStringLiteral("missing.html"))) << text.toStdString();
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
+  WriteFile(settings_, "[Rename]\r\nfrom=\r\nto=NewTool\r\n");
+  WriteFile(dir_ / "a.cpp", "x\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QString caption, text;
+    answerer_.Then([&](QWidget* box) {
+      caption = box->windowTitle();
+      text = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({dir_ / "a.cpp"})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_EQ(caption, QStringLiteral("ui_tests"));
+    EXPECT_EQ(text, QStringLiteral("置換文字列を指定してください。"));
+    EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
+    dialog.EndDialog(2);
+  });
+}
+
+}  // namespace
+}  // namespace zandrel::ui::uitest

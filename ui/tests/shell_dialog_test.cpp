@@ -1,0 +1,251 @@
+// The shell's dialog over a recording backend: data exchange, command routing and drops, with
+// no Qt, as any backend sees them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "ui/shell/dialog.h"
+#include "ui/shell/win_app.h"
+
+namespace zandrel::shell {
+namespace {
+
+constexpr ControlTemplate kControls[] = {
+    {1, ControlKind::kPushButton, "OK", 0, 0, 10, 10, Style::kVisible | Style::kTabStop},
+    {10, ControlKind::kEdit, "", 0, 10, 10, 10, Style::kVisible | Style::kTabStop},
+    {11, ControlKind::kComboBox, "", 0, 20, 10, 10, Style::kVisible | Style::kTabStop},
+};
+constexpr DialogTemplate kDialogs[] = {
+    {7, "caption", "font", 9, 100, 100, WindowStyle::kPopup, 0, kControls}};
+constexpr Resources kResources{kDialogs, {}, {}, {}};
+
+// A window that keeps its texts in a map and counts what the shell asks of it.
+class RecordingPeer final : public DialogPeer {
+ public:
+  explicit RecordingPeer(DialogEvents& events, std::function<void(RecordingPeer&)>& run)
+      : events_(events), run_(run) {}
+  int RunModal() override {
+    if (!ended_ && run_) run_(*this);
+    return result_;
+  }
+  void End(int result) override {
+    ended_ = true;
+    result_ = result;
+  }
+  void SetText(int id, std::string_view text) override {
+    texts[id] = std::string(text);
+    ++revisions[id];
+    ++sets;
+  }
+  void AppendText(int id, std::string_view text) override {
+    texts[id] += text;
+    ++revisions[id];
+    ++appends;
+  }
+  std::string Text(int id) const override {
+    ++reads;
+    const auto found = texts.find(id);
+    return found == texts.end() ? std::string() : found->second;
+  }
+  unsigned TextRevision(int id) const override {
+    const auto found = revisions.find(id);
+    return found == revisions.end() ? 0 : found->second;
+  }
+  // The user types: the text changes without the shell.
+  void UserTypes(int id, const std::string& text) {
+    texts[id] = text;
+    ++revisions[id];
+  }
+  void FocusFirstTabStop() override {}
+  bool HasFocus(int) const override { return false; }
+  void AppendSystemMenu(int, std::string_view) override {}
+  void DefaultSysCommand(int) override {}
+  void SetIcon(const IconResource&) override {}
+  bool IsMinimized() const override { return false; }
+  void BlockInput(bool) override {}
+  void ShowBusy(int) override {}
+  void InsertColumn(int, int, std::string_view, int) override {}
+  int InsertItem(int, int, std::string_view) override { return -1; }
+  void SetItemText(int, int, int, std::string_view) override {}
+  int ItemCount(int) const override { return 0; }
+  std::string ItemText(int, int, int) const override { return {}; }
+
+  DialogEvents& events_;
+  std::map<int, std::string> texts;
+  std::map<int, unsigned> revisions;
+  int sets = 0, appends = 0;
+  mutable int reads = 0;
+
+ private:
+  std::function<void(RecordingPeer&)>& run_;
+  bool ended_ = false;
+  int result_ = -1;
+};
+
+class RecordingBackend final : public Backend {
+ public:
+  std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate&, const Resources&,
+                                           DialogEvents& events, DialogPeer*) override {
+    return std::make_unique<RecordingPeer>(events, run);
+  }
+  void MessageBox(DialogPeer*, std::string_view caption, std::string_view text) override {
+    notices.push_back(std::string(caption) + ": " + std::string(text));
+  }
+  bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
+  std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }
+  bool OnUiThread() const override { return true; }
+  void Post(std::function<void()> call) override { call(); }
+  void Call(std::function<void()> call) override { call(); }
+  void RunInBackground(std::function<void()> work, std::function<void()> done) override {
+    work();
+    done();
+  }
+
+  std::function<void(RecordingPeer&)> run;  // what the user does while the dialog runs
+  std::vector<std::string> notices;
+};
+
+class App final : public CWinApp {
+ public:
+  App() : CWinApp(kResources) {}
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMapEntry kEntries[] = {
+        {MessageKind::kCommand, 40, 40, &CommandHandler<App, &App::OnForty>}};
+    static const MessageMap kMap{CWinApp::GetMessageMap(), kEntries};
+    return &kMap;
+  }
+  void OnForty() { ++forty; }
+  bool InitInstance() override {
+    body();
+    return false;
+  }
+  std::function<void()> body;
+  int forty = 0;
+};
+
+class Dialog final : public CDialog {
+ public:
+  Dialog() : CDialog(7) {}
+  void DoDataExchange(CDataExchange& dx) override {
+    DDX_Control(dx, 10, pane);
+    DDX_Text(dx, 10, log);
+    DDX_Text(dx, 11, name);
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMapEntry kEntries[] = {
+        {MessageKind::kCommand, 30, 30, &CommandHandler<Dialog, &Dialog::OnThirty>},
+        {MessageKind::kDropFiles, 0, 0, &DropFilesHandler<Dialog, &Dialog::OnDrop>}};
+    static const MessageMap kMap{CDialog::GetMessageMap(), kEntries};
+    return &kMap;
+  }
+  void OnThirty() { ++thirty; }
+  void OnDrop(DropList& drop) {
+    drops.push_back(drop.paths());
+    drop.Finish();
+  }
+  CEdit pane;
+  std::string log = "a\r\n", name = "N\xFF";
+  int thirty = 0;
+  std::vector<std::vector<std::string>> drops;
+};
+
+// Runs `dialog` under an application whose user does `user`; returns DoModal's result.
+int RunUnder(App& app, RecordingBackend& backend, Dialog& dialog,
+             std::function<void(RecordingPeer&)> user) {
+  int result = -100;
+  backend.run = std::move(user);
+  app.body = [&] { result = dialog.DoModal(); };
+  app.Run(backend);
+  return result;
+}
+
+TEST(ShellDialog, ExchangeShowsBytesAsTextAndKeepsThemUnlessTyped) {
+  App app;
+  RecordingBackend backend;
+  Dialog dialog;
+  const int result = RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+    EXPECT_EQ(peer.texts[10], "a\n");
+    EXPECT_EQ(peer.texts[11], "N\xEF\xBF\xBD");
+    // A log that grew is appended, not set again.
+    dialog.log += "b\r\n";
+    const int sets = peer.sets;
+    dialog.UpdateData(false);
+    EXPECT_EQ(peer.sets, sets);
+    EXPECT_EQ(peer.appends, 1);
+    EXPECT_EQ(peer.texts[10], "a\nb\n");
+    // Untouched controls read back their bytes without asking the window.
+    const int reads = peer.reads;
+    dialog.UpdateData(true);
+    EXPECT_EQ(dialog.name, "N\xFF");
+    EXPECT_EQ(dialog.log, "a\r\nb\r\n");
+    EXPECT_EQ(peer.reads, reads);
+    peer.UserTypes(10, "typed\nlines");
+    peer.events_.Command(1);  // OK reads the controls, then ends with 1
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(dialog.log, "typed\r\nlines");
+  EXPECT_EQ(dialog.name, "N\xFF");
+}
+
+TEST(ShellDialog, CommandsGoToTheDialogThenTheApplication) {
+  struct Case {
+    int command;
+    int thirty, forty, result;
+  } cases[] = {
+      {30, 1, 0, 2},  // the dialog's own map
+      {40, 0, 1, 2},  // routed to the application's command map
+      {50, 0, 0, 2},  // nobody's: nothing happens
+      {2, 0, 0, 2},   // Cancel ends without reading
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    App app;
+    RecordingBackend backend;
+    Dialog dialog;
+    const int result = RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+      peer.UserTypes(11, "changed");
+      peer.events_.Command(c.command);
+      peer.events_.Command(2);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(dialog.thirty, c.thirty);
+    EXPECT_EQ(app.forty, c.forty);
+    EXPECT_EQ(dialog.name, "N\xFF") << "Cancel reads no control";
+  }
+}
+
+TEST(ShellDialog, DropsReachTheAcceptingWindowOnce) {
+  App app;
+  RecordingBackend backend;
+  Dialog dialog;
+  RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+    EXPECT_FALSE(peer.events_.TakesDrops(0)) << "no window takes files before it says so";
+    dialog.DragAcceptFiles(true);
+    EXPECT_TRUE(peer.events_.TakesDrops(11)) << "a control that takes none passes them up";
+    peer.events_.DropFiles(11, {"/a", "/b"});
+    peer.events_.DropFiles(10, {"/c"});
+    peer.events_.Command(2);
+  });
+  ASSERT_EQ(dialog.drops.size(), 2u);
+  EXPECT_EQ(dialog.drops[0], (std::vector<std::string>{"/a", "/b"}));
+  EXPECT_EQ(dialog.drops[1], (std::vector<std::string>{"/c"}));
+}
+
+TEST(ShellDialog, TheNoticeIsCaptionedWithTheExecutablesNameWithoutExtension) {
+  App app;
+  RecordingBackend backend;
+  Dialog dialog;
+  backend.run = nullptr;
+  app.body = [&] {
+    AfxMessageBox("text\r\n2");
+    // A window whose loop ends with nobody's EndDialog gives the loop's own result.
+    EXPECT_EQ(dialog.DoModal(), -1);
+  };
+  app.Run(backend);
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], "Renamed: text\n2");
+}
+
+}  // namespace
+}  // namespace zandrel::shell

@@ -1,0 +1,68 @@
+#include "ui/zandrel_app.h"
+
+#include "platform/default_platform.h"
+#include "ui/config_dlg.h"
+#include "ui/messages.h"
+#include "ui/resources.h"
+#include "ui/zandrel_dlg.h"
+
+namespace zandrel::ui {
+
+CZandrelApp::CZandrelApp() : CZandrelApp(DefaultSettingsPath()) {}
+
+CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(ZandrelResources()) {
+  if (settings_path) {
+    settings_path_ = *settings_path;
+    store_ = OpenSettingsStore(*settings_path).store;
+    settings = LoadSettings(*store_);
+  } else {
+    SetDefaultFileTypes(settings.file_types);
+  }
+}
+
+CZandrelApp::~CZandrelApp() = default;
+
+bool CZandrelApp::InitInstance() {
+  {
+    CZandrelDlg dialog(*this);
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+  }  // the dialog's destructor hands `from` and `to` back
+  return false;
+}
+
+int CZandrelApp::ExitInstance() {
+  if (!store_) return 0;
+  saved = SaveSettings(*store_, settings);
+  // The names and the table of this run would be lost without a word otherwise.
+  if (*saved == SaveResult::kFailed) {
+    shell::AfxMessageBox(std::string(ui_text::kSettingsNotSaved) + settings_path_);
+  }
+  return 0;
+}
+
+const shell::MessageMap* CZandrelApp::GetMessageMap() const {
+  using shell::CommandHandler;
+  using shell::MessageKind;
+  static const shell::MessageMapEntry kEntries[] = {
+      {MessageKind::kCommand, ID_CONFIG, ID_CONFIG,
+       &CommandHandler<CZandrelApp, &CZandrelApp::OnConfig>},
+      {MessageKind::kCommand, ID_HELP, ID_HELP, &CommandHandler<CWinApp, &CWinApp::OnHelp>},
+      {MessageKind::kCommand, ID_HELP_FINDER, ID_HELP_FINDER,
+       &CommandHandler<CWinApp, &CWinApp::OnHelpFinder>},
+      {MessageKind::kCommand, ID_CONTEXT_HELP, ID_CONTEXT_HELP,
+       &CommandHandler<CWinApp, &CWinApp::OnContextHelp>},
+      {MessageKind::kCommand, ID_DEFAULT_HELP, ID_DEFAULT_HELP,
+       &CommandHandler<CWinApp, &CWinApp::OnHelpFinder>},
+  };
+  static const shell::MessageMap kMap{CWinApp::GetMessageMap(), kEntries};
+  return &kMap;
+}
+
+void CZandrelApp::OnConfig() {
+  CConfigDlg viewer(settings.file_types);
+  viewer.DoModal();
+}
+
+}  // namespace zandrel::ui

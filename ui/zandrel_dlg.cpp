@@ -1,0 +1,235 @@
+#include "ui/zandrel_dlg.h"
+
+#include <algorithm>
+
+#include "platform/default_platform.h"
+#include "ui/about_dlg.h"
+#include "ui/alart_dlg.h"
+#include "ui/messages.h"
+#include "ui/resources.h"
+#include "ui/shell/win_app.h"
+#include "ui/zandrel_app.h"
+
+namespace zandrel::ui {
+namespace {
+
+// A batch that lasts longer than this shows its running count.
+constexpr std::chrono::milliseconds kBusyAfter{500};
+constexpr std::chrono::milliseconds kBusyEvery{50};
+
+}  // namespace
+
+CZandrelDlg::CZandrelDlg(CZandrelApp& app)
+    : CDialog(IDD_ZANDREL_DIALOG), app_(app), icon_(IDR_MAINFRAME), fs_(DefaultFileSystem()) {
+  from_ = app.settings.from;
+  to_ = app.settings.to;
+  result_log_ = std::string(ui_text::kReleaseNotes);
+}
+
+CZandrelDlg::~CZandrelDlg() {
+  app_.settings.from = from_;
+  app_.settings.to = to_;
+}
+
+void CZandrelDlg::DoDataExchange(shell::CDataExchange& dx) {
+  DDX_Control(dx, IDC_RESULT_LOG, log_pane_);
+  DDX_Text(dx, IDC_RESULT_LOG, result_log_);
+  DDX_Text(dx, IDC_FROM, from_);
+  DDX_Text(dx, IDC_TO, to_);
+}
+
+bool CZandrelDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const std::string_view about = app_.resources().String(IDS_ABOUTBOX);
+  if (!about.empty()) {
+    AppendSystemMenu(0, "");
+    AppendSystemMenu(IDM_ABOUTBOX, about);
+  }
+  SetIcon(icon_);
+  DragAcceptFiles(true);
+  log_pane_.DragAcceptFiles(true);
+  snapshot_ = TakeSnapshot(app_.settings.file_types);
+  if (!app_.first_drop.empty()) {
+    // Files named on the command line are one drop, handled once the window shows.
+    app_.backend().Post([this, paths = app_.first_drop] {
+      if (!peer()) return;
+      shell::DropList drop(paths);
+      OnDropFiles(drop);
+    });
+  }
+  return true;
+}
+
+const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
+  using shell::MessageKind;
+  static const shell::MessageMapEntry kEntries[] = {
+      {MessageKind::kSysCommand, 0, 0xFFFF,
+       &shell::SysCommandHandler<CZandrelDlg, &CZandrelDlg::OnSysCommand>},
+      {MessageKind::kDropFiles, 0, 0,
+       &shell::DropFilesHandler<CZandrelDlg, &CZandrelDlg::OnDropFiles>},
+      {MessageKind::kCommand, ID_APP_ABOUT, ID_APP_ABOUT,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnAbout>},
+  };
+  static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
+  return &kMap;
+}
+
+void CZandrelDlg::OnSysCommand(int id) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  DefaultSysCommand(id);
+}
+
+void CZandrelDlg::OnAbout() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
+  if (running_ || !peer()) {
+    ++drops_refused_;
+    drop.Finish();
+    return;
+  }
+  running_ = true;
+  ++drops_started_;
+  started_ = std::chrono::steady_clock::now();
+  busy_count_ = -1;
+  next_busy_ = std::chrono::steady_clock::duration::zero();
+  shows_ = 0;
+  pending_ = DropFields{};
+  pending_dirty_ = false;
+  peer()->BlockInput(true);
+  auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
+  drop.Finish();
+  auto outcome = std::make_shared<DropOutcome>();
+  app_.backend().RunInBackground(
+      [this, paths, outcome] {
+        DropFields fields;
+        const DropContext context{*fs_, *this, snapshot_};
+        *outcome = zandrel::OnDropFiles(context, fields, *paths);
+      },
+      [this, outcome] { DropEnded(*outcome); });
+}
+
+void CZandrelDlg::DropEnded(DropOutcome outcome) {
+  ShowPending();
+  // The log says what each file became; a failed copy or folder it does not name is said here.
+  if (const std::string failures = FailuresNotice(); !failures.empty()) {
+    shell::AfxMessageBox(failures);
+  }
+  last_outcome_ = outcome;
+  running_ = false;
+  if (peer()) peer()->BlockInput(false);
+  if (drop_ended) drop_ended(outcome);
+}
+
+void CZandrelDlg::ReadFields(DropFields& fields) {
+  app_.backend().Call([&] {
+    UpdateData(true);
+    fields.from = from_;
+    fields.to = to_;
+    fields.result_log = result_log_;
+  });
+}
+
+void CZandrelDlg::ShowFields(const DropFields& fields) {
+  const int shown = ++shows_;
+  {
+    std::lock_guard lock(pending_mutex_);
+    // The log of a drop only grows after its fresh start: the new part is all that is copied.
+    std::string& log = pending_.result_log;
+    const std::string& now = fields.result_log;
+    if (now.size() >= log.size() && now.compare(0, log.size(), log) == 0) {
+      log.append(now, log.size());
+    } else {
+      log = now;
+    }
+    pending_.from = fields.from;
+    pending_.to = fields.to;
+    pending_dirty_ = true;
+    if (show_posted_) return;
+    show_posted_ = true;
+  }
+  // Many lines in a row reach the window together: it shows the latest of them.
+  app_.backend().Post([this] { ShowPending(); });
+  UpdateBusy(shown - 1);
+}
+
+void CZandrelDlg::ShowPending() {
+  {
+    std::lock_guard lock(pending_mutex_);
+    show_posted_ = false;
+    if (!pending_dirty_) return;
+    pending_dirty_ = false;
+    from_ = pending_.from;
+    to_ = pending_.to;
+    result_log_ = pending_.result_log;
+  }
+  UpdateData(false);
+}
+
+void CZandrelDlg::FlushPending() {
+  app_.backend().Call([this] { ShowPending(); });
+}
+
+void CZandrelDlg::Progress(int count) { UpdateBusy(count); }
+
+void CZandrelDlg::UpdateBusy(int count) {
+  busy_count_ = std::max(busy_count_.load(), count);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - started_ < kBusyAfter) return;
+  // The count is shown at most every 50 ms: the batch does not wait on the window for it.
+  const auto next = std::chrono::steady_clock::time_point(next_busy_.load());
+  if (now < next || busy_posted_.exchange(true)) return;
+  next_busy_ = (now + kBusyEvery).time_since_epoch();
+  app_.backend().Post([this] {
+    busy_posted_ = false;
+    if (running_ && peer()) peer()->ShowBusy(busy_count_);
+  });
+}
+
+void CZandrelDlg::ReportFailure(const Status& failure) {
+  std::lock_guard lock(failures_mutex_);
+  if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
+    failures_.push_back(failure.ToString());
+  } else {
+    ++more_failures_;
+  }
+}
+
+std::string CZandrelDlg::FailuresNotice() {
+  std::lock_guard lock(failures_mutex_);
+  if (failures_.empty()) return {};
+  std::string text(ui_text::kFailuresNotice);
+  for (const std::string& line : failures_) text += line + "\r\n";
+  if (more_failures_ > 0) {
+    std::string more(ui_text::kMoreFailures);
+    more.replace(more.find("%d"), 2, std::to_string(more_failures_));
+    text += more;
+  }
+  failures_.clear();
+  more_failures_ = 0;
+  return text;
+}
+
+std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question) {
+  FlushPending();
+  int answer = -1;
+  app_.backend().Call([&] {
+    CAlartDlg prompt;
+    prompt.message = std::string(question);
+    answer = prompt.DoModal();
+  });
+  return PromptChoiceOf(answer);
+}
+
+void CZandrelDlg::Notice(std::string_view text) {
+  FlushPending();
+  app_.backend().Call([&] { shell::AfxMessageBox(text); });
+}
+
+}  // namespace zandrel::ui
