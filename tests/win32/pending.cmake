@@ -25,6 +25,7 @@ set(ZANDREL_WINDOWS_PENDING_cli_tests
     Cli.NamesOfOneHundredKilobytes
     CliFailures.EachFailureIsReportedWithItsReason           # texts, reasons
     CliProject.AStoppedBatchSaysWhatItMadeOrRemovesIt        # texts, separators
+    CliProject.AFileWrittenTwiceIsListedOnce                 # texts, separators
     CliProject.ExcludedPathsAreLeftOutAndThePreviewShowsTheSame  # texts, separators
     CliProject.RemovingNeverTouchesWhatTheBatchDidNotCreate  # texts, separators
     CliProject.UnlistedFilesAreSkippedCopiedOrConvertedAsText  # texts
