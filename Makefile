@@ -35,9 +35,10 @@ package: release
 test: dev
 	ctest --preset dev -j $(JOBS)
 
-bench: release
+bench: release windows
 	scripts/bench build/release
 	scripts/bench-window build/release
+	scripts/bench-windows build/windows build/bin
 
 fuzz-build: deps
 	cmake --preset fuzz
