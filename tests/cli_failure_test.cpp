@@ -8,13 +8,18 @@
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
+#include "tests/support/program_text.h"
+#include "tests/support/system_reason.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
+using testing::NoSuchFolderReason;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WithDir;
 using testing::WriteFile;
 
 std::string Drain(std::FILE* f) {
@@ -30,7 +35,7 @@ struct Case {
   std::vector<std::string> dropped;  // below the temporary folder
   std::optional<FsOp> fail;          // the operation that fails, if any
   int nth;                           // which call of it
-  std::string expected_err;          // "DIR" stands for the temporary folder
+  std::string expected_err;          // "DIR/path" stands for the path in the temporary folder
   std::string expected_log_line;     // a line the log still holds
 };
 
@@ -42,7 +47,7 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
        FsOp::kOpenRead,
        0,
        "zandrel-cli: cannot read DIR/a.cpp: " + io + "\n",
-       "a.cpp->$a.cpp 未変換\n"},
+       ProgramText("a.cpp->$a.cpp 未変換\n")},
       // A path that names nothing stops the run before anything is done: the log stays empty.
       {"a path that names nothing",
        {"a.cpp", "gone.cpp"},
@@ -55,31 +60,32 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
        FsOp::kWrite,
        0,
        "zandrel-cli: cannot write DIR/$a.cpp: " + io + "\n",
-       "a.cpp->$a.cpp 未変換\n"},
+       ProgramText("a.cpp->$a.cpp 未変換\n")},
       {"copy",
        {"b.ico"},
        FsOp::kCopy,
        0,
        "zandrel-cli: cannot write DIR/$b.ico: " + io + "\n",
-       "b.ico->$b.ico 未変換\n"},
+       ProgramText("b.ico->$b.ico 未変換\n")},
       {"listing",
        {"FooApp"},
        FsOp::kList,
        1,
-       "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
-       "zandrel-cli: cannot list DIR/FooApp/res: " +
-           io + "\n",
-       "個のファイル(フォルダ)を作成しました\n"},
+       ProgramText(
+           "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n") +
+           "zandrel-cli: cannot list DIR/FooApp/res: " + io + "\n",
+       ProgramText("個のファイル(フォルダ)を作成しました\n")},
       {"folder creation",
        {"FooApp"},
        FsOp::kCreateFolder,
        1,
-       "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n"
-       "zandrel-cli: cannot create the folder DIR/BarApp/res: " +
-           io +
+       ProgramText(
+           "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n") +
+           "zandrel-cli: cannot create the folder DIR/BarApp/res: " + io +
            "\n"
-           "zandrel-cli: cannot write DIR/BarApp/res/BarApp.ico: No such file or directory\n",
-       "個のファイル(フォルダ)を作成しました\n"},
+           "zandrel-cli: cannot write DIR/BarApp/res/BarApp.ico: " +
+           NoSuchFolderReason() + "\n",
+       ProgramText("個のファイル(フォルダ)を作成しました\n")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -100,11 +106,7 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
     std::FILE* err = std::tmpfile();
     const int status = RunCli(static_cast<int>(argv.size()), argv.data(), faulty, stdin, out, err);
     const std::string log = Drain(out);
-    std::string expected_err = c.expected_err;
-    for (std::size_t at; (at = expected_err.find("DIR")) != std::string::npos;) {
-      expected_err.replace(at, 3, dir.path());
-    }
-    EXPECT_EQ(Drain(err), expected_err);
+    EXPECT_EQ(Drain(err), WithDir(dir, c.expected_err));
     if (c.expected_log_line.empty()) {
       EXPECT_EQ(log, "");
     } else {

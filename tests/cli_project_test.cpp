@@ -6,6 +6,7 @@
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
+#include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -13,8 +14,10 @@ namespace {
 
 using testing::Exists;
 using testing::ListTree;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WithDir;
 using testing::WriteFile;
 
 struct CliRun {
@@ -46,15 +49,8 @@ CliRun RunIn(const TempDir& dir, std::vector<std::string> args) {
   return run;
 }
 
-std::string Replace(std::string text, std::string_view what, std::string_view with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
-const char kFolderNotice[] =
-    "zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n";
+const std::string kFolderNotice =
+    ProgramText("zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n");
 
 void MakeProject(const TempDir& dir) {
   WriteFile(dir / "FooApp/FooApp.cpp", "// Foo\n");
@@ -135,11 +131,11 @@ TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
     skipped += preview.out.substr(at, end + 1 - at);
     at = end;
   }
-  EXPECT_EQ(Replace(skipped, dir.path(), "DIR"),
-            "would skip DIR/FooApp/.git (excluded by .git)\n"
-            "would skip DIR/FooApp/Debug (excluded by Debug/)\n"
-            "would skip DIR/FooApp/build (excluded by /build/)\n"
-            "would skip DIR/FooApp/src/Foo.obj (excluded by *.obj)\n");
+  EXPECT_EQ(skipped, WithDir(dir,
+                             "would skip DIR/FooApp/.git (excluded by .git)\n"
+                             "would skip DIR/FooApp/Debug (excluded by Debug/)\n"
+                             "would skip DIR/FooApp/build (excluded by /build/)\n"
+                             "would skip DIR/FooApp/src/Foo.obj (excluded by *.obj)\n"));
 }
 
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
@@ -153,21 +149,23 @@ TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
     if (remove) args.insert(args.begin(), "--remove-partial");
     const CliRun run = RunIn(dir, args);
     EXPECT_EQ(run.status, 1);
-    const std::string err = Replace(run.err, dir.path(), "DIR");
+    const std::string& err = run.err;
     if (remove) {
-      EXPECT_EQ(err, std::string(kFolderNotice) +
-                         "zandrel-cli: removed DIR/BarApp/b.cpp (half-written)\n"
-                         "zandrel-cli: removed DIR/BarApp/a.cpp\n"
-                         "zandrel-cli: removed DIR/BarApp/\n"
-                         "zandrel-cli: removed 3 of the 3 files and folders the batch created\n");
+      EXPECT_EQ(err, kFolderNotice +
+                         WithDir(dir,
+                                 "zandrel-cli: removed DIR/BarApp/b.cpp (half-written)\n"
+                                 "zandrel-cli: removed DIR/BarApp/a.cpp\n"
+                                 "zandrel-cli: removed DIR/BarApp/\n"
+                                 "zandrel-cli: removed 3 of the 3 files and folders the batch "
+                                 "created\n"));
       EXPECT_FALSE(Exists(dir / "BarApp"));
     } else {
-      EXPECT_EQ(err, std::string(kFolderNotice) +
-                         "zandrel-cli: the stopped batch created 3 files and folders "
-                         "(--remove-partial removes them):\n"
-                         "zandrel-cli:   DIR/BarApp/\n"
-                         "zandrel-cli:   DIR/BarApp/a.cpp\n"
-                         "zandrel-cli:   DIR/BarApp/b.cpp (half-written)\n");
+      EXPECT_EQ(err, kFolderNotice + WithDir(dir,
+                                             "zandrel-cli: the stopped batch created 3 files and "
+                                             "folders (--remove-partial removes them):\n"
+                                             "zandrel-cli:   DIR/BarApp/\n"
+                                             "zandrel-cli:   DIR/BarApp/a.cpp\n"
+                                             "zandrel-cli:   DIR/BarApp/b.cpp (half-written)\n"));
       EXPECT_EQ(ReadFile(dir / "BarApp/b.cpp"), "Bar\n");
     }
     EXPECT_EQ(ReadFile(dir / "FooApp/b.cpp"), "Foo\nFoO\n");
@@ -182,13 +180,12 @@ TEST(CliProject, AFileWrittenTwiceIsListedOnce) {
   WriteFile(dir / "FooApp/z.cpp", "FoO\n");
   const CliRun run = RunIn(dir, {"--answer", "cancel", dir / "FooApp"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Replace(run.err, dir.path(), "DIR"),
-            std::string(kFolderNotice) +
-                "zandrel-cli: the stopped batch created 3 files and folders "
-                "(--remove-partial removes them):\n"
-                "zandrel-cli:   DIR/BarApp/\n"
-                "zandrel-cli:   DIR/BarApp/Bar.cpp\n"
-                "zandrel-cli:   DIR/BarApp/z.cpp (half-written)\n");
+  EXPECT_EQ(run.err, kFolderNotice + WithDir(dir,
+                                             "zandrel-cli: the stopped batch created 3 files and "
+                                             "folders (--remove-partial removes them):\n"
+                                             "zandrel-cli:   DIR/BarApp/\n"
+                                             "zandrel-cli:   DIR/BarApp/Bar.cpp\n"
+                                             "zandrel-cli:   DIR/BarApp/z.cpp (half-written)\n"));
 }
 
 TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
@@ -216,13 +213,15 @@ TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   const int status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, in, out, err);
   std::fclose(in);
   Drain(out);
-  const std::string text = Replace(Drain(err), dir.path(), "DIR");
+  const std::string text = Drain(err);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(text.find("zandrel-cli: DIR/BarApp exists already: the files it holds will be "
-                      "overwritten\n"),
+  EXPECT_NE(text.find(WithDir(dir,
+                              "zandrel-cli: DIR/BarApp exists already: the files it holds "
+                              "will be overwritten\n")),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("zandrel-cli: removed DIR/BarApp/z.cpp (half-written)\n"), std::string::npos)
+  EXPECT_NE(text.find(WithDir(dir, "zandrel-cli: removed DIR/BarApp/z.cpp (half-written)\n")),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("zandrel-cli: removed 3 of the 3 files and folders the batch created\n"),
             std::string::npos)

@@ -6,12 +6,17 @@
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
+#include "tests/support/program_text.h"
+#include "tests/support/system_reason.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
 using testing::Exists;
+using testing::NoSuchFileReason;
+using testing::NoSuchFolderReason;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::WriteFile;
 
@@ -64,7 +69,7 @@ TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
   const std::string missing = dir / "missing.cpp";
   EXPECT_EQ(Convert(missing), 0);
   EXPECT_FALSE(Exists(dir / "$missing.cpp"));
-  EXPECT_EQ(failure.ToString(), "cannot read " + missing + ": No such file or directory");
+  EXPECT_EQ(failure.ToString(), "cannot read " + missing + ": " + NoSuchFileReason());
   EXPECT_EQ(ConvertInto(dir / "out.cpp", missing), -1);
   EXPECT_FALSE(Exists(dir / "out.cpp"));
   EXPECT_EQ(failure.code(), FsCode::kNotFound);
@@ -72,7 +77,7 @@ TEST_F(ConvertFileTest, SourceThatDoesNotOpenWritesNothing) {
   WriteFile(dir / "a.cpp", "MyApp");
   EXPECT_EQ(ConvertInto(dir / "no/such/out.cpp", dir / "a.cpp"), -1);
   EXPECT_EQ(failure.ToString(),
-            "cannot write " + (dir / "no/such/out.cpp") + ": No such file or directory");
+            "cannot write " + (dir / "no/such/out.cpp") + ": " + NoSuchFolderReason());
 }
 
 TEST_F(ConvertFileTest, StopInFolderModeKeepsTheLinesBefore) {
@@ -81,8 +86,8 @@ TEST_F(ConvertFileTest, StopInFolderModeKeepsTheLinesBefore) {
   EXPECT_EQ(ConvertInto(dir / "out.cpp", source, {2}), -1);
   EXPECT_EQ(ReadFile(dir / "out.cpp"), "NewTool 1\nnewtool 2\n");
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0],
-            "変換元ファイル" + source + "にて\r\n入力値以外の'Myapp'も変換しますか？");
+  EXPECT_EQ(dialogs.questions[0], ProgramText("変換元ファイル") + source +
+                                      ProgramText("にて\r\n入力値以外の'Myapp'も変換しますか？"));
 }
 
 // Many lines over several read blocks, with one very long line: the output must equal a plain

@@ -111,7 +111,7 @@ TEST(HoldsText, DecidesAsGitDoes) {
   } kCases[] = {
       {"empty", "", true},
       {"plain", "all: build\n", true},
-      {"nul", std::string("MZ\0\0", 4), false},
+      {"nul-bytes", std::string("MZ\0\0", 4), false},
       {"utf16le", std::string("\xFF\xFEM\0y\0", 6), true},
       {"utf16be", std::string("\xFE\xFF\0M\0y", 6), true},
       {"late-nul", std::string(kTextSniffSize, 'a') + std::string(1, '\0'), true},

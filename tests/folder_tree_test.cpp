@@ -158,21 +158,63 @@ TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
 }
 
+// The folders of a chain `depth` deep below `top`, outermost first, each one "d" below the last.
+std::vector<std::string> DeepChain(const std::string& top, int depth) {
+  std::vector<std::string> chain = {top};
+  for (int i = 0; i < depth; ++i) chain.push_back(chain.back() + testing::Separator() + "d");
+  return chain;
+}
+
+// `bytes` written to `path` through `fs`, which reaches paths beyond any length limit of the
+// standard streams.
+void WriteThrough(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  auto out = fs.OpenWrite(path, 0644);
+  ASSERT_TRUE(out) << out.status().ToString();
+  ASSERT_TRUE((*out)->Write(bytes).ok());
+  ASSERT_TRUE((*out)->Close().ok());
+}
+
+// The whole content of `path` read through `fs`; empty when it cannot be read.
+std::string ReadThrough(FileSystem& fs, const std::string& path) {
+  auto in = fs.OpenRead(path);
+  if (!in) return {};
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const StatusOr<std::size_t> n = (*in)->Read(buffer, sizeof buffer);
+    if (!n || *n == 0) break;
+    content.append(buffer, *n);
+  }
+  return content;
+}
+
+// Removes `file` and then each folder of `chain`, innermost first, through `fs`.
+void RemoveThrough(FileSystem& fs, const std::string& file, const std::vector<std::string>& chain) {
+  EXPECT_TRUE(fs.Remove(file).ok());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) EXPECT_TRUE(fs.RemoveFolder(*it).ok());
+}
+
 TEST_F(FolderTreeTest, DeepTreesFinish) {
-  std::string path = dir / "FooApp";
-  for (int i = 0; i < 1000; ++i) path += testing::Separator() + std::string("d");
-  WriteFile(path + testing::Separator() + "Foo.txt", "Foo\n");
+  const std::vector<std::string> source = DeepChain(dir / "FooApp", 1000);
+  for (const std::string& folder : source) ASSERT_TRUE(fs->CreateFolder(folder).ok()) << folder;
+  const std::string source_file = source.back() + testing::Separator() + "Foo.txt";
+  WriteThrough(*fs, source_file, "Foo\n");
   EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 1002));
-  std::string mirrored = dir / "BarApp";
-  for (int i = 0; i < 1000; ++i) mirrored += testing::Separator() + std::string("d");
-  EXPECT_EQ(ReadFile(mirrored + testing::Separator() + "Bar.txt"), "Bar\n");
+  const std::vector<std::string> mirrored = DeepChain(dir / "BarApp", 1000);
+  const std::string mirrored_file = mirrored.back() + testing::Separator() + "Bar.txt";
+  EXPECT_EQ(ReadThrough(*fs, mirrored_file), "Bar\n");
+  // Removed here: the temporary folder's own clean-up may not reach that deep.
+  RemoveThrough(*fs, mirrored_file, mirrored);
+  RemoveThrough(*fs, source_file, source);
 }
 
 TEST_F(FolderTreeTest, RootAndVanishedFolderCreateNothing) {
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   RecordingHost quiet("Foo", "Bar");
   const DropContext context{*fs, quiet, snapshot};
-  EXPECT_EQ(ConvertFolderTree(context, "", "/", "Bar", "Foo").result, 0);
+  // The root of the temporary folder's drive: "/" on POSIX, C:\ on Windows.
+  const std::string root = dir.path().substr(0, dir.path().find(testing::Separator()) + 1);
+  EXPECT_EQ(ConvertFolderTree(context, "", root, "Bar", "Foo").result, 0);
   EXPECT_EQ(ConvertFolderTree(context, dir.path(), dir / "gone", "Bar", "Foo").result, 0);
   EXPECT_FALSE(Exists(dir / "gone"));
 }

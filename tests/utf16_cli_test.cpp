@@ -2,6 +2,7 @@
 // the names in them change with the names of the files they name.
 #include <gtest/gtest.h>
 
+#include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utf16_support/utf16_text.h"
@@ -11,6 +12,7 @@ namespace {
 
 using testing::CliPath;
 using testing::ListTree;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
@@ -49,8 +51,8 @@ TEST(Utf16Cli, ConvertsADroppedFileAndCopiesUnsoundTextUnchanged) {
   const auto result = RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", "--answer",
                                   "convert", dir / "MyApp.rc", dir / "bad.rc"});
   EXPECT_EQ(result.out,
-            "#変換結果#\nMyApp.rc->$MyApp.rc 2個変換しました\nbad.rc->$bad.rc "
-            "未変換\n変換終了しました\n");
+            ProgramText("#変換結果#\nMyApp.rc->$MyApp.rc 2個変換しました\nbad.rc->$bad.rc "
+                        "未変換\n変換終了しました\n"));
   EXPECT_EQ(result.err, "zandrel-cli: cannot convert " + dir / "bad.rc" +
                             ": UTF-16 text out of step at byte 24 (a byte missing or extra, or "
                             "the other byte order); copied unchanged\n");

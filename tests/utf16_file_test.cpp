@@ -3,10 +3,11 @@
 #include <deque>
 
 #include "engine/convert_file.h"
-#include "platform/forwarding_file_system.h"
 #include "platform/default_platform.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utf16_support/utf16_text.h"
 
@@ -14,6 +15,7 @@ namespace zandrel {
 namespace {
 
 using testing::Exists;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::Utf16Bytes;
@@ -171,7 +173,8 @@ TEST_F(Utf16FileTest, StopsAreThoseOfByteText) {
     EXPECT_EQ(ReadFile(destination), c.partial);
     ASSERT_EQ(tree_dialogs.questions.size(), 1u);
     EXPECT_EQ(tree_dialogs.questions[0],
-              "変換元ファイル" + source + "にて\r\n入力値以外の'Myapp'も変換しますか？");
+              ProgramText("変換元ファイル") + source +
+                  ProgramText("にて\r\n入力値以外の'Myapp'も変換しますか？"));
   }
 }
 

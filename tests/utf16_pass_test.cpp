@@ -4,11 +4,13 @@
 
 #include "engine/substitute_utf16.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "tests/support/program_text.h"
 #include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
 
+using testing::ProgramText;
 using testing::Units;
 using testing::Utf8;
 
@@ -49,7 +51,7 @@ PassRun RunCase(const Utf16PassCase& c, ByteOrder order) {
 }
 
 std::string Asked(std::string_view variant) {
-  return "入力値以外の'" + std::string(variant) + "'も変換しますか？";
+  return ProgramText("入力値以外の'") + std::string(variant) + ProgramText("'も変換しますか？");
 }
 
 TEST(SubstituteUtf16, CaseFormsAndAnswersInBothByteOrders) {
@@ -103,8 +105,9 @@ TEST(SubstituteUtf16, CaseFormsAndAnswersInBothByteOrders) {
       EXPECT_EQ(run.dialogs.unscripted, 0);
       if (c.result == PassResult::kAborted) {
         EXPECT_EQ(run.dialogs.notices,
-                  std::vector<std::string>{"さらに異なる文字列myAPPを検出しました。\r\n..が現在"
-                                           "対応できませんので中断します"});
+                  std::vector<std::string>{ProgramText("さらに異なる文字列") + "myAPP" +
+                                           ProgramText("を検出しました。\r\n..が現在"
+                                                       "対応できませんので中断します")});
       } else {
         EXPECT_TRUE(run.dialogs.notices.empty());
       }
@@ -132,9 +135,9 @@ TEST(SubstituteUtf16, FolderQuestionAndStateAcrossLines) {
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(state.last_answer, PromptChoice::kReplaceAll);
     EXPECT_EQ(state.remembered, "Myapp");
-    EXPECT_EQ(dialogs.questions, std::vector<std::string>{
-                                     "変換元ファイル/w/res/app.rcにて\r\n入力値以外の'Myapp'も変換"
-                                     "しますか？"});
+    EXPECT_EQ(dialogs.questions,
+              std::vector<std::string>{ProgramText("変換元ファイル") + "/w/res/app.rc" +
+                                       ProgramText("にて\r\n入力値以外の'Myapp'も変換しますか？")});
   }
 }
 
@@ -156,8 +159,7 @@ TEST(SubstituteUtf16, ShiftJisNamesAreDecodedAndVariantsNamedInTheirBytes) {
             PassResult::kDone);
   EXPECT_EQ(Utf8(StoredUnits(out, IsSwapped(ByteOrder::kLittle))), "ヂmyapp プ プ");
   EXPECT_EQ(steps, 2);
-  EXPECT_EQ(dialogs.questions,
-            std::vector<std::string>{"入力値以外の'\x83\x41myAPP'も変換しますか？"});
+  EXPECT_EQ(dialogs.questions, std::vector<std::string>{Asked("\x83\x41myAPP")});
 }
 
 TEST(SubstituteUtf16, NamesThatAreNoTextOfTheCodePageAreRefused) {

@@ -1,4 +1,5 @@
-// zandrel-cli under a shell: a current folder that is gone, an output that cannot be written.
+// zandrel-cli under a shell: a current folder that is gone, an output that cannot be written;
+// names as bytes and command lines of any length.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
@@ -8,6 +9,7 @@ namespace zandrel {
 namespace {
 
 using testing::CliPath;
+using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteFile;
@@ -34,6 +36,27 @@ TEST(Cli, LostOutputIsAFailure) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("zandrel-cli: cannot write to standard output: "), std::string::npos);
   }
+}
+
+// Names are any bytes on POSIX, not text in an encoding.
+TEST(Cli, NamesAreBytes) {
+  TempDir dir;
+  const std::string latin1_from = "Caf\xe9";  // not valid UTF-8
+  WriteFile(dir / ("-" + latin1_from + ".txt"), "Caf\xe9 CAF\xe9\n");
+  const auto result = RunProgram({CliPath(), "--from", latin1_from, "--to", "Bar\xff", "--",
+                                  dir / ("-" + latin1_from + ".txt")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir / ("$-" + latin1_from + ".txt")), "Bar\xff BAR\xff\n");
+}
+
+TEST(Cli, NamesOfOneHundredKilobytes) {
+  TempDir dir;
+  const std::string from = "Foo" + std::string(100 << 10, 'o');
+  const std::string to = "Bar" + std::string(100 << 10, 'r');
+  WriteFile(dir / "a.txt", "[" + from + "]\n");
+  const auto result = RunProgram({CliPath(), "--from", from, "--to", to, dir / "a.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(ReadFile(dir / "$a.txt") == "[" + to + "]\n");
 }
 
 }  // namespace

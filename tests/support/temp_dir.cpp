@@ -19,6 +19,22 @@ std::string TempDir::operator/(std::string_view relative) const {
 
 char Separator() { return static_cast<char>(fs::path::preferred_separator); }
 
+std::string WithDir(const TempDir& dir, std::string_view text) {
+  constexpr std::string_view kDir = "DIR";
+  std::string spelled;
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(kDir, at)) != std::string_view::npos;) {
+    spelled += text.substr(at, found - at);
+    spelled += dir.path();
+    at = found + kDir.size();
+    for (; at < text.size() && text[at] != ' ' && text[at] != ':' && text[at] != '\n'; ++at) {
+      spelled += text[at] == '/' ? Separator() : text[at];
+    }
+  }
+  spelled += text.substr(at);
+  return spelled;
+}
+
 void WriteFile(const std::string& path, std::string_view bytes) {
   MakeFolders(path.substr(0, path.rfind(Separator())));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

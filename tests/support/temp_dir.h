@@ -24,6 +24,9 @@ class TempDir {
 
 // The system's path separator.
 char Separator();
+// `text` with each "DIR" spelled as `dir.path()` and each '/' of the path after it (up to a space,
+// a ':' or a line end) as the separator: "cannot read DIR/a/b.cpp: ..." for expected messages.
+std::string WithDir(const TempDir& dir, std::string_view text);
 // Creates every missing folder of `path`; failures are left for the next write to find.
 void MakeFolders(const std::string& path);
 // Writes `bytes` to `path`, creating missing folders on the way.
