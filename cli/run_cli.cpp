@@ -37,7 +37,12 @@ constexpr std::string_view kHelp =
     "  --answer MODE    how mixed-case spellings are decided: ask (default), all, convert, skip\n"
     "                   or cancel\n"
     "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
+#ifdef _WIN32
+    "                   %APPDATA%\\Zandrel\\Zandrel.ini (or Zandrel.ini in the Windows folder\n"
+    "                   while that does not exist);\n"
+#else
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
+#endif
     "                   a missing file gives the built-in table; nothing is ever written to it\n"
     "  --dry-run        change nothing: print each change the run would make\n"
     "                   (would create, would write, would copy, would delete, would skip)\n"
