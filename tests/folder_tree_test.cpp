@@ -203,7 +203,8 @@ TEST_F(FolderTreeTest, DeepTreesFinish) {
   const std::vector<std::string> mirrored = DeepChain(dir / "BarApp", 1000);
   const std::string mirrored_file = mirrored.back() + testing::Separator() + "Bar.txt";
   EXPECT_EQ(ReadThrough(*fs, mirrored_file), "Bar\n");
-  // Removed here: the temporary folder's own clean-up may not reach that deep.
+  // Removed here: the temporary folder's own clean-up (std::filesystem) stops at MAX_PATH on
+  // Windows.
   RemoveThrough(*fs, mirrored_file, mirrored);
   RemoveThrough(*fs, source_file, source);
 }
