@@ -95,6 +95,7 @@ std::string_view Utf16Pattern::SiteLine(std::u16string_view line, std::size_t at
       continue;
     }
     char32_t code = unit;
+    const std::size_t first = i;
     if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < line.size() && i + 1 != at) {
       const char32_t low = StoredUnit(line[i + 1], swapped_);
       if (low >= 0xDC00 && low < 0xE000) {
@@ -102,7 +103,13 @@ std::string_view Utf16Pattern::SiteLine(std::u16string_view line, std::size_t at
         ++i;
       }
     }
-    if (code_page_ != CodePage::kUtf8 || (code >= 0xD800 && code < 0xE000)) {
+    if (code_page_ == CodePage::kShiftJis) {
+      // The character's own bytes in the code page, where it has them.
+      std::u16string character;
+      for (std::size_t k = first; k <= i; ++k) character += StoredUnit(line[k], swapped_);
+      const std::optional<std::string> bytes = EncodeShiftJis(character);
+      buffer += bytes ? *bytes : std::string("?");
+    } else if (code >= 0xD800 && code < 0xE000) {
       buffer += '?';
     } else if (code < 0x800) {
       buffer += static_cast<char>(0xC0 | code >> 6);

@@ -41,9 +41,9 @@ class Utf16Pattern {
   // An occurrence as bytes of the system code page for the question and the notice: the bytes of
   // `from` with each of its letters in the case the occurrence has.
   std::string_view VariantText(std::u16string_view occurrence, std::string& buffer) const;
-  // `line` as bytes for the site of a question: ASCII units as they are, other characters in
-  // UTF-8 where that is the code page and as '?' elsewhere, the variant at `at` as VariantText
-  // spells it; `offset` is where it lands.
+  // `line` as bytes of the code page for the site of a question: ASCII units as they are, other
+  // characters in their bytes there ('?' for one the code page cannot spell, or an unpaired
+  // surrogate), the variant at `at` as VariantText spells it; `offset` is where it lands.
   std::string_view SiteLine(std::u16string_view line, std::size_t at, std::string& buffer,
                             std::size_t& offset) const;
 

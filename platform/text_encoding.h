@@ -22,4 +22,8 @@ std::optional<std::string> EncodeUtf8(std::u16string_view units);
 // a byte or pair of bytes stands for no character. Each platform supplies it.
 std::optional<std::u16string> DecodeShiftJis(std::string_view bytes);
 
+// Code page 932 bytes of `units`; nullopt when a character has none there (no best fit is taken).
+// Each platform supplies it.
+std::optional<std::string> EncodeShiftJis(std::u16string_view units);
+
 }  // namespace zandrel

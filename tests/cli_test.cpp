@@ -23,21 +23,6 @@ using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteFile;
 
-// `utf8`, non-ASCII text of a UTF-16 line, as a question shows the line: the UTF-8 bytes where the
-// system code page is UTF-8, one '?' per character in any other (code page 932 on Windows here).
-std::string ShownInQuestion(std::string_view utf8) {
-#ifdef _WIN32
-  if (SystemCodePage() != CP_UTF8) {
-    std::string shown;
-    for (const char c : utf8) {
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) shown += '?';
-    }
-    return shown;
-  }
-#endif
-  return std::string(utf8);
-}
-
 constexpr const char* kUsageLine =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n";
 
@@ -140,7 +125,7 @@ TEST(Cli, QuestionsInUtf16TextShowTheirLineToo) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       result.err.rfind(
-          dir / "a.rc" + ":2:\n    Myapp " + ShownInQuestion("\xE3\x83\x84") + "\n    ^~~~~\n", 0),
+          dir / "a.rc" + ":2:\n    Myapp " + ProgramText("\xE3\x83\x84") + "\n    ^~~~~\n", 0),
       0u)
       << result.err;
   EXPECT_EQ(ReadFile(dir / "$a.rc"),

@@ -186,3 +186,43 @@ TEST(SubstituteUtf16, NamesThatAreNoTextOfTheCodePageAreRefused) {
 
 }  // namespace
 }  // namespace zandrel
+
+namespace zandrel {
+namespace {
+
+// The line a question shows: characters in their bytes of the code page, '?' where there are none.
+TEST(SubstituteUtf16, SiteLinesAreBytesOfTheCodePage) {
+  const struct {
+    const char* name;
+    CodePage code_page;
+    ByteOrder order;
+    std::u16string line;
+    std::size_t at;
+    std::string shown;
+    std::size_t offset;
+  } kCases[] = {
+      {"UTF-8", CodePage::kUtf8, ByteOrder::kLittle, u"ツ Myapp é", 2,
+       "\xE3\x83\x84 Myapp \xC3\xA9", 4},
+      {"Shift-JIS", CodePage::kShiftJis, ByteOrder::kLittle, u"ツ Myapp", 2, "\x83\x63 Myapp", 3},
+      {"Shift-JIS, big-endian", CodePage::kShiftJis, ByteOrder::kBig, u"表Myapp", 1,
+       "\x95\x5CMyapp", 2},
+      {"no such character in 932", CodePage::kShiftJis, ByteOrder::kLittle, u"é Myapp", 2,
+       "? Myapp", 2},
+      {"an unpaired surrogate", CodePage::kUtf8, ByteOrder::kLittle,
+       std::u16string(u"\xD800 Myapp"), 2, "? Myapp", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const StatusOr<Utf16Pattern> pattern =
+        MakeUtf16Pattern("NewTool", "MyApp", c.code_page, c.order);
+    ASSERT_TRUE(pattern);
+    std::string buffer;
+    std::size_t offset = 0;
+    const std::u16string stored = StoredUnits(c.line, IsSwapped(c.order));
+    EXPECT_EQ(pattern->SiteLine(stored, c.at, buffer, offset), c.shown);
+    EXPECT_EQ(offset, c.offset);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel

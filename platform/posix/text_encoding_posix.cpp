@@ -23,4 +23,20 @@ std::optional<std::u16string> DecodeShiftJis(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> EncodeShiftJis(std::u16string_view units) {
+  const iconv_t cd =
+      ::iconv_open("CP932", std::endian::native == std::endian::big ? "UTF-16BE" : "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(units.size() * 2, '\0');  // a unit never makes more than two bytes
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units.data()));
+  std::size_t in_left = units.size() * sizeof(char16_t);
+  char* to = out.data();
+  std::size_t to_left = out.size();
+  const std::size_t converted = ::iconv(cd, &in, &in_left, &to, &to_left);
+  ::iconv_close(cd);
+  if (converted == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  out.resize(out.size() - to_left);
+  return out;
+}
+
 }  // namespace zandrel

@@ -19,4 +19,21 @@ std::optional<std::u16string> DecodeShiftJis(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> EncodeShiftJis(std::u16string_view units) {
+  if (units.empty()) return std::string();
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(units.data());
+  const int size = static_cast<int>(units.size());
+  BOOL defaulted = FALSE;
+  const int bytes =
+      ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, size, nullptr, 0, nullptr, &defaulted);
+  if (bytes <= 0 || defaulted) return std::nullopt;
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  if (::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, size, out.data(), bytes, nullptr,
+                            &defaulted) != bytes ||
+      defaulted) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace zandrel
