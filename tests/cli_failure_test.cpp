@@ -8,6 +8,7 @@
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/program_text.h"
 #include "tests/support/system_reason.h"
 #include "tests/support/temp_dir.h"
@@ -21,14 +22,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WithDir;
 using testing::WriteFile;
-
-std::string Drain(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
-  return text;
-}
 
 struct Case {
   const char* name;
@@ -100,13 +93,10 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
     std::vector<std::string> args = {"zandrel-cli", "--from",  "Foo",        "--to",          "Bar",
                                      "--answer",    "convert", "--settings", dir / "none.ini"};
     for (const std::string& item : c.dropped) args.push_back(dir / item);
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), faulty, stdin, out, err);
-    const std::string log = Drain(out);
-    EXPECT_EQ(Drain(err), WithDir(dir, c.expected_err));
+    const testing::CliRun run = testing::RunCliInProcess(faulty, args);
+    const int status = run.status;
+    const std::string& log = run.out;
+    EXPECT_EQ(run.err, WithDir(dir, c.expected_err));
     if (c.expected_log_line.empty()) {
       EXPECT_EQ(log, "");
     } else {

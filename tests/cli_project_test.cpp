@@ -6,47 +6,29 @@
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
+using testing::CliRun;
 using testing::Exists;
 using testing::ListTree;
 using testing::ProgramText;
 using testing::ReadFile;
+using testing::RunCliInProcess;
 using testing::TempDir;
 using testing::WithDir;
 using testing::WriteFile;
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Drain(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
-  return text;
-}
 
 // zandrel-cli --from Foo --to Bar --settings (none) `args`, in this process.
 CliRun RunIn(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(),
               {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", dir / "none.ini"});
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  CliRun run;
-  run.status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, stdin, out, err);
-  run.out = Drain(out);
-  run.err = Drain(err);
-  return run;
+  return RunCliInProcess(*fs, args);
 }
 
 const std::string kFolderNotice =
@@ -203,18 +185,9 @@ TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   std::vector<std::string> args = {
       "zandrel-cli",    "--from",           "Foo",         "--to", "Bar", "--settings",
       dir / "none.ini", "--remove-partial", dir / "FooApp"};
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::FILE* in = std::tmpfile();
-  std::fputs("y\nc\n", in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, in, out, err);
-  std::fclose(in);
-  Drain(out);
-  const std::string text = Drain(err);
-  EXPECT_EQ(status, 1);
+  const CliRun run = RunCliInProcess(*fs, args, "y\nc\n");
+  const std::string& text = run.err;
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(text.find(WithDir(dir,
                               "zandrel-cli: DIR/BarApp exists already: the files it holds "
                               "will be overwritten\n")),

@@ -8,6 +8,7 @@
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -48,15 +49,9 @@ TEST(ProjectRename, AVisualStudioProjectIsRenamedCompletely) {
       "zandrel-cli", "--from",     "MyTool", "--to",          "NewTool",    "--answer",
       "all",         "--unlisted", "text",   "--exclude-vcs", "--settings", dir / "none.ini",
       dir / "MyTool"};
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunCli(static_cast<int>(argv.size()), argv.data(), *fs, stdin, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  ASSERT_EQ(status, 0);
+  const testing::CliRun run = testing::RunCliInProcess(*fs, args);
+  ASSERT_EQ(run.status, 0) << run.err;
 
   const stdfs::path source = dir / "MyTool";
   const stdfs::path mirror = dir / "NewTool";
