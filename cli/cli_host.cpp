@@ -130,14 +130,7 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   }
 }
 
-void CliHost::Notice(std::string_view text) {
-  ClearProgress();
-  std::fflush(out_);
-  Put(err_, cli_text::kNoticePrefix);
-  Put(err_, WithUnixLineEnds(text));
-  Put(err_, "\n");
-  std::fflush(err_);
-}
+void CliHost::Notice(std::string_view text) { Say(WithUnixLineEnds(text)); }
 
 }  // namespace zandrel
 

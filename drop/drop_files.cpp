@@ -1,8 +1,8 @@
 #include "drop/drop_files.h"
 
+#include "drop/dropped_file_class.h"
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
-#include "drop/text_sniff.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -61,22 +61,12 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     ++outcome.failures;
     context.host.ReportFailure(failure);
   };
-  FileClass file_class = ClassifyFile(context.file_types, output_name, rules.code_page);
-  const UnlistedRule unlisted = context.options ? context.options->unlisted : UnlistedRule::kSkip;
-  if (file_class == FileClass::kUnknown && unlisted == UnlistedRule::kCopy) {
-    file_class = FileClass::kCopy;
-  } else if (file_class == FileClass::kUnknown && unlisted == UnlistedRule::kText) {
-    const StatusOr<bool> text = HoldsText(context.fs, path);
-    if (text) {
-      file_class = *text ? FileClass::kConvert : FileClass::kCopy;
-    } else {
-      report(text.status());
-    }
-  }
-  switch (file_class) {
+  const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
+  if (!decided) report(decided.status());
+  switch (decided ? *decided : FileClass::kUnknown) {
     case FileClass::kUnknown:
       ++outcome.skipped;
-      if (unlisted == UnlistedRule::kSkip) {
+      if (decided) {  // left out by the table's rule, not for a failed read
         context.host.LeftOut(path, LeftOutReason::kUnlisted,
                              ExtensionOf(path, rules.separator, rules.code_page));
       }

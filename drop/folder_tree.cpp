@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "drop/text_sniff.h"
+#include "drop/dropped_file_class.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 
@@ -163,26 +163,17 @@ class TreeWalk {
 
   // What the file at `path`, whose new path is `new_path`, becomes.
   FileClass Classify(const std::string& path, const std::string& new_path) {
-    const CodePage code_page = context_.fs.Rules().code_page;
-    const FileClass listed = ClassifyFile(context_.file_types, new_path, code_page);
-    if (listed != FileClass::kUnknown) return listed;
-    switch (options_.unlisted) {
-      case UnlistedRule::kSkip:
-        LeaveOut(path, LeftOutReason::kUnlisted, ExtensionOf(path, separator_, code_page));
-        return FileClass::kUnknown;
-      case UnlistedRule::kCopy:
-        return FileClass::kCopy;
-      case UnlistedRule::kText: {
-        const StatusOr<bool> text = HoldsText(context_.fs, path);
-        if (!text) {
-          Report(text.status());
-          ++result_.skipped;
-          return FileClass::kUnknown;
-        }
-        return *text ? FileClass::kConvert : FileClass::kCopy;
-      }
+    const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
+    if (!decided) {
+      Report(decided.status());
+      ++result_.skipped;
+      return FileClass::kUnknown;
     }
-    return FileClass::kUnknown;
+    if (*decided == FileClass::kUnknown) {
+      LeaveOut(path, LeftOutReason::kUnlisted,
+               ExtensionOf(path, separator_, context_.fs.Rules().code_page));
+    }
+    return *decided;
   }
 
   int VisitFile(const std::string& path) {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "platform/ini_document.h"
-#include "platform/settings_store.h"
+#include "platform/ini_settings_store.h"
 #include "platform/win32/win32_whole_file.h"
 
 namespace zandrel {
@@ -12,7 +10,7 @@ namespace zandrel {
 // The settings store over one INI file on Windows. The file is read once, at construction, from
 // `read_path`; writes go to `write_path` (the same file, or the new home of a file read from where
 // earlier installations kept it). Reads answer from the text read with the gathered writes applied.
-class Win32SettingsStore final : public SettingsStore {
+class Win32SettingsStore final : public IniSettingsStore {
  public:
   // An empty `read_path` reads as an empty file; an empty `write_path` makes every Flush() fail.
   Win32SettingsStore(std::wstring read_path, std::wstring write_path);
@@ -24,26 +22,14 @@ class Win32SettingsStore final : public SettingsStore {
   // The system's error code of the last failed Flush(), 0 otherwise.
   unsigned long flush_error() const { return flush_error_; }
 
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view fallback) const override;
-  int GetInt(std::string_view section, std::string_view key, int fallback) const override;
-  bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
-  bool WriteInt(std::string_view section, std::string_view key, int value) override;
-  std::string ListKeys(std::string_view section) const override;
   bool Flush() override;
 
  private:
-  struct Write {
-    std::string section, key, value;
-  };
-
   std::wstring read_path_;
   std::wstring write_path_;
   WholeRead read_status_;
   unsigned long read_error_ = 0;
   unsigned long flush_error_ = 0;
-  IniDocument document_;
-  std::vector<Write> pending_;
 };
 
 }  // namespace zandrel
