@@ -14,6 +14,7 @@
 #include "cli/cli_options.h"
 #include "cli/messages.h"
 #include "drop/drop_files.h"
+#include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
@@ -105,16 +106,11 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
     return entry.path + (entry.folder ? std::string(1, fs.Rules().separator) : "") +
            (!entry.folder && entry.path == outcome.partial ? " (half-written)" : "");
   };
-  // A path the batch wrote twice (two sources with one new name) counts once.
-  std::vector<CreatedEntry> created;
-  std::set<std::string> seen;
-  for (const CreatedEntry& entry : outcome.created) {
-    if (seen.insert(entry.path).second) created.push_back(entry);
-  }
   if (!outcome.partial.empty() && !outcome.partial_created) {
     host.Say("half-written " + outcome.partial + " (it existed before; it is kept)");
   }
   if (!remove) {
+    const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
     if (created.empty()) {
       host.Say("the stopped batch created nothing");
       return;
@@ -124,22 +120,23 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
     for (const CreatedEntry& entry : created) host.Say("  " + marked(entry));
     return;
   }
+  const std::vector<RemovalStep> steps = RemoveCreated(fs, outcome.created);
   int removed = 0;
-  for (auto it = created.rbegin(); it != created.rend(); ++it) {
-    const auto now = fs.QueryEntry(it->path);
-    if (!now || now->id != it->id || (now->kind == EntryKind::kFolder) != it->folder) {
-      host.Say("kept " + it->path + ": it changed after this batch made it");
-      continue;
-    }
-    const Status gone = it->folder ? fs.RemoveFolder(it->path) : fs.Remove(it->path);
-    if (gone.ok()) {
-      host.Say("removed " + marked(*it));
-      ++removed;
-    } else {
-      host.ReportFailure(gone);
+  for (const RemovalStep& step : steps) {
+    switch (step.result) {
+      case RemovalResult::kRemoved:
+        host.Say("removed " + marked(step.entry));
+        ++removed;
+        break;
+      case RemovalResult::kKept:
+        host.Say("kept " + step.entry.path + ": it changed after this batch made it");
+        break;
+      case RemovalResult::kFailed:
+        host.ReportFailure(step.failure);
+        break;
     }
   }
-  host.Say("removed " + std::to_string(removed) + " of the " + std::to_string(created.size()) +
+  host.Say("removed " + std::to_string(removed) + " of the " + std::to_string(steps.size()) +
            " files and folders the batch created");
 }
 

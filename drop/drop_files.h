@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ struct DropContext {
   DropHost& host;
   const FileTypeSnapshot& file_types;
   const DropOptions* options = nullptr;  // null: the table's rules
+  // Set from another thread or a signal handler to stop the drop at the next file, as a cancel
+  // does; null: nobody stops it.
+  const std::atomic<bool>* stop = nullptr;
 };
-
 
 // How a drop ended.
 enum class DropEnd {

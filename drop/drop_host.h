@@ -42,6 +42,13 @@ class DropHost : public UserDialogs {
   }
   // The folder a batch mirrors into exists already: the files it holds will be overwritten.
   virtual void MirrorExists(const std::string& folder) { (void)folder; }
+  // Asked before anything is written into the existing mirror folder `folder`: true goes on
+  // (overwriting), false ends the drop as a cancel with nothing written. By default the notice
+  // of MirrorExists, then true.
+  virtual bool ConfirmMirrorOverwrite(const std::string& folder) {
+    MirrorExists(folder);
+    return true;
+  }
 };
 
 }  // namespace zandrel

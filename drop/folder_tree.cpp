@@ -116,7 +116,7 @@ class TreeWalk {
       } else if (made.code() != FsCode::kExists) {
         Report(made);
       } else if (levels_.empty()) {
-        context_.host.MirrorExists(new_path);
+        context_.host.ConfirmMirrorOverwrite(new_path);
       }
       context_.host.Progress(++count_);
     }
