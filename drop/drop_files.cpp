@@ -120,7 +120,12 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   fields.result_log = drop_text::kLogHeader;
   const PathRules rules = context.fs.Rules();
   bool abandoned = false;
+  bool stopped = false;
   for (const std::string& path : paths) {
+    if (context.stop != nullptr && context.stop->load(std::memory_order_relaxed)) {
+      stopped = true;
+      break;
+    }
     if (path.size() > rules.max_path) {
       host.Notice(drop_text::kPathTooLongNotice);
       host.ReleaseDropList();
@@ -136,8 +141,10 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     if (abandoned) break;
   }
   host.ReleaseDropList();
-  fields.result_log += abandoned ? drop_text::kClosingAbandoned : drop_text::kClosingDone;
-  if (abandoned) outcome.end = DropEnd::kCancelled;
+  fields.result_log += stopped     ? drop_text::kStoppedLine
+                       : abandoned ? drop_text::kClosingAbandoned
+                                   : drop_text::kClosingDone;
+  if (abandoned || stopped) outcome.end = DropEnd::kCancelled;
   host.ShowFields(fields);
   host.PassOn();
   return outcome;

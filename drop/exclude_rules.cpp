@@ -155,4 +155,11 @@ void AddVersionControlFolders(ExcludeRules& rules) {
   for (const char* pattern : {".git", ".svn/", ".hg/", ".bzr/", "CVS/"}) rules.Add(pattern);
 }
 
+void AddBuildOutput(ExcludeRules& rules) {
+  for (const char* pattern : {".vs/", "Debug/", "Release/", "x64/", "ipch/", "*.user", "*.aps",
+                              "*.sdf", "*.VC.db", "*.obj", "*.pch", "*.ilk", "*.pdb"}) {
+    rules.Add(pattern);
+  }
+}
+
 }  // namespace zandrel

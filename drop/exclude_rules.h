@@ -35,6 +35,10 @@ class ExcludeRules {
 // The folders of version control systems: .git, .svn, .hg, .bzr and CVS.
 void AddVersionControlFolders(ExcludeRules& rules);
 
+// Build output and editor state of Visual Studio and CMake: .vs, Debug, Release, x64, ipch and
+// CMake's build folders, *.user, *.aps, *.sdf, *.VC.db, *.obj, *.pch, *.ilk, *.pdb and the like.
+void AddBuildOutput(ExcludeRules& rules);
+
 // True when `text` matches the glob `glob`: `*` and `?` never match '/', `**` as a whole path
 // component matches any number of folders, `[...]` (with `!` or `^` to negate, and ranges).
 bool GlobMatch(std::string_view glob, std::string_view text);

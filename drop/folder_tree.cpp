@@ -34,6 +34,7 @@ class TreeWalk {
   FolderTreeResult Run() {
     EnterFolder(root_);
     while (!levels_.empty()) {
+      if (StopRequested()) return Stopped(-1);
       Level& level = levels_.back();
       if (level.next == level.entries.size()) {
         levels_.pop_back();
@@ -69,6 +70,10 @@ class TreeWalk {
     result_.result = r;
     result_.created = created_log_.Entries();
     return std::move(result_);
+  }
+
+  bool StopRequested() const {
+    return context_.stop != nullptr && context_.stop->load(std::memory_order_relaxed);
   }
 
   void LeaveOut(const std::string& path, LeftOutReason reason, std::string_view detail) {

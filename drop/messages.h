@@ -20,6 +20,7 @@ inline const std::string_view kFolderRefusedLine =
     SystemText("置換条件に合わないのでキャンセルしました。\r\n");
 inline const std::string_view kFolderCancelledLine =
     SystemText("キャンセルしました。\r\n作成中のファイルを手動削除ください。\r\n");
+inline const std::string_view kStoppedLine = SystemText("キャンセルしました。\r\n");
 inline const std::string_view kClosingAbandoned = SystemText("変換元名称が違っています。\r\n");
 inline const std::string_view kClosingDone = SystemText("変換終了しました\r\n");
 
