@@ -51,6 +51,8 @@ struct FolderEntry {
 struct PathInfo {
   EntryKind kind = EntryKind::kOther;  // kFolder, kFile (a regular file) or kOther
   FileId id;
+  std::uint64_t size = 0;         // of a regular file
+  std::int64_t change_time = 0;   // when its contents or attributes last changed (system units)
 };
 
 // A file open for reading.
@@ -63,14 +65,21 @@ class InputFile {
   virtual unsigned Permissions() const = 0;
 };
 
-// A file open for writing. Writes may be buffered; Close() flushes them.
+// A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is
+// replaced whole: the bytes go to a temporary beside it that Close() renames over it.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   // Appends `bytes`; once anything failed to reach the file, every later call reports it.
   virtual Status Write(std::string_view bytes) = 0;
-  // Flushes and closes; the first failure of any write or of the close. Called at most once.
+  // Flushes and closes, then puts a replacing file in place of the old one; the first failure of
+  // any write, the close or the rename (on a failure the old file stays). Called at most once.
   virtual Status Close() = 0;
+  // Gives up the file instead of Close(): a replacing file's temporary is removed, so the old file
+  // stays as it was; a new file is closed as far as it was written. Called at most once.
+  virtual void Abandon() { (void)Close(); }
+  // True when the file existed before and is being replaced.
+  virtual bool Replaces() const { return false; }
 };
 
 // The file operations the core needs of the system. Every failure names its action, its path
@@ -81,7 +90,9 @@ class FileSystem {
   virtual PathRules Rules() const = 0;
   // Opens a regular file for reading; kNotRegularFile for anything else.
   virtual StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) = 0;
-  // Creates or empties a regular file for writing, with `permissions`.
+  // Opens a regular file for writing, with `permissions`: a new one is created (nothing else may
+  // appear there meanwhile); an existing one is replaced whole at Close(). A link (even a dangling
+  // one), a folder, FIFO, socket or device there is refused with kNotRegularFile, never opened.
   virtual StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
                                                           unsigned permissions) = 0;
   // Deletes a file.
@@ -90,9 +101,10 @@ class FileSystem {
   virtual Status RemoveFolder(const std::string& path) = 0;
   // True when `path` names an existing folder; a failed query is false.
   virtual bool IsFolder(const std::string& path) = 0;
-  // Copies a regular file over `destination`, replacing it; refuses with kSameFile when both name
-  // the same file and kNotRegularFile when the source is no regular file. A failure on the source
-  // is a kRead status, one on the destination a kWrite status.
+  // Copies a regular file to `destination`, by OpenWrite's rules (an existing one replaced whole,
+  // a link or special file refused); refuses with kSameFile when both name the same file and
+  // kNotRegularFile when the source is no regular file. A failure on the source is a kRead
+  // status, one on the destination a kWrite status.
   virtual Status CopyFile(const std::string& source, const std::string& destination) = 0;
   // Creates one folder whose parent exists; kExists, changing nothing, when something is there.
   virtual Status CreateFolder(const std::string& path) = 0;
@@ -105,6 +117,18 @@ class FileSystem {
   virtual std::optional<PathInfo> Query(const std::string& path) = 0;
   // What `path` itself is, a link not followed (a link, even a dangling one, is kOther).
   virtual std::optional<PathInfo> QueryEntry(const std::string& path) = 0;
+
+  // Takes the folder `folder` (links in its own path followed: it is what the user named) as a
+  // root of outputs: until ReleaseOutputRoots(), every path below it that is written, copied to,
+  // created, removed or queried by QueryEntry is reached from the held folder one component at a
+  // time, never through a link, so a component swapped for a link fails the call instead of
+  // redirecting it. A system that cannot hold folders answers ok and changes nothing.
+  virtual Status HoldOutputRoot(const std::string& folder) {
+    (void)folder;
+    return Status::Ok();
+  }
+  // Lets go of every root held.
+  virtual void ReleaseOutputRoots() {}
 };
 
 }  // namespace zandrel

@@ -36,6 +36,10 @@ class ForwardingFileSystem : public FileSystem {
   std::optional<PathInfo> QueryEntry(const std::string& path) override {
     return target_.QueryEntry(path);
   }
+  Status HoldOutputRoot(const std::string& folder) override {
+    return target_.HoldOutputRoot(folder);
+  }
+  void ReleaseOutputRoots() override { target_.ReleaseOutputRoots(); }
 
  private:
   FileSystem& target_;

@@ -8,18 +8,28 @@ namespace {
 
 constexpr std::uint64_t kPlannedDevice = ~std::uint64_t{0};
 
-// Stands in for a file being written: keeps the bytes when they will be read back.
+// Stands in for a file being written: keeps the bytes when they will be read back, and hands
+// them over when it is closed (an abandoned file changes nothing).
 class PlannedOutput final : public OutputFile {
  public:
-  PlannedOutput(std::string* bytes) : bytes_(bytes) {}
+  PlannedOutput(bool keep, bool replaces, std::function<void(std::string)> close)
+      : keep_(keep), replaces_(replaces), close_(std::move(close)) {}
   Status Write(std::string_view bytes) override {
-    if (bytes_) bytes_->append(bytes);
+    if (keep_) bytes_.append(bytes);
     return Status::Ok();
   }
-  Status Close() override { return Status::Ok(); }
+  Status Close() override {
+    close_(std::move(bytes_));
+    return Status::Ok();
+  }
+  void Abandon() override {}
+  bool Replaces() const override { return replaces_; }
 
  private:
-  std::string* bytes_;
+  bool keep_;
+  bool replaces_;
+  std::function<void(std::string)> close_;
+  std::string bytes_;
 };
 
 class MemoryInput final : public InputFile {
@@ -78,14 +88,15 @@ std::optional<PathInfo> PreviewFileSystem::QueryEntry(const std::string& path) {
 }
 
 Status PreviewFileSystem::CanWrite(const std::string& path) {
-  if (const auto info = Query(path)) {
-    if (info->kind == EntryKind::kFile) return Status::Ok();
+  // A link, even a dangling one, or a special file is never written through.
+  if (const auto entry = QueryEntry(path)) {
+    if (entry->kind == EntryKind::kFile) return Status::Ok();
     return Refused(FsAction::kWrite, FsCode::kNotRegularFile, path);
   }
-  // A dangling link is left as it is.
-  if (QueryEntry(path)) return Refused(FsAction::kWrite, FsCode::kNotFound, path);
+  // The folder must be there, reached without a link.
   const auto parent = Parent(path);
-  if (parent && IsFolder(*parent)) return Status::Ok();
+  const auto folder = parent ? QueryEntry(*parent) : std::nullopt;
+  if (folder && folder->kind == EntryKind::kFolder) return Status::Ok();
   return Refused(FsAction::kWrite, FsCode::kNotFound, path);
 }
 
@@ -113,10 +124,13 @@ StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::st
                                                                    unsigned permissions) {
   if (Status status = CanWrite(path); !status.ok()) return status;
   plan_("would write " + path);
-  Planned& file = Plan(path);
-  file.permissions = permissions;
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<PlannedOutput>(read_back_.count(path) ? &file.bytes : nullptr));
+  const bool replaces = QueryEntry(path).has_value();
+  return std::unique_ptr<OutputFile>(std::make_unique<PlannedOutput>(
+      read_back_.count(path) > 0, replaces, [this, path, permissions](std::string bytes) {
+        Planned& file = Plan(path);
+        file.permissions = permissions;
+        file.bytes = std::move(bytes);
+      }));
 }
 
 Status PreviewFileSystem::Remove(const std::string& path) {
@@ -154,9 +168,9 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
   if (!from) return Refused(FsAction::kRead, FsCode::kNotFound, source);
   if (from->kind != EntryKind::kFile)
     return Refused(FsAction::kRead, FsCode::kNotRegularFile, source);
+  if (Status status = CanWrite(destination); !status.ok()) return status;
   if (SameFile(source, destination))
     return Refused(FsAction::kWrite, FsCode::kSameFile, destination);
-  if (Status status = CanWrite(destination); !status.ok()) return status;
   std::string bytes;
   unsigned permissions = 0644;
   if (read_back_.count(destination)) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -105,14 +107,21 @@ class PosixInputFile final : public InputFile {
   std::string path_;
 };
 
+// A file being written: new at its own name, or, when `temp` is set, a temporary in the folder
+// `dir` that Close() renames over `name` (the file it replaces).
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  PosixOutputFile(int fd, std::string path, int dir = -1, std::string temp = {},
+                  std::string name = {})
+      : fd_(fd), dir_(dir), path_(std::move(path)), temp_(std::move(temp)),
+        name_(std::move(name)) {
     buffer_.reserve(kWriteBuffer);
   }
   ~PosixOutputFile() override {
-    if (fd_ >= 0) Close();
+    if (fd_ >= 0) Abandon();
   }
+  int fd() const { return fd_; }
+  bool Replaces() const override { return !temp_.empty(); }
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > kWriteBuffer) {
@@ -129,7 +138,26 @@ class PosixOutputFile final : public OutputFile {
     if (status_.ok()) Flush();
     if (::close(fd_) != 0) Fail(errno);
     fd_ = -1;
+    if (!temp_.empty()) {
+      if (status_.ok() && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) Fail(errno);
+      if (!status_.ok()) ::unlinkat(dir_, temp_.c_str(), 0);  // the old file stays as it was
+      ::close(dir_);
+      dir_ = -1;
+    }
     return status_;
+  }
+  void Abandon() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) {
+      ::unlinkat(dir_, temp_.c_str(), 0);
+      ::close(dir_);
+      dir_ = -1;
+    }
+  }
+  // Records a failure of a write made straight to the descriptor.
+  void Fail(const Status& failure) {
+    if (!failure.ok() && status_.ok()) status_ = failure;
   }
 
  private:
@@ -142,7 +170,10 @@ class PosixOutputFile final : public OutputFile {
     if (error != 0 && status_.ok()) status_ = PosixError(FsAction::kWrite, path_, error);
   }
   int fd_;
+  int dir_;
   std::string path_;
+  std::string temp_;
+  std::string name_;
   Status status_;
   std::string buffer_;
 };
@@ -225,7 +256,201 @@ CodePage CodePageOfLocale() {
   return CodePage::kUtf8;
 }
 
-PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {}
+#ifdef O_PATH
+constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+// Folders held open below a root at most; deeper ones are opened for one call only.
+constexpr std::size_t kMaxHeld = 256;
+
+class PosixFileSystem::Place {
+ public:
+  Place() = default;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place() {
+    if (owned_ >= 0) ::close(owned_);
+  }
+  int dir() const { return dir_; }
+  const char* name() const { return name_; }
+
+ private:
+  friend class PosixFileSystem;
+  int dir_ = AT_FDCWD;
+  const char* name_ = "";
+  int owned_ = -1;  // a folder opened for this call only
+};
+
+namespace {
+
+// Why the folder `folder` on the way to `path` could not be opened from its parent `dir`.
+Status WayRefused(FsAction action, const std::string& path, int dir, const std::string& name,
+                  int error) {
+  struct stat st;
+  if ((error == ELOOP || error == ENOTDIR) &&
+      ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return Status(action, FsCode::kNotRegularFile, path,
+                  "a folder on the way (" + name + ") is a link, which is not followed");
+  }
+  return PosixError(action, path, error);
+}
+
+Status LinkRefused(FsAction action, const std::string& path) {
+  return Status(action, FsCode::kNotRegularFile, path, "it is a link, which is not followed");
+}
+
+PathInfo InfoOf(const struct stat& st) {
+  return PathInfo{KindOfMode(st.st_mode), {static_cast<std::uint64_t>(st.st_dev),
+                                           static_cast<std::uint64_t>(st.st_ino)},
+                  static_cast<std::uint64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// A name for a temporary beside the file it will replace, unlikely to be met there.
+std::string TemporaryName() {
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t seed =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  char name[32];
+  std::snprintf(name, sizeof name, ".zandrel-%016llx", static_cast<unsigned long long>(seed));
+  return name;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  umask_ = mask & 0777;
+}
+
+Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const Root& root : roots_) {
+    if (root.path == folder) return Status::Ok();
+  }
+  int fd = -1;
+  {
+    const AtPath at(folder);
+    fd = at.ok() ? ::openat(at.dir(), at.name(), kFolderHandle) : -1;
+    if (fd < 0) {
+      const int error = errno;
+      return PosixError(FsAction::kCreateFolder, folder, error);
+    }
+  }
+  roots_.push_back({folder, fd});
+  return Status::Ok();
+}
+
+void PosixFileSystem::ReleaseOutputRoots() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (HeldFolder& held : chain_) ::close(held.fd);
+  chain_.clear();
+  for (Root& root : roots_) ::close(root.fd);
+  roots_.clear();
+}
+
+bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
+                              Status& status) {
+  // The innermost root that holds the path.
+  std::size_t best = roots_.size();
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    const std::string& root = roots_[i].path;
+    const std::size_t n = root == "/" ? 0 : root.size();
+    if (path.size() > n + 1 && path.compare(0, n, root, 0, n) == 0 && path[n] == '/' &&
+        (best == roots_.size() || n > roots_[best].path.size())) {
+      best = i;
+    }
+  }
+  if (best == roots_.size()) {
+    // Below no root: the folder as the system finds it, held for this call.
+    const std::size_t sep = path.rfind('/');
+    const std::string folder =
+        sep == std::string::npos ? std::string(".") : sep == 0 ? std::string("/") : path.substr(0, sep);
+    const AtPath at(folder);
+    place.owned_ = at.ok() ? ::openat(at.dir(), at.name(), kFolderHandle) : -1;
+    if (place.owned_ < 0 || sep + 1 >= path.size()) {
+      status = PosixError(action, path, place.owned_ < 0 ? errno : EINVAL);
+      return false;
+    }
+    place.dir_ = place.owned_;
+    place.name_ = path.c_str() + (sep == std::string::npos ? 0 : sep + 1);
+    return true;
+  }
+  const std::string& root = roots_[best].path;
+  const std::size_t start = root == "/" ? 1 : root.size() + 1;
+  const std::size_t last = path.rfind('/');
+  if (chain_root_ != best) {
+    for (HeldFolder& held : chain_) ::close(held.fd);
+    chain_.clear();
+    chain_root_ = best;
+  }
+  // Keep the cached folders that lead to this path; open the rest without following a link.
+  std::size_t depth = 0;
+  std::size_t pos = start;
+  int dir = roots_[best].fd;
+  while (pos < last) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos || end > last) end = last;
+    if (end == pos) {  // an empty component: "//"
+      ++pos;
+      continue;
+    }
+    const std::string_view component(path.data() + pos, end - pos);
+    if (depth < chain_.size() && chain_[depth].name == component) {
+      dir = chain_[depth].fd;
+    } else {
+      if (depth < chain_.size()) {
+        for (std::size_t i = depth; i < chain_.size(); ++i) ::close(chain_[i].fd);
+        chain_.resize(depth);
+      }
+      const std::string name(component);
+      int fd;
+      do {
+        fd = ::openat(dir, name.c_str(), kFolderHandle | O_NOFOLLOW);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0) {
+        status = WayRefused(action, path, dir, name, errno);
+        return false;
+      }
+      if (depth < kMaxHeld) {
+        chain_.push_back({name, fd});
+      } else {
+        if (place.owned_ >= 0) ::close(place.owned_);
+        place.owned_ = fd;
+      }
+      dir = fd;
+    }
+    ++depth;
+    pos = end + 1;
+  }
+  if (last + 1 >= path.size()) {
+    status = PosixError(action, path, EINVAL);
+    return false;
+  }
+  place.dir_ = dir;
+  place.name_ = path.c_str() + last + 1;
+  return true;
+}
+
+void PosixFileSystem::ForgetHeld(const std::string& path) {
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    const std::string& root = roots_[i].path;
+    if (i != chain_root_ || path.compare(0, root.size(), root) != 0) continue;
+    std::string held = root;
+    for (std::size_t depth = 0; depth < chain_.size(); ++depth) {
+      held += '/';
+      held += chain_[depth].name;
+      if (held == path) {
+        for (std::size_t j = depth; j < chain_.size(); ++j) ::close(chain_[j].fd);
+        chain_.resize(depth);
+        return;
+      }
+    }
+  }
+}
 
 StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
@@ -235,35 +460,96 @@ StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, st.st_mode & 0777, path));
 }
 
+class PosixOutputOpener {
+ public:
+  static std::unique_ptr<PosixOutputFile> Open(int dir, const char* name, const std::string& path,
+                                               unsigned permissions, unsigned umask,
+                                               const struct stat* source, Status& status) {
+    permissions &= 0777;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    int fd;
+    do {
+      fd = ::openat(dir, name, flags, permissions);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      // The umask does not narrow an output's bits.
+      if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
+      return std::make_unique<PosixOutputFile>(fd, path);
+    }
+    if (errno != EEXIST) {
+      status = PosixError(FsAction::kWrite, path, errno);
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      status = PosixError(FsAction::kWrite, path, errno);
+      return nullptr;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      status = LinkRefused(FsAction::kWrite, path);
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      status = NotRegular(FsAction::kWrite, path);
+      return nullptr;
+    }
+    if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
+      status = Status(FsAction::kWrite, FsCode::kSameFile, path, "the destination is the source");
+      return nullptr;
+    }
+    const int replace_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (replace_dir < 0) {
+      status = PosixError(FsAction::kWrite, path, errno);
+      return nullptr;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp = TemporaryName();
+      do {
+        fd = ::openat(replace_dir, temp.c_str(), flags, permissions);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
+        return std::make_unique<PosixOutputFile>(fd, path, replace_dir, std::move(temp), name);
+      }
+      if (errno != EEXIST) break;
+    }
+    status = PosixError(FsAction::kWrite, path, errno);
+    ::close(replace_dir);
+    return nullptr;
+  }
+};
+
 StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::string& path,
                                                                  unsigned permissions) {
-  struct stat st;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Place place;
   Status status;
-  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, permissions & 0777, &st,
-                       FsAction::kWrite, status);
-  if (fd < 0) return status;
-  ::fchmod(fd, permissions & 0777);  // the umask does not narrow a converted file's bits
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, path));
+  if (!Resolve(path, FsAction::kWrite, place, status)) return status;
+  std::unique_ptr<PosixOutputFile> out = PosixOutputOpener::Open(
+      place.dir(), place.name(), path, permissions, umask_, nullptr, status);
+  if (!out) return status;
+  return std::unique_ptr<OutputFile>(std::move(out));
 }
 
 Status PosixFileSystem::Remove(const std::string& path) {
-  int error = 0;
-  {
-    const AtPath at(path);
-    if (at.ok() && ::unlinkat(at.dir(), at.name(), 0) == 0) return Status::Ok();
-    error = errno;
-  }
-  return PosixError(FsAction::kRemove, path, error);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Place place;
+  Status status;
+  if (!Resolve(path, FsAction::kRemove, place, status)) return status;
+  if (::unlinkat(place.dir(), place.name(), 0) == 0) return Status::Ok();
+  return PosixError(FsAction::kRemove, path, errno);
 }
 
 Status PosixFileSystem::RemoveFolder(const std::string& path) {
-  int error = 0;
-  {
-    const AtPath at(path);
-    if (at.ok() && ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0) return Status::Ok();
-    error = errno;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Place place;
+  Status status;
+  if (!Resolve(path, FsAction::kRemove, place, status)) return status;
+  if (::unlinkat(place.dir(), place.name(), AT_REMOVEDIR) != 0) {
+    return PosixError(FsAction::kRemove, path, errno);
   }
-  return PosixError(FsAction::kRemove, path, error);
+  ForgetHeld(path);
+  return Status::Ok();
 }
 
 bool PosixFileSystem::IsFolder(const std::string& path) {
@@ -276,34 +562,34 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   Status status;
   int in = OpenRegular(source, O_RDONLY, 0, &in_st, FsAction::kRead, status);
   if (in < 0) return status;
-  struct stat out_st;
-  // Opened without truncation first, so that a destination that is the source stays whole.
-  int out = OpenRegular(destination, O_WRONLY | O_CREAT, in_st.st_mode & 0777, &out_st,
-                        FsAction::kWrite, status);
-  if (out >= 0) {
-    if (out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) {
-      status =
-          Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
-    } else if (::ftruncate(out, 0) != 0) {
-      status = PosixError(FsAction::kWrite, destination, errno);
-    } else {
-      status = CopyContents(in, out, source, destination);
+  std::unique_ptr<PosixOutputFile> out;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Place place;
+    if (Resolve(destination, FsAction::kWrite, place, status)) {
+      out = PosixOutputOpener::Open(place.dir(), place.name(), destination, in_st.st_mode, umask_,
+                                    &in_st, status);
     }
-    if (status.ok()) ::fchmod(out, in_st.st_mode & 0777);
-    if (::close(out) != 0 && status.ok()) status = PosixError(FsAction::kWrite, destination, errno);
+  }
+  if (out) {
+    status = CopyContents(in, out->fd(), source, destination);
+    if (status.ok()) {
+      status = out->Close();
+    } else {
+      out->Abandon();
+    }
   }
   ::close(in);
   return status;
 }
 
 Status PosixFileSystem::CreateFolder(const std::string& path) {
-  int error = 0;
-  {
-    const AtPath at(path);
-    if (at.ok() && ::mkdirat(at.dir(), at.name(), 0777) == 0) return Status::Ok();
-    error = errno;
-  }
-  return PosixError(FsAction::kCreateFolder, path, error);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Place place;
+  Status status;
+  if (!Resolve(path, FsAction::kCreateFolder, place, status)) return status;
+  if (::mkdirat(place.dir(), place.name(), 0777) == 0) return Status::Ok();
+  return PosixError(FsAction::kCreateFolder, path, errno);
 }
 
 StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
@@ -348,15 +634,19 @@ bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
 std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
   struct stat st;
   if (!StatPath(path, &st)) return std::nullopt;
-  return PathInfo{KindOfMode(st.st_mode), {st.st_dev, st.st_ino}};
+  return InfoOf(st);
 }
 
 std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
-  const AtPath at(path);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Place place;
+  Status status;
   struct stat st;
-  if (!at.ok() || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (!Resolve(path, FsAction::kRead, place, status) ||
+      ::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
-  return PathInfo{KindOfMode(st.st_mode), {st.st_dev, st.st_ino}};
+  }
+  return InfoOf(st);
 }
 
 }  // namespace zandrel

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "platform/file_system.h"
 
 namespace zandrel {
@@ -9,6 +14,7 @@ namespace zandrel {
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem();
+  ~PosixFileSystem() override { ReleaseOutputRoots(); }
   PathRules Rules() const override { return rules_; }
   StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
   StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
@@ -22,9 +28,34 @@ class PosixFileSystem final : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
+  // Holds `folder` open; paths below it are then reached one component at a time from it, with
+  // O_NOFOLLOW, through a cache of the folders opened on the way last.
+  Status HoldOutputRoot(const std::string& folder) override;
+  void ReleaseOutputRoots() override;
+
+  class Place;  // a path's folder as a descriptor, and its last component
 
  private:
+  // Finds the folder of `path` for `action`: below a held root without following a link, else
+  // as the system resolves it; false with the reason in `status`.
+  bool Resolve(const std::string& path, FsAction action, Place& place, Status& status);
+  // Forgets the cached folders at and below `path`.
+  void ForgetHeld(const std::string& path);
+
+  struct Root {
+    std::string path;
+    int fd = -1;
+  };
+  struct HeldFolder {
+    std::string name;
+    int fd = -1;
+  };
   PathRules rules_;
+  unsigned umask_ = 022;
+  std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
+  std::vector<Root> roots_;
+  std::size_t chain_root_ = 0;     // the root the cache starts at
+  std::vector<HeldFolder> chain_;  // the folders below it opened last, outermost first
 };
 
 // The code page named by the codeset of the current LC_CTYPE locale.

@@ -275,8 +275,62 @@ TEST_P(FileSystemContract, LinksToFilesCountAsFilesAndLinksToFoldersAreLeftAlone
   EXPECT_EQ(Read(At("to-file")), "t");
   EXPECT_TRUE(fs_->SameFile(At("target.txt"), At("to-file")));
   EXPECT_EQ(fs_->QueryEntry(At("to-file"))->kind, EntryKind::kOther);
-  EXPECT_EQ(fs_->CopyFile(At("target.txt"), At("to-file")).code(), FsCode::kSameFile);
+  EXPECT_EQ(fs_->CopyFile(At("target.txt"), At("to-file")).code(), FsCode::kNotRegularFile);
   EXPECT_EQ(Read(At("target.txt")), "t");
+}
+
+TEST_P(FileSystemContract, OutputsNeverGoThroughLinks) {
+  if (!GetParam().make_symlink) GTEST_SKIP() << "no symbolic links here";
+  Put("target.txt", "t");
+  Put("source.txt", "s");
+  PutFolder("folder");
+  ASSERT_TRUE(GetParam().make_symlink(At("target.txt"), At("to-file")));
+  ASSERT_TRUE(GetParam().make_symlink(At("missing.txt"), At("dangling")));
+  ASSERT_TRUE(GetParam().make_symlink(At("folder"), At("to-folder")));
+  ASSERT_TRUE(fs_->HoldOutputRoot(root_).ok());
+  for (const char* link : {"to-file", "dangling", "to-folder/new.txt"}) {
+    SCOPED_TRACE(link);
+    const Status written = Write(At(link), "written");
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.action(), FsAction::kWrite);
+    EXPECT_FALSE(fs_->CopyFile(At("source.txt"), At(link)).ok());
+    EXPECT_FALSE(fs_->CreateFolder(At(std::string(link) + "/sub")).ok());
+  }
+  EXPECT_EQ(Read(At("target.txt")), "t");
+  EXPECT_FALSE(real_->QueryEntry(At("missing.txt")));
+  EXPECT_FALSE(real_->QueryEntry(At("folder/new.txt")));
+  EXPECT_FALSE(real_->QueryEntry(At("folder/sub")));
+  // Below a held root, a link on the way is not followed by a query either.
+  EXPECT_FALSE(fs_->QueryEntry(At("to-folder/anything")));
+  fs_->ReleaseOutputRoots();
+}
+
+TEST_P(FileSystemContract, AnExistingFileIsReplacedWholeOrNotAtAll) {
+  Put("old.txt", "the old content");
+  ASSERT_TRUE(fs_->HoldOutputRoot(root_).ok());
+  {
+    auto out = fs_->OpenWrite(At("old.txt"), 0644);
+    ASSERT_TRUE(out) << out.status().ToString();
+    EXPECT_TRUE((*out)->Replaces());
+    ASSERT_TRUE((*out)->Write("half").ok());
+    (*out)->Abandon();
+  }
+  EXPECT_EQ(Read(At("old.txt")), "the old content");
+  ASSERT_TRUE(Write(At("old.txt"), "new").ok());
+  EXPECT_EQ(Read(At("old.txt")), "new");
+  {
+    auto fresh = fs_->OpenWrite(At("new.txt"), 0644);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE((*fresh)->Replaces());
+    ASSERT_TRUE((*fresh)->Close().ok());
+  }
+  // No temporary is left beside them.
+  const auto listed = real_->ListFolder(root_);
+  ASSERT_TRUE(listed);
+  for (const FolderEntry& entry : *listed) {
+    EXPECT_TRUE(entry.name == "old.txt" || entry.name == "new.txt") << entry.name;
+  }
+  fs_->ReleaseOutputRoots();
 }
 
 }  // namespace zandrel::testing
