@@ -89,19 +89,21 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
       ConvertContents(context, **in, **out, source_path, to, from,
                       SiteContext(context, Question::kSingleFile, {}, source_path), steps);
   StreamOutcome& stream = contents.stream;
-  Status closed = (*out)->Close();
+  const bool replaces = (*out)->Replaces();
+  if (stream.result != StreamResult::kDone) (*out)->Abandon();  // an old file stays as it was
+  Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
-    // Text that cannot be converted soundly is copied byte for byte, whatever was written.
+    // Text that cannot be converted soundly is copied byte for byte instead.
     Status copied = context.fs.CopyFile(source_path, output_path);
     if (copied.ok()) return {0, {}, std::move(contents.notice)};
-    context.fs.Remove(output_path);
+    if (!replaces) context.fs.Remove(output_path);
     return {0, std::move(copied), std::move(contents.notice)};
   }
   if (stream.result == StreamResult::kDone && closed.ok()) {
     return {steps, {}, std::move(contents.notice)};
   }
-  context.fs.Remove(output_path);
+  if (!replaces) context.fs.Remove(output_path);  // what was new goes; a replaced file stays
   if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
     return {-1, {}, std::move(contents.notice)};
   }
@@ -125,7 +127,9 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
       ConvertContents(context, **in, **out, source_path, to, from,
                       SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
-  Status closed = (*out)->Close();
+  // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.
+  if (stream.result != StreamResult::kDone) (*out)->Abandon();
+  Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
     if (copied.ok()) return {0, {}, std::move(contents.notice)};

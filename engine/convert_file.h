@@ -35,14 +35,15 @@ struct ConvertResult {
 // string). Result: the step count (0 when `from` occurs nowhere); 0 also, with nothing written or
 // nothing left and the failure set, when the source does not open, the output is the source
 // itself, the output does not open, or a read or write fails (0 without a failure when the path
-// holds no separator); -1 when cancelled or aborted (the output is deleted).
+// holds no separator); -1 when cancelled or aborted. A new output that is not finished is
+// deleted; an output that existed stays as it was.
 ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
                                   std::string_view to, std::string_view from);
 
 // Converts `source_path` into `destination_path`. Result: the step count; -2 with nothing opened
 // when the destination is the source file itself; -1 when the user cancelled or the pass aborted,
-// or, with the failure set, when either file does not open or a read or write fails (the partial
-// destination stays, holding every line before the stopping one).
+// or, with the failure set, when either file does not open or a read or write fails (a new
+// destination stays, holding every line before the stopping one; one that existed stays as it was).
 ConvertResult ConvertFileContentsInto(const EngineContext& context,
                                       const std::string& destination_path,
                                       const std::string& source_path, std::string_view to,

@@ -9,7 +9,8 @@ namespace {
 constexpr std::uint64_t kPlannedDevice = ~std::uint64_t{0};
 
 // Stands in for a file being written: keeps the bytes when they will be read back, and hands
-// them over when it is closed (an abandoned file changes nothing).
+// them over when it is closed, or abandoned as a new file (an abandoned replacement changes
+// nothing).
 class PlannedOutput final : public OutputFile {
  public:
   PlannedOutput(bool keep, bool replaces, std::function<void(std::string)> close)
@@ -22,7 +23,9 @@ class PlannedOutput final : public OutputFile {
     close_(std::move(bytes_));
     return Status::Ok();
   }
-  void Abandon() override {}
+  void Abandon() override {
+    if (!replaces_) close_(std::move(bytes_));
+  }
   bool Replaces() const override { return replaces_; }
 
  private:
@@ -123,10 +126,10 @@ StatusOr<std::unique_ptr<InputFile>> PreviewFileSystem::OpenRead(const std::stri
 StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::string& path,
                                                                    unsigned permissions) {
   if (Status status = CanWrite(path); !status.ok()) return status;
-  plan_("would write " + path);
   const bool replaces = QueryEntry(path).has_value();
   return std::unique_ptr<OutputFile>(std::make_unique<PlannedOutput>(
       read_back_.count(path) > 0, replaces, [this, path, permissions](std::string bytes) {
+        plan_("would write " + path);
         Planned& file = Plan(path);
         file.permissions = permissions;
         file.bytes = std::move(bytes);

@@ -165,9 +165,16 @@ TEST_F(Utf16FileTest, StopsAreThoseOfByteText) {
     EXPECT_EQ(dialogs.notices.size(), c.notices);
 
     ScriptedDialogs tree_dialogs(c.answers);
-    const std::string destination = dir / "mirror.rc";
+    const std::string destination = dir / (std::string(c.label) + ".rc");
     EXPECT_EQ(ConvertFileContentsInto(EngineContext{real, tree_dialogs}, destination, source,
                                       "NewTool", "MyApp")
+                  .result,
+              -1);
+    EXPECT_EQ(ReadFile(destination), c.partial);
+    // A destination that existed is left as it was.
+    ScriptedDialogs again(c.answers);
+    EXPECT_EQ(ConvertFileContentsInto(EngineContext{real, again}, destination, source, "NewTool",
+                                      "MyApp")
                   .result,
               -1);
     EXPECT_EQ(ReadFile(destination), c.partial);

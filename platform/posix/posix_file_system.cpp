@@ -147,6 +147,7 @@ class PosixOutputFile final : public OutputFile {
     return status_;
   }
   void Abandon() override {
+    if (fd_ >= 0 && temp_.empty() && status_.ok()) Flush();  // a new file keeps what it got
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) {
