@@ -25,15 +25,17 @@ std::uint64_t GetNumber(const std::string& bytes, std::size_t& pos) {
 
 }  // namespace
 
-void CreatedLog::Add(const std::string& path, bool folder, FileId id) {
+void CreatedLog::Add(const std::string& path, bool folder, const PathInfo& info) {
   std::size_t shared = 0;
   while (shared < path.size() && shared < last_.size() && path[shared] == last_[shared]) ++shared;
   PutNumber(bytes_, shared);
   PutNumber(bytes_, path.size() - shared);
   bytes_.append(path, shared, std::string::npos);
   bytes_ += folder ? '\1' : '\0';
-  PutNumber(bytes_, id.device);
-  PutNumber(bytes_, id.inode);
+  PutNumber(bytes_, info.id.device);
+  PutNumber(bytes_, info.id.inode);
+  PutNumber(bytes_, folder ? 0 : info.size);
+  PutNumber(bytes_, folder ? 0 : static_cast<std::uint64_t>(info.change_time));
   last_ = path;
   ++count_;
 }
@@ -51,6 +53,8 @@ std::vector<CreatedEntry> CreatedLog::Entries() const {
     CreatedEntry entry{path, bytes_[pos++] == '\1', {}};
     entry.id.device = GetNumber(bytes_, pos);
     entry.id.inode = GetNumber(bytes_, pos);
+    entry.size = GetNumber(bytes_, pos);
+    entry.change_time = static_cast<std::int64_t>(GetNumber(bytes_, pos));
     entries.push_back(std::move(entry));
   }
   return entries;

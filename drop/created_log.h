@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@ struct CreatedEntry {
   std::string path;
   bool folder = false;
   FileId id;
+  std::uint64_t size = 0;        // of a file, when it was closed
+  std::int64_t change_time = 0;  // of a file, when it was closed
 };
 
 // What a folder batch created, in order, kept compact (each path stored as the bytes it does not
 // share with the one before it), so that a tree of many files costs little memory.
 class CreatedLog {
  public:
-  void Add(const std::string& path, bool folder, FileId id);
+  // Adds what is at `path`, as `info` describes it.
+  void Add(const std::string& path, bool folder, const PathInfo& info);
   std::size_t size() const { return count_; }
   // Every entry, in the order added.
   std::vector<CreatedEntry> Entries() const;

@@ -3,12 +3,33 @@
 #include "drop/dropped_file_class.h"
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
+#include "drop/new_name.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
 
 namespace zandrel {
 namespace {
+
+// Holds the folders of a drop's outputs while it runs.
+class HeldRoots {
+ public:
+  explicit HeldRoots(FileSystem& fs) : fs_(fs) {}
+  HeldRoots(const HeldRoots&) = delete;
+  HeldRoots& operator=(const HeldRoots&) = delete;
+  ~HeldRoots() { fs_.ReleaseOutputRoots(); }
+  // Holds the folder of `path`, where its outputs go; a folder that cannot be held is left to
+  // the calls that write there to report.
+  void HoldFolderOf(const std::string& path) {
+    const PathRules rules = fs_.Rules();
+    const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
+    if (sep == std::string::npos) return;
+    (void)fs_.HoldOutputRoot(sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
+  }
+
+ private:
+  FileSystem& fs_;
+};
 
 // Mirrors the dropped folder `path` and writes its lines; ends the drop when the batch stopped.
 // Returns false when the drop has ended.
@@ -26,10 +47,9 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.failures += tree.failures;
   fields.result_log += drop_text::kFolderHeader;
   if (tree.result >= 0) {
-    std::string displayed;  // stays empty when the name is refused
-    ConvertName(context.host, path, to, from, displayed);
+    // The folder made (its parent as it is); empty when the name did not convert.
     fields.result_log +=
-        FormatText(drop_text::kFolderDoneLine, {displayed, std::to_string(tree.result)});
+        FormatText(drop_text::kFolderDoneLine, {tree.mirror, std::to_string(tree.result)});
     return true;
   }
   if (tree.result == -2) {
@@ -117,8 +137,16 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   }
   const std::string from = fields.from;
   const std::string to = fields.to;
-  fields.result_log = drop_text::kLogHeader;
   const PathRules rules = context.fs.Rules();
+  // A name with a separator would move outputs to other folders.
+  if (HoldsSeparator(from, rules) || HoldsSeparator(to, rules)) {
+    host.Notice(drop_text::kSeparatorInNamesNotice);
+    host.ReleaseDropList();
+    outcome.end = DropEnd::kRefused;
+    return outcome;
+  }
+  fields.result_log = drop_text::kLogHeader;
+  HeldRoots held(context.fs);
   bool abandoned = false;
   bool stopped = false;
   for (const std::string& path : paths) {
@@ -132,6 +160,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       outcome.end = DropEnd::kRefused;
       return outcome;
     }
+    held.HoldFolderOf(path);
     if (context.fs.IsFolder(path)) {
       if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
       break;

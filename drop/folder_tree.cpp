@@ -1,11 +1,15 @@
 #include "drop/folder_tree.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "drop/dropped_file_class.h"
+#include "drop/messages.h"
+#include "drop/new_name.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
+#include "engine/format_text.h"
 
 namespace zandrel {
 namespace {
@@ -15,7 +19,10 @@ struct Level {
   std::string path;
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
-  std::string fresh_mirror;  // its new folder, when this batch created it (else empty)
+  std::string mirror;  // its new folder; empty when its name did not convert or was refused
+  bool fresh = false;  // the new folder was created by this batch
+  // The new names given to entries so far (folded where names ignore case), with their source.
+  std::unordered_map<std::string, std::string> taken;
 };
 
 class TreeWalk {
@@ -25,14 +32,15 @@ class TreeWalk {
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
         engine_{context.fs, context.host},
+        rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
         to_(to),
         from_(from),
-        separator_(context.fs.Rules().separator) {}
+        separator_(rules_.separator) {}
 
   FolderTreeResult Run() {
-    EnterFolder(root_);
+    if (const int r = EnterRoot(); r < 0) return Stopped(r);
     while (!levels_.empty()) {
       if (StopRequested()) return Stopped(-1);
       Level& level = levels_.back();
@@ -52,9 +60,9 @@ class TreeWalk {
       }
       if (Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
       if (entry.kind == EntryKind::kFolder) {
-        EnterFolder(entry_path);  // may grow levels_: `level` and `entry` are not used after
+        EnterFolder(entry_path, entry.name);  // grows levels_: `level`, `entry` are not used after
       } else if (entry.kind == EntryKind::kFile) {
-        if (const int r = VisitFile(entry_path); r < 0) return Stopped(r);
+        if (const int r = VisitFile(level, entry_path, entry.name); r < 0) return Stopped(r);
       } else {
         LeaveOut(entry_path, LeftOutReason::kNotRegular, {});
       }
@@ -94,39 +102,106 @@ class TreeWalk {
     return true;
   }
 
-  // The new path of `entry_path`, when it lies below the prefix and its name converts.
-  bool NewPath(const std::string& entry_path, std::string& new_path) {
-    if (entry_path.compare(0, prefix_.size(), prefix_) != 0) return false;
+  // The new name of `name`, which `level` holds: nullopt, after saying why, when it does not
+  // convert (left out), is no name (a failure) or is the new name of an earlier entry too.
+  std::optional<std::string> NewName(Level& level, const std::string& path,
+                                     const std::string& name, bool is_folder) {
     std::string converted;
-    if (ConvertName(context_.host, std::string_view(entry_path).substr(prefix_.size()), to_, from_,
-                    converted) != 0) {
-      return false;
+    if (level.mirror.empty() || ConvertName(context_.host, name, to_, from_, converted) != 0) {
+      if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
+      return std::nullopt;
     }
-    new_path = prefix_ + converted;
-    return true;
+    const FsAction action = is_folder ? FsAction::kCreateFolder : FsAction::kWrite;
+    if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
+      Report(Status(action, FsCode::kSystem, path, FormatText(why, {converted})));
+      return std::nullopt;
+    }
+    const auto [taken, fresh] =
+        level.taken.try_emplace(FoldedName(converted, rules_), name);
+    if (!fresh) {
+      Report(Status(action, FsCode::kSystem, level.mirror + separator_ + converted,
+                    FormatText(drop_text::kTwoSourcesReason,
+                               {level.path + separator_ + taken->second, path})));
+      return std::nullopt;
+    }
+    return converted;
   }
 
-  // Lists the source folder, then creates its new folder (counted whether or not that succeeds;
-  // listed first, so a new folder inside it is not walked). The contents are walked even when
-  // the folder's name was refused.
-  void EnterFolder(const std::string& path) {
-    auto entries = context_.fs.ListFolder(path);
-    std::string new_path;
-    std::string fresh_mirror;
-    if (NewPath(path, new_path)) {
-      // An existing folder is mirrored into as it is.
-      if (const Status made = context_.fs.CreateFolder(new_path); made.ok()) {
-        Remember(new_path, true, true);
-        fresh_mirror = new_path;
+  // Lists the dropped folder and creates its mirror beside it; < 0 when the batch must not run:
+  // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
+  // existing mirror from being written into.
+  int EnterRoot() {
+    auto entries = context_.fs.ListFolder(root_);
+    const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
+    const std::string name = root_.substr(sep + 1);
+    std::string converted;
+    std::string mirror;
+    if (ConvertName(context_.host, name, to_, from_, converted) == 0) {
+      if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
+        context_.host.Notice(FormatText(drop_text::kMirrorNameRefusedNotice,
+                                        {root_, FormatText(why, {converted})}));
+        return -2;
+      }
+      mirror = prefix_ + separator_ + converted;
+      result_.mirror = mirror;
+    }
+    bool fresh = false;
+    if (!mirror.empty()) {
+      const auto source = context_.fs.Query(root_);
+      auto same_as_source = [&] {
+        const auto there = context_.fs.QueryEntry(mirror);
+        return mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
+               (there && source && there->id == source->id);
+      };
+      if (same_as_source()) {
+        context_.host.Notice(FormatText(drop_text::kMirrorIsSourceNotice,
+                                        {root_, from_, from_, prefix_ + separator_ +
+                                                                  std::string(from_)}));
+        return -2;
+      }
+      if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+        Remember(mirror, true, true);
+        fresh = true;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
-      } else if (levels_.empty()) {
-        context_.host.ConfirmMirrorOverwrite(new_path);
+      } else if (const auto there = context_.fs.QueryEntry(mirror);
+                 !there || there->kind != EntryKind::kFolder) {
+        context_.host.Notice(FormatText(drop_text::kMirrorNotAFolderNotice, {mirror}));
+        return -2;
+      } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
+        return -1;
       }
       context_.host.Progress(++count_);
     }
     if (entries) {
-      levels_.push_back({path, std::move(*entries), 0, std::move(fresh_mirror)});
+      levels_.push_back({root_, std::move(*entries), 0, std::move(mirror), fresh, {}});
+    } else {
+      Report(entries.status());
+    }
+    return 0;
+  }
+
+  // Lists the source folder, then creates its new folder (counted whether or not that succeeds;
+  // listed first, so a new folder inside it is not walked). The contents are walked even when
+  // the folder's name was refused; they are then left out.
+  void EnterFolder(const std::string& path, const std::string& name) {
+    auto entries = context_.fs.ListFolder(path);
+    std::string mirror;
+    bool fresh = false;
+    if (auto converted = NewName(levels_.back(), path, name, true)) {
+      mirror = levels_.back().mirror + separator_ + *converted;
+      if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+        Remember(mirror, true, true);
+        fresh = true;
+      } else if (made.code() != FsCode::kExists) {
+        Report(made);
+      }
+      // An existing folder is mirrored into as it is; what is written below a link or a file
+      // standing there is refused by the file system, which never follows a link on the way.
+      context_.host.Progress(++count_);
+    }
+    if (entries) {
+      levels_.push_back({path, std::move(*entries), 0, std::move(mirror), fresh, {}});
     } else {
       Report(entries.status());
     }
@@ -143,27 +218,21 @@ class TreeWalk {
   }
 
   // Notes what the walk made at `new_path`, so that it is never taken for a source; `fresh` when
-  // nothing was there before.
+  // nothing was there before (kept with its size and change time, for a later removal).
   void Remember(const std::string& new_path, bool folder, bool fresh) {
-    const auto info = context_.fs.Query(new_path);
+    const auto info = context_.fs.QueryEntry(new_path);
     if (!info) return;
     created_.insert(info->id);
-    if (fresh) created_log_.Add(new_path, folder, info->id);
+    if (fresh) created_log_.Add(new_path, folder, *info);
   }
 
   // True when nothing is at `path` yet, so that what is written there is this batch's own.
   bool Vacant(const std::string& path) { return !context_.fs.QueryEntry(path); }
 
-  // Vacant() of an output of the folder being walked, without asking the system when it goes
-  // straight into a folder this batch created (where only this batch can have written).
-  bool OutputVacant(const std::string& new_path) {
-    const std::string& mirror = levels_.back().fresh_mirror;
-    const std::size_t m = mirror.size();
-    if (m > 0 && new_path.size() > m + 1 && new_path.compare(0, m, mirror) == 0 &&
-        new_path[m] == separator_ && new_path.find(separator_, m + 1) == std::string::npos) {
-      return true;
-    }
-    return Vacant(new_path);
+  // Vacant() of an output of `level`, without asking the system when it goes straight into a
+  // folder this batch created (where only this batch can have written).
+  bool OutputVacant(const Level& level, const std::string& new_path) {
+    return level.fresh || Vacant(new_path);
   }
 
   // What the file at `path`, whose new path is `new_path`, becomes.
@@ -176,20 +245,18 @@ class TreeWalk {
     }
     if (*decided == FileClass::kUnknown) {
       LeaveOut(path, LeftOutReason::kUnlisted,
-               ExtensionOf(path, separator_, context_.fs.Rules().code_page));
+               ExtensionOf(path, separator_, rules_.code_page));
     }
     return *decided;
   }
 
-  int VisitFile(const std::string& path) {
-    std::string new_path;
-    if (!NewPath(path, new_path)) {
-      LeaveOut(path, LeftOutReason::kNameRefused, {});
-      return 0;
-    }
+  int VisitFile(Level& level, const std::string& path, const std::string& name) {
+    const std::optional<std::string> converted = NewName(level, path, name, false);
+    if (!converted) return 0;
+    const std::string new_path = level.mirror + separator_ + *converted;
     switch (Classify(path, new_path)) {
       case FileClass::kConvert: {
-        const bool fresh = OutputVacant(new_path);
+        const bool fresh = OutputVacant(level, new_path);
         ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
         if (!r.notice.ok()) context_.host.Remark(r.notice);
         if (r.result < 0) {
@@ -206,7 +273,7 @@ class TreeWalk {
         break;
       }
       case FileClass::kCopy: {
-        const bool fresh = OutputVacant(new_path);
+        const bool fresh = OutputVacant(level, new_path);
         if (const Status copied = context_.fs.CopyFile(path, new_path); copied.ok()) {
           Remember(new_path, false, fresh);
           ++result_.copied;
@@ -224,19 +291,19 @@ class TreeWalk {
     return 0;
   }
 
-  // Records the file a stopped conversion leaves at `new_path`, if any.
+  // Records the new file a stopped conversion leaves at `new_path`, if any (a file that existed
+  // is left as it was).
   void NoteStop(const std::string& new_path, bool fresh, int result) {
-    if (result == -2 || Vacant(new_path)) return;  // refused before opening, or never opened
+    if (result == -2 || !fresh || Vacant(new_path)) return;  // refused, kept, or never opened
     result_.partial = new_path;
-    if (fresh) {
-      Remember(new_path, false, true);
-      result_.partial_created = true;
-    }
+    Remember(new_path, false, true);
+    result_.partial_created = true;
   }
 
   const DropContext& context_;
   const DropOptions& options_;
   EngineContext engine_;
+  PathRules rules_;
   const std::string& prefix_;
   const std::string& root_;
   std::string_view to_, from_;
@@ -256,7 +323,9 @@ FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string
                                    const std::string& folder_path, std::string_view to,
                                    std::string_view from) {
   // A search path that ends in a separator (a root) or names no folder yields nothing.
-  if (folder_path.empty() || folder_path.back() == context.fs.Rules().separator ||
+  const PathRules rules = context.fs.Rules();
+  if (folder_path.empty() ||
+      FindLastChar(folder_path, rules.separator, rules.code_page) == folder_path.size() - 1 ||
       !context.fs.IsFolder(folder_path)) {
     return {};
   }

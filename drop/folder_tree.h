@@ -17,6 +17,7 @@ struct FolderTreeResult {
   int copied = 0;     // other listed files copied
   int skipped = 0;    // files of types the table leaves out, or whose names did not convert
   int failures = 0;   // failed calls, each reported to the host as it happened
+  std::string mirror;  // the new folder of the dropped one; empty when its name did not convert
   // Filled when the batch stopped (result < 0): see DropOutcome.
   std::vector<CreatedEntry> created;
   std::string partial;

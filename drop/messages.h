@@ -30,4 +30,19 @@ inline const std::string_view kPathTooLongNotice = SystemText("ﾊﾞｯﾌｧ�
 inline const std::string_view kFolderNotice =
     SystemText("フォルダD&Dを検出しました。\r\n先頭フォルダ[だけ]を一括変換します");
 
+inline const std::string_view kSeparatorInNamesNotice =
+    SystemText("変換元名称・変換先名称にフォルダの区切り文字は使えません。");
+inline const std::string_view kMirrorIsSourceNotice = SystemText(
+    "フォルダ %s の名前に変換元名称 %s が含まれていないので、変換先が元のフォルダと同じになります。"
+    "\r\n名前に %s を含むフォルダ (例: %s) にしてからドロップしてください。");
+inline const std::string_view kMirrorNotAFolderNotice =
+    SystemText("変換先 %s はフォルダではありません (リンクの先には書き込みません)。");
+inline const std::string_view kMirrorNameRefusedNotice =
+    SystemText("フォルダ %s を変換できません: %s");
+
+// Reasons of refused entries, after the path they name.
+inline const std::string_view kNoNameReason = SystemText("its new name \"%s\" is not a name");
+inline const std::string_view kTwoSourcesReason =
+    SystemText("both %s and %s would be written to it: the second is left out");
+
 }  // namespace zandrel::drop_text

@@ -13,22 +13,56 @@ std::vector<CreatedEntry> DistinctCreated(const std::vector<CreatedEntry>& creat
   return distinct;
 }
 
+namespace {
+
+// True when the folder at `path` holds something (a user's file put there since).
+bool IsNotEmpty(FileSystem& fs, const std::string& path) {
+  const auto listed = fs.ListFolder(path);
+  return listed && !listed->empty();
+}
+
+// The folder that holds every entry: the parent of the shortest path.
+std::string CommonRoot(const std::vector<CreatedEntry>& created, const PathRules& rules) {
+  const CreatedEntry* top = nullptr;
+  for (const CreatedEntry& entry : created) {
+    if (top == nullptr || entry.path.size() < top->path.size()) top = &entry;
+  }
+  if (top == nullptr) return {};
+  const std::size_t sep = FindLastChar(top->path, rules.separator, rules.code_page);
+  if (sep == std::string::npos) return {};
+  return sep == 0 ? top->path.substr(0, 1) : top->path.substr(0, sep);
+}
+
+}  // namespace
+
 std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<CreatedEntry>& created) {
   const std::vector<CreatedEntry> distinct = DistinctCreated(created);
+  // Reached from the folder above them all, never through a link.
+  const std::string root = CommonRoot(distinct, fs.Rules());
+  if (!root.empty()) (void)fs.HoldOutputRoot(root);
   std::vector<RemovalStep> steps;
   steps.reserve(distinct.size());
   for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
     RemovalStep step{*it, RemovalResult::kRemoved, {}};
+    // A file goes only while its identity, size and change time are those it was closed with;
+    // a folder while it is the one made, and empty.
     const auto now = fs.QueryEntry(it->path);
-    if (!now || now->id != it->id || (now->kind == EntryKind::kFolder) != it->folder) {
+    const bool unchanged =
+        now && now->id == it->id &&
+        (it->folder ? now->kind == EntryKind::kFolder
+                    : now->kind == EntryKind::kFile && now->size == it->size &&
+                          now->change_time == it->change_time);
+    if (!unchanged) {
       step.result = RemovalResult::kKept;
     } else if (Status gone = it->folder ? fs.RemoveFolder(it->path) : fs.Remove(it->path);
                !gone.ok()) {
-      step.result = RemovalResult::kFailed;
-      step.failure = std::move(gone);
+      step.result = it->folder && IsNotEmpty(fs, it->path) ? RemovalResult::kKept
+                                                            : RemovalResult::kFailed;
+      if (step.result == RemovalResult::kFailed) step.failure = std::move(gone);
     }
     steps.push_back(std::move(step));
   }
+  if (!root.empty()) fs.ReleaseOutputRoots();
   return steps;
 }
 

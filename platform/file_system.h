@@ -19,6 +19,7 @@ struct PathRules {
   char separator = '/';
   CodePage code_page = CodePage::kUtf8;
   std::size_t max_path = 4095;  // longest path accepted, in bytes
+  bool names_ignore_case = false;  // names that differ only in ASCII case name one entry
 };
 
 // What an enumeration reports an entry to be.

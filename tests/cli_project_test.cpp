@@ -154,15 +154,20 @@ TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
   }
 }
 
-TEST(CliProject, AFileWrittenTwiceIsListedOnce) {
+TEST(CliProject, TwoSourcesNeverMergeIntoOneOutput) {
   TempDir dir;
-  // Bar.cpp and Foo.cpp both become BarApp/Bar.cpp; z.cpp is cancelled.
-  WriteFile(dir / "FooApp/Bar.cpp", "Foo\n");
-  WriteFile(dir / "FooApp/Foo.cpp", "Foo\n");
+  // Bar.cpp and Foo.cpp would both become BarApp/Bar.cpp: the second is refused; z.cpp is
+  // cancelled.
+  WriteFile(dir / "FooApp/Bar.cpp", "Bar one\n");
+  WriteFile(dir / "FooApp/Foo.cpp", "Foo two\n");
   WriteFile(dir / "FooApp/z.cpp", "FoO\n");
   const CliRun run = RunIn(dir, {"--answer", "cancel", dir / "FooApp"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "BarApp/Bar.cpp"), "Bar one\n");
   EXPECT_EQ(run.err, kFolderNotice + WithDir(dir,
+                                             "zandrel-cli: cannot write DIR/BarApp/Bar.cpp: both "
+                                             "DIR/FooApp/Bar.cpp and DIR/FooApp/Foo.cpp would be "
+                                             "written to it: the second is left out\n"
                                              "zandrel-cli: the stopped batch created 3 files and "
                                              "folders (--remove-partial removes them):\n"
                                              "zandrel-cli:   DIR/BarApp/\n"

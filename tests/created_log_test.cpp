@@ -8,16 +8,19 @@ namespace {
 TEST(CreatedLog, GivesBackEveryEntryInOrder) {
   const std::vector<CreatedEntry> added = {
       {"/w/BarApp", true, {1, 2}},
-      {"/w/BarApp/BarApp.cpp", false, {1, 3}},
+      {"/w/BarApp/BarApp.cpp", false, {1, 3}, 12345, 1700000000123456789},
       {"/w/BarApp/res", true, {1, 300}},
       {"/w/BarApp/res/a\xE3\x82\xA2.ico", false, {~0ull, ~0ull}},
       {"/w/BarApp/b", false, {0, 0}},
       {"/w/BarApp/b", false, {0, 1}},  // the same path again, made anew
-      {"/x", false, {7, 1ull << 40}},
+      {"/x", false, {7, 1ull << 40}, ~0ull, -5},
   };
   CreatedLog log;
   EXPECT_TRUE(log.Entries().empty());
-  for (const CreatedEntry& entry : added) log.Add(entry.path, entry.folder, entry.id);
+  for (const CreatedEntry& entry : added) {
+    log.Add(entry.path, entry.folder,
+            PathInfo{EntryKind::kFile, entry.id, entry.size, entry.change_time});
+  }
   EXPECT_EQ(log.size(), added.size());
   const std::vector<CreatedEntry> entries = log.Entries();
   ASSERT_EQ(entries.size(), added.size());
@@ -26,6 +29,8 @@ TEST(CreatedLog, GivesBackEveryEntryInOrder) {
     EXPECT_EQ(entries[i].path, added[i].path);
     EXPECT_EQ(entries[i].folder, added[i].folder);
     EXPECT_EQ(entries[i].id, added[i].id);
+    EXPECT_EQ(entries[i].size, added[i].size);
+    EXPECT_EQ(entries[i].change_time, added[i].change_time);
   }
 }
 

@@ -47,11 +47,12 @@ TEST(DryRun, DecidesOnWhatTheRunWouldHaveMade) {
                              dir / "d/y.ico", dir / "d/$y.ico"});
   }
   {
-    SCOPED_TRACE("outputs that land in a folder walked later");
+    SCOPED_TRACE("outputs into an existing mirror");
     TempDir dir;
-    WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
-    WriteFile(dir / "Proj/Zed/keep.txt", "Zed\n");
-    CompareWithRealRun(dir, {"--from", "Foo", "--to", "Zed", dir / "Proj"});
+    WriteFile(dir / "FooProj/Foo/a.cpp", "Foo x\n");
+    WriteFile(dir / "FooProj/Other/keep.txt", "Foo\n");
+    WriteFile(dir / "ZedProj/Other/keep.txt", "old\n");
+    CompareWithRealRun(dir, {"--from", "Foo", "--to", "Zed", dir / "FooProj"});
   }
 }
 

@@ -52,53 +52,94 @@ TEST_F(FolderTreeTest, EmptyFolderAndParentNames) {
   MakeFolders(dir / "FooApp");
   EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 1));
   EXPECT_TRUE(Exists(dir / "BarApp"));
-  // Only the part below the parent is converted; the log shows the whole path converted.
+  // Only the part below the parent is converted; the log names the folder made.
   WriteFile(dir / "Foo/work/FooApp/a.txt", "x");
-  EXPECT_EQ(Drop({dir / "Foo/work/FooApp"}).log, Done(dir / "Bar/work/BarApp", 2));
+  EXPECT_EQ(Drop({dir / "Foo/work/FooApp"}).log, Done(dir / "Foo/work/BarApp", 2));
   EXPECT_TRUE(Exists(dir / "Foo/work/BarApp/a.txt"));
   EXPECT_FALSE(Exists(dir / "Bar"));
 }
 
-TEST_F(FolderTreeTest, OwnOutputIsNeverConvertedAgain) {
-  // The folder's own name lacks from: outputs land in the folders being walked. Z sorts after A,
-  // so a walk that saw its own output would reach Z.cpp and refuse it as its own source.
-  // ("_" keeps from out of the temporary folder's own name.)
-  WriteFile(dir / "Proj/A_.cpp", "A_\n");
-  WriteFile(dir / "Proj/sub/A_.ico", "A_");
-  EXPECT_EQ(Drop({dir / "Proj"}, {.from = "A_", .to = "Z_"}).log, Done(dir / "Proj", 4));
-  EXPECT_EQ(ListTree(dir / "Proj"), "A_.cpp\nZ_.cpp\nsub/\nsub/A_.ico\nsub/Z_.ico\n");
-  EXPECT_EQ(ReadFile(dir / "Proj/Z_.cpp"), "Z_\n");
+TEST_F(FolderTreeTest, AMirrorThatWouldBeItsSourceIsRefusedBeforeAnythingIsWritten) {
+  // The folder's name lacks `from`: the mirror would be the folder itself, and its files would be
+  // written over their sources (Zed.txt with "Zed one", say). "_" keeps `from` out of the
+  // temporary folder's own name.
+  const struct {
+    const char* label;
+    std::string from, to;
+  } cases[] = {
+      {"a file would land on another source", "Abc_", "Zed_"},
+      {"outputs would land in folders walked later", "Foo_", "FooX_"},
+      {"a name maps onto itself", "cpp_", "cxx_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string top = dir / c.label;
+    WriteFile(top + "/Proj/" + c.from + ".txt", c.from + " one\n");
+    WriteFile(top + "/Proj/" + c.to + ".txt", c.to + " one\n");
+    WriteFile(top + "/Proj/" + c.from + "/a.cpp", c.from + " x\n");
+    const std::string before = ListTree(top);
+    const auto r = Drop({top + "/Proj"}, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
+    EXPECT_EQ(r.outcome.end, DropEnd::kRefused);
+    EXPECT_EQ(ListTree(top), before);
+    EXPECT_EQ(ReadFile(top + "/Proj/" + c.to + ".txt"), c.to + " one\n");
+    // One notice says why, naming the folder and `from`; none says the source will be overwritten.
+    ASSERT_EQ(host->notices().size(), 2u);
+    EXPECT_NE(host->notices()[1].find(top + "/Proj"), std::string::npos);
+    EXPECT_NE(host->notices()[1].find(c.from), std::string::npos);
+    EXPECT_TRUE(host->mirrors_existing.empty());
+  }
 }
 
-TEST_F(FolderTreeTest, OutputInAFolderListedLaterIsNotASource) {
-  // Foo/a.cpp lands in the source folder FooX, which is listed after it was written there.
-  WriteFile(dir / "Proj/Foo/a.cpp", "Foo x\n");
-  WriteFile(dir / "Proj/FooX/b.cpp", "Foo y\n");
-  EXPECT_EQ(Drop({dir / "Proj"}, {.from = "Foo", .to = "FooX"}).log, Done(dir / "Proj", 5));
-  EXPECT_EQ(ReadFile(dir / "Proj/FooX/a.cpp"), "FooX x\n");
-  EXPECT_EQ(ListTree(dir / "Proj/FooXX"), "b.cpp\n");
-  EXPECT_EQ(ReadFile(dir / "Proj/FooXX/b.cpp"), "FooX y\n");
-}
-
-TEST_F(FolderTreeTest, MirrorInsideTheDroppedFolderEnds) {
+TEST_F(FolderTreeTest, NamesWithASeparatorAreRefusedBeforeAnything) {
   WriteFile(dir / "w/FooApp/x.cpp", "FooApp\n");
-  const std::string log = Drop({dir / "w/FooApp"}, {.from = "FooApp", .to = "FooApp/sub"}).log;
-  const std::string tail =
-      FormatText(drop_text::kFolderDoneLine, {"", "2"}) + std::string(drop_text::kClosingDone);
-  EXPECT_NE(log.find(tail), std::string::npos) << log;
-  EXPECT_EQ(ListTree(dir / "w/FooApp"), "sub/\nsub/x.cpp\nx.cpp\n");
-  EXPECT_EQ(ReadFile(dir / "w/FooApp/sub/x.cpp"), "FooApp/sub\n");
+  WriteFile(dir / "outside/keep.cpp", "mine\n");
+  const std::string before = ListTree(dir.path());
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {{"FooApp", "FooApp/sub"}, {"FooApp", "../../outside"}, {"/", "x"},
+               {"Foo", "a/b"}, {"w/Foo", "Bar"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    const auto r = Drop({dir / "w/FooApp"}, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.outcome.end, DropEnd::kRefused);
+    EXPECT_EQ(host->notices(),
+              std::vector<std::string>{std::string(drop_text::kSeparatorInNamesNotice)});
+    EXPECT_EQ(ListTree(dir.path()), before);
+  }
+}
+
+TEST_F(FolderTreeTest, ANewNameThatIsNoNameIsRefusedForThatEntry) {
+  // "Foo" alone becomes "." or "..": such an entry is refused, the rest goes on.
+  WriteFile(dir / "FooApp/Foo/inner.txt", "Foo\n");
+  WriteFile(dir / "FooApp/sub/Foo", "y");
+  WriteFile(dir / "FooApp/ok.cpp", "Foo\n");
+  for (const char* to : {".", ".."}) {
+    SCOPED_TRACE(to);
+    const auto r = Drop({dir / "FooApp"}, {.from = "Foo", .to = to, .options = nullptr});
+    EXPECT_GE(r.outcome.failures, 1);
+    EXPECT_FALSE(Exists(dir / "inner.txt"));
+    EXPECT_FALSE(Exists(dir / "FooApp/inner.txt"));
+    EXPECT_EQ(ReadFile(dir / "FooApp/Foo/inner.txt"), "Foo\n");
+    EXPECT_EQ(ReadFile(dir / "FooApp/sub/Foo"), "y");
+    EXPECT_TRUE(Exists(dir / (std::string(to) + "App/ok.cpp")));
+    for (const Status& failure : host->failures) {
+      EXPECT_NE(failure.reason().find(std::string("\"") + to + "\""), std::string::npos)
+          << failure.ToString();
+    }
+  }
 }
 
 TEST_F(FolderTreeTest, NewPathOntoItsSourceRefusesTheBatch) {
-  // notes.txt maps onto itself; the copy of logo.ico before it onto itself is refused quietly.
+  // Both folder names lack `from`: the batch is refused before anything is written.
   WriteFile(dir / "Proj/Foo.cpp", "Foo\n");
   WriteFile(dir / "Proj/logo.ico", "icon");
   WriteFile(dir / "Proj/notes.txt", "Foo notes\n");
   const auto r = Drop({dir / "Proj"});
   EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
   EXPECT_EQ(r.outcome.end, DropEnd::kRefused);
-  EXPECT_EQ(ReadFile(dir / "Proj/Bar.cpp"), "Bar\n");
+  EXPECT_FALSE(Exists(dir / "Proj/Bar.cpp"));
   EXPECT_EQ(ReadFile(dir / "Proj/logo.ico"), "icon");
   EXPECT_EQ(ReadFile(dir / "Proj/notes.txt"), "Foo notes\n");
   EXPECT_EQ(host->releases, 1);
@@ -144,8 +185,8 @@ TEST_F(FolderTreeTest, RefusedNamesAreLeftOutButWalked) {
   WriteFile(dir / "FooApp/Fooo_fOO/y.cpp", "Foo\n");
   EXPECT_EQ(Drop({dir / "FooApp"}).log, Done(dir / "BarApp", 3));
   EXPECT_EQ(ListTree(dir / "BarApp"), "Baro_Bar/\nBaro_Bar/y.cpp\n");
-  // The refused folder and the file below it each show the notice.
-  ASSERT_EQ(host->notices().size(), 3u);
+  // The refused folder shows the notice; what is below it is left out unasked.
+  ASSERT_EQ(host->notices().size(), 2u);
   EXPECT_EQ(host->notices()[1], FormatText(engine_text::kAbortNotice, {"foO"}));
 }
 

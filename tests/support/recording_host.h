@@ -30,6 +30,10 @@ class RecordingHost final : public DropHost {
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
     left_out.push_back({path, reason, std::string(detail)});
   }
+  bool ConfirmMirrorOverwrite(const std::string& folder) override {
+    mirrors_existing.push_back(folder);
+    return overwrite_mirror;
+  }
 
   const std::vector<std::string>& questions() const { return dialogs_.questions; }
   const std::vector<std::string>& notices() const { return dialogs_.notices; }
@@ -45,6 +49,8 @@ class RecordingHost final : public DropHost {
   std::vector<std::string> shown;      // the log at each refresh
   std::vector<Status> failures;        // every failure reported, in order
   std::vector<LeftOutEntry> left_out;  // every path left out, in order
+  std::vector<std::string> mirrors_existing;  // each existing mirror asked about
+  bool overwrite_mirror = true;               // the answer to that question
   int releases = 0;
   int passed_on = 0;
 
