@@ -37,11 +37,17 @@ class FaultyOutput final : public OutputFile {
   }
   Status Close() override {
     const bool fail = fs_.Enter(FsOp::kClose, path_);
-    const Status closed = inner_->Close();
-    if (status_.ok()) status_ = closed;
-    if (status_.ok() && fail) status_ = Injected(FsAction::kWrite, path_);
+    if (fail && status_.ok()) status_ = Injected(FsAction::kWrite, path_);
+    // A file whose write or close failed is given up, as the system's own would be.
+    if (!status_.ok()) {
+      inner_->Abandon();
+      return status_;
+    }
+    status_ = inner_->Close();
     return status_;
   }
+  void Abandon() override { inner_->Abandon(); }
+  bool Replaces() const override { return inner_->Replaces(); }
 
  private:
   FaultyFileSystem& fs_;
