@@ -80,10 +80,13 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   if (!in) return {0, in.status(), {}};
   const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
   if (output_path.empty()) return {0, {}, {}};
-  // An output that is a link to the source would be emptied before it is read.
-  if (context.fs.SameFile(source_path, output_path)) return {0, SameFileRefusal(output_path), {}};
   auto out = context.fs.OpenWrite(output_path, (*in)->Permissions());
   if (!out) return {0, out.status(), {}};
+  // Only a file that was there can be the source (a hard link to it, say).
+  if ((*out)->Replaces() && context.fs.SameFile(source_path, output_path)) {
+    (*out)->Abandon();
+    return {0, SameFileRefusal(output_path), {}};
+  }
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,
@@ -115,13 +118,15 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
                                       const std::string& destination_path,
                                       const std::string& source_path, std::string_view to,
                                       std::string_view from) {
-  if (context.fs.SameFile(source_path, destination_path)) {
-    return {-2, SameFileRefusal(destination_path), {}};
-  }
   auto in = context.fs.OpenRead(source_path);
   if (!in) return {-1, in.status(), {}};
   auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());
   if (!out) return {-1, out.status(), {}};
+  // Only a file that was there can be the source; a new one needs no check.
+  if ((*out)->Replaces() && context.fs.SameFile(source_path, destination_path)) {
+    (*out)->Abandon();
+    return {-2, SameFileRefusal(destination_path), {}};
+  }
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,

@@ -40,7 +40,7 @@ struct ConvertResult {
 ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
                                   std::string_view to, std::string_view from);
 
-// Converts `source_path` into `destination_path`. Result: the step count; -2 with nothing opened
+// Converts `source_path` into `destination_path`. Result: the step count; -2 with nothing written
 // when the destination is the source file itself; -1 when the user cancelled or the pass aborted,
 // or, with the failure set, when either file does not open or a read or write fails (a new
 // destination stays, holding every line before the stopping one; one that existed stays as it was).
