@@ -61,5 +61,32 @@ TEST(KilledMidBatch, SourcesAndSettingsStayIntact) {
   EXPECT_GT(interrupted, 0);
 }
 
+TEST(KilledMidBatch, AnExistingMirrorStaysWhole) {
+  // A complete mirror exists; a run over it killed at any moment leaves each of its files whole
+  // (the old bytes or the new, here the same), never cut short.
+  TempDir dir;
+  std::string text;
+  for (int line = 0; line < 40000; ++line) text += "FooApp line " + std::to_string(line) + "\n";
+  for (int i = 0; i < 12; ++i) WriteFile(dir / ("FooApp/Foo" + std::to_string(i) + ".cpp"), text);
+  std::string converted = text;
+  for (std::size_t at = 0; (at = converted.find("FooApp", at)) != std::string::npos; at += 6) {
+    converted.replace(at, 6, "BarApp");
+  }
+  const std::vector<std::string> args = {testing::CliPath(), "--from",   "Foo", "--to", "Bar",
+                                         "--answer",         "convert", dir / "FooApp"};
+  testing::WaitProgram(testing::StartProgram(args, {}));
+  for (const long delay_ms : {5L, 20L, 40L, 80L, 160L}) {
+    SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+    const int pid = testing::StartProgram(args, {});
+    const timespec delay = {0, delay_ms * 1'000'000L};
+    ::nanosleep(&delay, nullptr);
+    ::kill(pid, SIGKILL);
+    testing::WaitProgram(pid);
+    for (int i = 0; i < 12; ++i) {
+      ASSERT_TRUE(ReadFile(dir / ("BarApp/Bar" + std::to_string(i) + ".cpp")) == converted) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel
