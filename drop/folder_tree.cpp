@@ -50,6 +50,11 @@ class TreeWalk {
       }
       const FolderEntry& entry = level.entries[level.next++];
       if (entry.name == "." || entry.name == "..") continue;
+      if (!entry.refused.ok()) {
+        Report(entry.refused);
+        ++result_.skipped;
+        continue;
+      }
       std::string entry_path = level.path;
       entry_path += separator_;
       entry_path += entry.name;

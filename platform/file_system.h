@@ -46,6 +46,9 @@ struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
   FileId id;  // of what the entry leads to when it is a link to a file
+  // Set when the entry cannot be handled at all (a name the code page cannot spell; `name` then
+  // shows it as well as it can): a walk reports it as a failure and leaves it out.
+  Status refused = Status::Ok();
 };
 
 // What a path names, links followed.
