@@ -332,7 +332,9 @@ FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string
   if (folder_path.empty() ||
       FindLastChar(folder_path, rules.separator, rules.code_page) == folder_path.size() - 1 ||
       !context.fs.IsFolder(folder_path)) {
-    return {};
+    FolderTreeResult nothing;
+    ConvertName(context.host, folder_path, to, from, nothing.mirror);  // shown as it would be
+    return nothing;
   }
   return TreeWalk(context, parent_prefix, folder_path, to, from).Run();
 }

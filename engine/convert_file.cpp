@@ -118,6 +118,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
                                       const std::string& destination_path,
                                       const std::string& source_path, std::string_view to,
                                       std::string_view from) {
+  if (destination_path == source_path) return {-2, SameFileRefusal(destination_path), {}};
   auto in = context.fs.OpenRead(source_path);
   if (!in) return {-1, in.status(), {}};
   auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());

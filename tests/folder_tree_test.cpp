@@ -73,19 +73,19 @@ TEST_F(FolderTreeTest, AMirrorThatWouldBeItsSourceIsRefusedBeforeAnythingIsWritt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string top = dir / c.label;
-    WriteFile(top + "/Proj/" + c.from + ".txt", c.from + " one\n");
-    WriteFile(top + "/Proj/" + c.to + ".txt", c.to + " one\n");
-    WriteFile(top + "/Proj/" + c.from + "/a.cpp", c.from + " x\n");
-    const std::string before = ListTree(top);
-    const auto r = Drop({top + "/Proj"}, {.from = c.from, .to = c.to});
+    const std::string top = c.label;
+    WriteFile(dir / (top + "/Proj/" + c.from + ".txt"), c.from + " one\n");
+    WriteFile(dir / (top + "/Proj/" + c.to + ".txt"), c.to + " one\n");
+    WriteFile(dir / (top + "/Proj/" + c.from + "/a.cpp"), c.from + " x\n");
+    const std::string before = ListTree(dir / top);
+    const auto r = Drop({dir / (top + "/Proj")}, {.from = c.from, .to = c.to});
     EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
     EXPECT_EQ(r.outcome.end, DropEnd::kRefused);
-    EXPECT_EQ(ListTree(top), before);
-    EXPECT_EQ(ReadFile(top + "/Proj/" + c.to + ".txt"), c.to + " one\n");
+    EXPECT_EQ(ListTree(dir / top), before);
+    EXPECT_EQ(ReadFile(dir / (top + "/Proj/" + c.to + ".txt")), c.to + " one\n");
     // One notice says why, naming the folder and `from`; none says the source will be overwritten.
     ASSERT_EQ(host->notices().size(), 2u);
-    EXPECT_NE(host->notices()[1].find(top + "/Proj"), std::string::npos);
+    EXPECT_NE(host->notices()[1].find(dir / (top + "/Proj")), std::string::npos);
     EXPECT_NE(host->notices()[1].find(c.from), std::string::npos);
     EXPECT_TRUE(host->mirrors_existing.empty());
   }
