@@ -603,24 +603,29 @@ StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string
       return PosixError(FsAction::kList, path, error);
     }
   }
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    return PosixError(FsAction::kList, path, error);
-  }
   std::vector<FolderEntry> entries;
   struct stat folder;
   const std::uint64_t device = ::fstat(fd, &folder) == 0 ? folder.st_dev : 0;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back(Describe(fd, entry->d_name, entry->d_type, entry->d_ino, device));
-    errno = 0;
+  // Read with getdents64 straight into a buffer: no DIR stream and its extra calls.
+  alignas(struct dirent64) char buffer[64 * 1024];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back(Describe(fd, entry->d_name, entry->d_type, entry->d_ino, device));
+    }
   }
-  const int error = errno;
-  ::closedir(dir);
+  ::close(fd);
   if (error != 0) return PosixError(FsAction::kList, path, error);
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
