@@ -1,6 +1,7 @@
 // zandrel-bench-make: writes the synthetic inputs of the whole-tree benchmarks, the same bytes on
 // every run.
 //   zandrel-bench-make text FILE BYTES FROM LINES_PER_HIT
+//   zandrel-bench-make line FILE BYTES FROM LINES_PER_HIT   (the same text as one line)
 //   zandrel-bench-make tree ROOT FILES FOLDERS BYTES FROM
 #include <sys/stat.h>
 
@@ -34,7 +35,7 @@ constexpr std::array<std::string_view, 8> kFileWords = {"main", "view",   "doc",
 
 int Usage() {
   std::fputs(
-      "usage: zandrel-bench-make text FILE BYTES FROM LINES_PER_HIT\n"
+      "usage: zandrel-bench-make text|line FILE BYTES FROM LINES_PER_HIT\n"
       "       zandrel-bench-make tree ROOT FILES FOLDERS BYTES FROM\n",
       stderr);
   return 2;
@@ -109,9 +110,12 @@ int MakeTree(const std::string& root, std::size_t files, std::size_t folders, st
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::size_t a = 0, b = 0, c = 0;
-  if (args.size() == 5 && args[0] == "text" && zandrel::ParseCount(argv[3], a) &&
-      zandrel::ParseCount(argv[5], b)) {
-    if (!zandrel::WriteSourceFile(argv[2], a, argv[4], static_cast<int>(b), zandrel::kSeed)) {
+  if (args.size() == 5 && (args[0] == "text" || args[0] == "line") &&
+      zandrel::ParseCount(argv[3], a) && zandrel::ParseCount(argv[5], b)) {
+    const zandrel::LineEnds ends =
+        args[0] == "line" ? zandrel::LineEnds::kOneLine : zandrel::LineEnds::kEach;
+    if (!zandrel::WriteSourceFile(argv[2], a, argv[4], static_cast<int>(b), zandrel::kSeed,
+                                  ends)) {
       return zandrel::Fail(argv[2]);
     }
     return 0;

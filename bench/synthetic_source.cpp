@@ -115,7 +115,7 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 }
 
 bool WriteSourceFile(const std::string& path, std::size_t bytes, std::string_view from,
-                     int lines_per_hit, std::uint64_t seed) {
+                     int lines_per_hit, std::uint64_t seed, LineEnds ends) {
   constexpr std::size_t kPiece = 1 << 20;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -125,6 +125,10 @@ bool WriteSourceFile(const std::string& path, std::size_t bytes, std::string_vie
   for (std::size_t done = 0; written && done < bytes; done += piece.size()) {
     piece.clear();
     lines.AppendBytes(piece, std::min(kPiece, bytes - done));
+    if (ends == LineEnds::kOneLine) {
+      std::replace(piece.begin(), piece.end(), '\n', ' ');
+      if (done + piece.size() >= bytes) piece.back() = '\n';
+    }
     written = WriteAll(fd, piece);
   }
   written = written && ::fsync(fd) == 0;

@@ -61,10 +61,16 @@ void AppendRandomBytes(BenchRandom& random, std::size_t bytes, std::string& out)
 // Creates `path` (which must not exist) holding `bytes`; false on any failure.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
+// How the lines of a source file end.
+enum class LineEnds {
+  kEach,     // each line with its line feed
+  kOneLine,  // every line feed but the last one a blank: the file is one line
+};
+
 // Creates `path` (which must not exist) holding at least `bytes` bytes of SourceLines, written in
 // pieces so that memory stays small, and flushed to the disk so that later writes of other files
 // do not wait for it; false on any failure.
 bool WriteSourceFile(const std::string& path, std::size_t bytes, std::string_view from,
-                     int lines_per_hit, std::uint64_t seed);
+                     int lines_per_hit, std::uint64_t seed, LineEnds ends = LineEnds::kEach);
 
 }  // namespace zandrel

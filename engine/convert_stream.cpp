@@ -6,23 +6,24 @@
 
 #include "engine/find_bytes.h"
 #include "engine/memory_search.h"
+#include "engine/substitution_pass.h"
 
 namespace zandrel {
 namespace {
 
-constexpr std::size_t kBlock = 1 << 20;
-
-// Reads `in` in large blocks and hands out runs of whole lines; a line longer than the buffer
-// makes it grow, so memory follows the longest line, not the file.
+// Reads `in` in large blocks and hands out runs of whole lines; a line longer than the buffer is
+// handed out in windows instead, so memory follows the block, not the line or the file.
 class BlockReader {
  public:
   // The buffer is left uninitialised: clearing a megabyte per file would cost more than reading
   // a small file.
-  explicit BlockReader(InputFile& in) : in_(in), buffer_(new char[kBlock]), capacity_(kBlock) {}
+  BlockReader(InputFile& in, std::size_t capacity)
+      : in_(in), buffer_(new char[capacity]), capacity_(capacity) {}
 
-  // The next run of whole lines (the last line of the file may lack its line feed); empty at the
-  // end. The read's failure when one fails.
-  Status Next(std::string_view& lines) {
+  // The next run of whole lines (the last line of the file may lack its line feed), or, when
+  // `windowed`, the first window onto a line that does not fit the buffer; empty at the end. The
+  // read's failure when one fails.
+  Status Next(std::string_view& lines, bool& windowed) {
     // Keep the incomplete line left from the last run at the front.
     if (begin_ > 0) {
       std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -40,37 +41,95 @@ class BlockReader {
         }
         lines = std::string_view(buffer_.get(), stop);
         begin_ = stop;
+        windowed = false;
         return Status::Ok();
       }
       scanned = end_;
-      if (end_ == capacity_) Grow();
-      const StatusOr<std::size_t> n = in_.Read(buffer_.get() + end_, capacity_ - end_);
-      if (!n) return n.status();
-      if (*n == 0) at_end_ = true;
-      end_ += *n;
+      if (end_ == capacity_) {
+        window_end_ = end_;
+        lines = std::string_view(buffer_.get(), end_);
+        windowed = true;
+        return Status::Ok();
+      }
+      if (Status read = Fill(); !read.ok()) return read;
+    }
+  }
+
+  // The next window onto the line in windows: it begins with the last `carried` bytes of the
+  // window before, and holds as much more of the line as fits; `last` when it ends the line
+  // (after its line feed, or at the end of the file). The read's failure when one fails.
+  Status NextWindow(std::size_t carried, std::string_view& window, bool& last) {
+    const std::size_t from = window_end_ - carried;
+    std::memmove(buffer_.get(), buffer_.get() + from, end_ - from);
+    end_ -= from;
+    std::size_t scanned = 0;
+    for (;;) {
+      const void* nl = std::memchr(buffer_.get() + scanned, '\n', end_ - scanned);
+      last = nl != nullptr || at_end_;
+      if (last || end_ == capacity_) {
+        window_end_ = nl != nullptr ? static_cast<const char*>(nl) - buffer_.get() + 1 : end_;
+        // After the line's last window, the lines behind it follow.
+        begin_ = last ? window_end_ : 0;
+        window = std::string_view(buffer_.get(), window_end_);
+        return Status::Ok();
+      }
+      scanned = end_;
+      if (Status read = Fill(); !read.ok()) return read;
     }
   }
 
  private:
-  void Grow() {
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
-    std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ *= 2;
+  // Reads into the free end of the buffer, which must have room.
+  Status Fill() {
+    const StatusOr<std::size_t> n = in_.Read(buffer_.get() + end_, capacity_ - end_);
+    if (!n) return n.status();
+    if (*n == 0) at_end_ = true;
+    end_ += *n;
+    return Status::Ok();
   }
 
   InputFile& in_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t begin_ = 0, end_ = 0;
+  std::size_t window_end_ = 0;  // the end of the window handed out last
   bool at_end_ = false;
 };
+
+// Converts the line whose first window is `window`, window by window, writing each converted
+// window; kDone when the whole line was converted.
+StreamOutcome ConvertInWindows(BlockReader& reader, std::string_view window, OutputFile& out,
+                               const Pattern& pattern, const PassContext& context,
+                               VariantState& state, int& steps, const StreamLimits& limits,
+                               std::string& converted) {
+  pass_detail::Pass<Pattern> pass(pattern, state, context, converted, 0, limits.site_context,
+                                  limits.flush_at);
+  bool last = false;
+  for (;;) {
+    converted.clear();
+    switch (pass.RunWindow(window, last, steps)) {
+      case PassResult::kDone:
+        break;
+      case PassResult::kCancelled:
+        return {StreamResult::kCancelled, {}};
+      case PassResult::kAborted:
+        return {StreamResult::kAborted, {}};
+    }
+    if (Status written = out.Write(converted); !written.ok()) {
+      return {StreamResult::kWriteFailed, std::move(written)};
+    }
+    if (pass.done()) return {StreamResult::kDone, {}};
+    if (Status read = reader.NextWindow(pass.carried(), window, last); !read.ok()) {
+      return {StreamResult::kReadFailed, std::move(read)};
+    }
+  }
+}
 
 }  // namespace
 
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps) {
-  BlockReader reader(in);
+                            const PassContext& context, int& steps, const StreamLimits& limits) {
+  BlockReader reader(in, BufferUnits(limits, 1, pattern.from_size()));
   // Lines are counted only for dialogs that show where a question's variant was met.
   const bool count_lines = context.dialogs.WantsVariantSites();
   PassContext line_context = context;
@@ -79,10 +138,19 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
   std::string converted;  // one converted line
   std::string_view lines;
   for (;;) {
-    if (Status read = reader.Next(lines); !read.ok()) {
+    bool windowed = false;
+    if (Status read = reader.Next(lines, windowed); !read.ok()) {
       return {StreamResult::kReadFailed, std::move(read)};
     }
     if (lines.empty()) return {StreamResult::kDone, {}};
+    if (windowed) {
+      StreamOutcome line = ConvertInWindows(reader, lines, out, pattern,
+                                            count_lines ? line_context : context, state, steps,
+                                            limits, converted);
+      if (line.result != StreamResult::kDone) return line;
+      ++line_context.line_number;
+      continue;
+    }
     std::size_t pos = 0;
     std::size_t counted = 0;
     while (pos < lines.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/stream_limits.h"
 #include "engine/substitute_text.h"
 #include "platform/file_system.h"
 
@@ -23,8 +24,11 @@ struct StreamOutcome {
 
 // Converts `in` into `out` line by line (a line ends after its line feed; the last may have none)
 // with one fresh VariantState, adding the steps to `steps`. Lines without an occurrence are passed
-// on in blocks. On a stop, every line before the stopping one has been handed to `out`.
+// on in blocks; a line longer than a block is converted in windows, to the same bytes, with the
+// site of a question cut to its context. On a stop, every line before the stopping one has been
+// handed to `out` (and, of a line in windows, the windows before the stopping one).
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps);
+                            const PassContext& context, int& steps,
+                            const StreamLimits& limits = {});
 
 }  // namespace zandrel

@@ -7,25 +7,24 @@
 #include <string>
 
 #include "engine/find_units.h"
+#include "engine/substitution_pass.h"
 
 namespace zandrel {
 namespace {
-
-constexpr std::size_t kBlockUnits = 1 << 19;  // 1 MiB
 
 Status WriteUnits(OutputFile& out, std::u16string_view units) {
   return out.Write(std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2));
 }
 
 // Reads UTF-16 text in large blocks and hands out runs of whole lines of whole units; a line
-// longer than the buffer makes it grow, so memory follows the longest line, not the file. Every
-// unit read is checked for being in step before any line is handed out.
+// longer than the buffer is handed out in windows instead, so memory follows the block, not the
+// line or the file. Every unit read is checked for being in step before any of it is handed out.
 class Utf16BlockReader {
  public:
-  Utf16BlockReader(InputFile& in, bool swapped)
+  Utf16BlockReader(InputFile& in, bool swapped, std::size_t capacity)
       : in_(in),
-        buffer_(new char16_t[kBlockUnits]),
-        capacity_(kBlockUnits),
+        buffer_(new char16_t[capacity]),
+        capacity_(capacity),
         line_feed_(StoredUnit(u'\n', swapped)),
         stray_line_feed_(StoredUnit(0x0A00, swapped)),
         stray_return_(StoredUnit(0x0D00, swapped)),
@@ -33,39 +32,57 @@ class Utf16BlockReader {
 
   char16_t line_feed() const { return line_feed_; }
 
-  // The next run of whole lines (the last line may lack its line feed); empty at the end. The
-  // read's failure when one fails; a kEncoding failure when a unit is out of step.
-  Status Next(std::u16string_view& lines) {
+  // The next run of whole lines (the last line may lack its line feed), or, when `windowed`, the
+  // first window onto a line that does not fit the buffer; empty at the end. The read's failure
+  // when one fails; a kEncoding failure when a unit is out of step.
+  Status Next(std::u16string_view& lines, bool& windowed) {
     // Keep the incomplete line left from the last run (and an odd byte) at the front.
-    if (begin_ > 0) {
-      std::memmove(bytes(), bytes() + 2 * begin_, end_bytes_ - 2 * begin_);
-      end_bytes_ -= 2 * begin_;
-      base_units_ += begin_;
-      checked_ -= begin_;
-      begin_ = 0;
-      // What is left is the part after the last line feed: it holds none.
-      scanned_ = end_bytes_ / 2;
-    }
+    if (begin_ > 0) Drop(begin_);
     for (;;) {
       const std::size_t units = end_bytes_ / 2;
       const std::u16string_view all(buffer_.get(), units);
-      const std::size_t stray =
-          FindAnyOfUnits(all, stray_line_feed_, stray_return_, reversed_mark_, checked_);
-      if (stray != std::u16string_view::npos) return OutOfStep(stray, all[stray]);
-      checked_ = units;
+      if (Status checked = Check(all); !checked.ok()) return checked;
       const std::size_t last = FindLastUnit(all, line_feed_, scanned_, units);
       if (last != std::u16string_view::npos || at_end_) {
         const std::size_t stop = last != std::u16string_view::npos ? last + 1 : units;
         lines = all.substr(0, stop);
         begin_ = stop;
+        // What is left is the part after the last line feed: it holds none.
+        scanned_ = units - stop;
+        windowed = false;
         return Status::Ok();
       }
       scanned_ = units;
-      if (end_bytes_ == 2 * capacity_) Grow();
-      const StatusOr<std::size_t> n = in_.Read(bytes() + end_bytes_, 2 * capacity_ - end_bytes_);
-      if (!n) return n.status();
-      if (*n == 0) at_end_ = true;
-      end_bytes_ += *n;
+      if (end_bytes_ == 2 * capacity_) {
+        window_end_ = units;
+        lines = all;
+        windowed = true;
+        return Status::Ok();
+      }
+      if (Status read = Fill(); !read.ok()) return read;
+    }
+  }
+
+  // The next window onto the line in windows: it begins with the last `carried` units of the
+  // window before, and holds as much more of the line as fits; `last` when it ends the line
+  // (after its line feed, or at the end of the file). Failures as for Next.
+  Status NextWindow(std::size_t carried, std::u16string_view& window, bool& last) {
+    Drop(window_end_ - carried);
+    for (;;) {
+      const std::size_t units = end_bytes_ / 2;
+      const std::u16string_view all(buffer_.get(), units);
+      if (Status checked = Check(all); !checked.ok()) return checked;
+      const std::size_t nl = all.find(line_feed_);
+      last = nl != std::u16string_view::npos || at_end_;
+      if (last || end_bytes_ == 2 * capacity_) {
+        window_end_ = nl != std::u16string_view::npos ? nl + 1 : units;
+        // After the line's last window, the lines behind it follow, not yet searched.
+        begin_ = last ? window_end_ : 0;
+        scanned_ = 0;
+        window = all.substr(0, window_end_);
+        return Status::Ok();
+      }
+      if (Status read = Fill(); !read.ok()) return read;
     }
   }
 
@@ -79,6 +96,32 @@ class Utf16BlockReader {
   char* bytes() { return reinterpret_cast<char*>(buffer_.get()); }
   const char* bytes() const { return reinterpret_cast<const char*>(buffer_.get()); }
 
+  // Drops the first `units` units of the buffer, moving the rest to its front.
+  void Drop(std::size_t units) {
+    std::memmove(bytes(), bytes() + 2 * units, end_bytes_ - 2 * units);
+    end_bytes_ -= 2 * units;
+    base_units_ += units;
+    checked_ -= units;
+  }
+
+  // Checks the units of `all` not checked yet for being in step.
+  Status Check(std::u16string_view all) {
+    const std::size_t stray =
+        FindAnyOfUnits(all, stray_line_feed_, stray_return_, reversed_mark_, checked_);
+    if (stray != std::u16string_view::npos) return OutOfStep(stray, all[stray]);
+    checked_ = all.size();
+    return Status::Ok();
+  }
+
+  // Reads into the free end of the buffer, which must have room.
+  Status Fill() {
+    const StatusOr<std::size_t> n = in_.Read(bytes() + end_bytes_, 2 * capacity_ - end_bytes_);
+    if (!n) return n.status();
+    if (*n == 0) at_end_ = true;
+    end_bytes_ += *n;
+    return Status::Ok();
+  }
+
   Status OutOfStep(std::size_t at, char16_t unit) const {
     const std::string where = std::to_string(2 * (base_units_ + at));
     return Status(FsAction::kConvert, FsCode::kEncoding, {},
@@ -88,30 +131,57 @@ class Utf16BlockReader {
                       : "UTF-16 byte-order mark of the other order at byte " + where);
   }
 
-  void Grow() {
-    std::unique_ptr<char16_t[]> bigger(new char16_t[capacity_ * 2]);
-    std::memcpy(bigger.get(), buffer_.get(), end_bytes_);
-    buffer_ = std::move(bigger);
-    capacity_ *= 2;
-  }
-
   InputFile& in_;
   std::unique_ptr<char16_t[]> buffer_;
   std::size_t capacity_;  // in units
   const char16_t line_feed_, stray_line_feed_, stray_return_, reversed_mark_;
-  std::size_t begin_ = 0;       // units handed out, still at the front
-  std::size_t end_bytes_ = 0;   // bytes held
-  std::size_t checked_ = 0;     // units checked for being in step
-  std::size_t scanned_ = 0;     // units known to hold no line feed
-  std::size_t base_units_ = 0;  // units of the file before the buffer's front
+  std::size_t begin_ = 0;         // units handed out, still at the front
+  std::size_t end_bytes_ = 0;     // bytes held
+  std::size_t checked_ = 0;       // units checked for being in step
+  std::size_t scanned_ = 0;       // units known to hold no line feed, once `begin_` is dropped
+  std::size_t window_end_ = 0;    // the end of the window handed out last
+  std::size_t base_units_ = 0;    // units of the file before the buffer's front
   bool at_end_ = false;
 };
+
+// Converts the line whose first window is `window` (from `line_begin` on), window by window,
+// writing each converted window; kDone when the whole line was converted.
+StreamOutcome ConvertInWindows(Utf16BlockReader& reader, std::u16string_view window,
+                               std::size_t line_begin, OutputFile& out,
+                               const Utf16Pattern& pattern, const PassContext& context,
+                               VariantState& state, int& steps, const StreamLimits& limits,
+                               std::u16string& converted) {
+  pass_detail::Pass<Utf16Pattern> pass(pattern, state, context, converted, line_begin,
+                                       limits.site_context, limits.flush_at / 2);
+  bool last = false;
+  for (;;) {
+    converted.clear();
+    switch (pass.RunWindow(window, last, steps)) {
+      case PassResult::kDone:
+        break;
+      case PassResult::kCancelled:
+        return {StreamResult::kCancelled, {}};
+      case PassResult::kAborted:
+        return {StreamResult::kAborted, {}};
+    }
+    if (Status written = WriteUnits(out, converted); !written.ok()) {
+      return {StreamResult::kWriteFailed, std::move(written)};
+    }
+    if (pass.done()) return {StreamResult::kDone, {}};
+    if (Status read = reader.NextWindow(pass.carried(), window, last); !read.ok()) {
+      const StreamResult result =
+          read.code() == FsCode::kEncoding ? StreamResult::kUnsound : StreamResult::kReadFailed;
+      return {result, std::move(read)};
+    }
+  }
+}
 
 }  // namespace
 
 StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Pattern& pattern,
-                                 const PassContext& context, int& steps) {
-  Utf16BlockReader reader(in, pattern.swapped());
+                                 const PassContext& context, int& steps,
+                                 const StreamLimits& limits) {
+  Utf16BlockReader reader(in, pattern.swapped(), BufferUnits(limits, 2, pattern.from_size()));
   const char16_t lf = reader.line_feed();
   // Lines are counted only for dialogs that show where a question's variant was met.
   const bool count_lines = context.dialogs.WantsVariantSites();
@@ -122,7 +192,8 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
   std::u16string_view lines;
   bool at_mark = true;
   for (;;) {
-    if (Status read = reader.Next(lines); !read.ok()) {
+    bool windowed = false;
+    if (Status read = reader.Next(lines, windowed); !read.ok()) {
       const StreamResult result =
           read.code() == FsCode::kEncoding ? StreamResult::kUnsound : StreamResult::kReadFailed;
       return {result, std::move(read)};
@@ -144,6 +215,14 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
       }
       pos = 1;
       at_mark = false;
+    }
+    if (windowed) {
+      StreamOutcome line = ConvertInWindows(reader, lines, pos, out, pattern,
+                                            count_lines ? line_context : context, state, steps,
+                                            limits, converted);
+      if (line.result != StreamResult::kDone) return line;
+      ++line_context.line_number;
+      continue;
     }
     while (pos < lines.size()) {
       const std::size_t hit = pattern.FindAnyCase(lines, pos);

@@ -46,6 +46,12 @@ class Utf16Pattern {
   // surrogate), the variant at `at` as VariantText spells it; `offset` is where it lands.
   std::string_view SiteLine(std::u16string_view line, std::size_t at, std::string& buffer,
                             std::size_t& offset) const;
+  // True when a cut of `text` before unit `i` falls between the two units of a surrogate pair.
+  bool SplitsCharacter(std::u16string_view text, std::size_t i) const {
+    if (i == 0 || i >= text.size()) return false;
+    const char16_t before = StoredUnit(text[i - 1], swapped_), at = StoredUnit(text[i], swapped_);
+    return before >= 0xD800 && before < 0xDC00 && at >= 0xDC00 && at < 0xE000;
+  }
 
  private:
   friend StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,

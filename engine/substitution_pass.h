@@ -10,7 +10,9 @@
 //   to(), lower_to(), upper_to()                  the replacements, as units
 //   VariantText(occurrence, buffer)               the occurrence as bytes of the system code page
 //   SiteLine(line, at, buffer, offset)            a line as such bytes, and where `at` lands
+//   SplitsCharacter(text, i), when it has one     whether a cut before `i` splits a character
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +33,11 @@ inline std::string QuestionText(const PassContext& context, std::string_view var
   return FormatText(engine_text::kSingleFileQuestion, {variant});
 }
 
-// One run of the pass over one text: the position reached, and the steps that move it on.
+// One run of the pass over one line: the position reached, and the steps that move it on. The
+// line comes whole (Run), or, when it is longer than a block, in windows (RunWindow): each window
+// begins with the units the last one left unconverted, and what crosses from one window to the
+// next is the question's state (`state_`, `failed_opens_`) and whether the text is being kept up
+// to the next exact occurrence (`skipping_`) after answer 7.
 template <typename PatternType>
 class Pass {
  public:
@@ -39,15 +45,69 @@ class Pass {
   using View = std::basic_string_view<Unit>;
   using String = std::basic_string<Unit>;
 
-  Pass(const PatternType& pattern, View text, VariantState& state, const PassContext& context,
-       String& out)
-      : pattern_(pattern), text_(text), state_(state), context_(context), out_(out) {}
+  // A pass over whole lines.
+  Pass(const PatternType& pattern, VariantState& state, const PassContext& context, String& out)
+      : pattern_(pattern), state_(state), context_(context), out_(out) {}
+  // A pass over one line in windows, from `line_begin` in the first: the site of a question
+  // shows up to `site_context` units each side of its variant; a window pauses once `out` holds
+  // `flush_at` units or more, so that it can be written.
+  Pass(const PatternType& pattern, VariantState& state, const PassContext& context, String& out,
+       std::size_t line_begin, std::size_t site_context, std::size_t flush_at)
+      : pattern_(pattern),
+        state_(state),
+        context_(context),
+        out_(out),
+        windowed_(true),
+        line_begin_(line_begin),
+        site_context_(site_context),
+        flush_at_(flush_at),
+        resume_(line_begin) {}
 
-  PassResult Run(int& steps) {
+  // Converts the whole line `text`.
+  PassResult Run(View text, int& steps) {
+    text_ = text;
+    q_ = 0;
+    limit_ = text.size();
+    last_ = true;
+    return Convert(steps);
+  }
+
+  // Converts the next window of the line: it begins with the units the last one carried
+  // (carried()), and `last` when it ends the line. Once the pass is done() the line is.
+  PassResult RunWindow(View text, bool last, int& steps) {
+    text_ = text;
+    q_ = resume_;
+    exact_known_ = false;
+    last_ = last;
+    // An occurrence may begin only where it ends inside this window with room for its site,
+    // and a unit beyond, which tells whether the site's end splits a character.
     const std::size_t n = pattern_.from_size();
-    while (q_ < text_.size()) {
+    const std::size_t hold = last ? 0 : std::min(text.size(), n + site_context_);
+    limit_ = text.size() - hold;
+    paused_ = false;
+    const PassResult result = Convert(steps);
+    // The front of the next window: the units from the position reached, the site's context
+    // before them, and a unit before that one.
+    const std::size_t before = site_context_ + 1;
+    const std::size_t keep = std::max(line_begin_, q_ > before ? q_ - before : 0);
+    carried_ = text.size() - keep;
+    resume_ = q_ - keep;
+    line_begin_ = 0;
+    return result;
+  }
+
+  // Units at the end of the last window that must begin the next one.
+  std::size_t carried() const { return carried_; }
+  // True once the last window has been converted to its end.
+  bool done() const { return last_ && !paused_ && q_ == text_.size(); }
+
+ private:
+  PassResult Convert(int& steps) {
+    const std::size_t n = pattern_.from_size();
+    if (skipping_) SkipToExact();
+    while (n > 0 && q_ < limit_ && !skipping_) {
       const std::size_t p = pattern_.FindAnyCase(text_, q_);
-      if (p == View::npos) break;
+      if (p >= limit_) break;  // none, or one that may run on past the window
       const View occurrence = text_.substr(p, n);
       const CaseClass case_class = pattern_.Classify(occurrence);
       if (case_class == CaseClass::kLower) {
@@ -60,12 +120,22 @@ class Pass {
         return r;
       }
       ++steps;
+      if (out_.size() >= flush_at_) {
+        paused_ = true;
+        return PassResult::kDone;
+      }
     }
-    KeepRest();
+    if (last_) {
+      skipping_ = false;
+      KeepRest();
+    } else if (q_ < limit_) {
+      // No occurrence begins before the limit (or the text is kept up to an exact one after it).
+      out_.append(text_.substr(q_, limit_ - q_));
+      q_ = limit_;
+    }
     return PassResult::kDone;
   }
 
- private:
   // Appends the text from the position reached up to `at`, then `replacement`, and moves past
   // the occurrence at `at`.
   void ReplaceAt(std::size_t at, View replacement) {
@@ -80,6 +150,16 @@ class Pass {
     q_ = text_.size();
   }
 
+  // The text is kept up to the next exact occurrence, which a window before this one did not
+  // hold: replaces it when this window does.
+  void SkipToExact() {
+    const std::size_t x = pattern_.FindExact(text_, q_);
+    if (x < limit_) {
+      ReplaceAt(x, pattern_.to());
+      skipping_ = false;
+    }
+  }
+
   // The leftmost exact occurrence at or after `p`, where no exact occurrence lies before `p`;
   // the last one found is reused while it lies at or after `p`, so a line of variants stays
   // linear.
@@ -91,6 +171,23 @@ class Pass {
     return exact_;
   }
 
+  // The text shown around the variant at `p`: the whole line, or, in windows, the units within
+  // the site's context of it (never splitting a character where the pattern tells them).
+  View SiteText(std::size_t p, std::size_t& at) const {
+    if (!windowed_) {
+      at = p;
+      return text_;
+    }
+    std::size_t begin = std::max(line_begin_, p > site_context_ ? p - site_context_ : 0);
+    std::size_t end = std::min(text_.size(), p + pattern_.from_size() + site_context_);
+    if constexpr (requires { pattern_.SplitsCharacter(text_, begin); }) {
+      if (begin < p && pattern_.SplitsCharacter(text_, begin)) ++begin;
+      if (end > p + pattern_.from_size() && pattern_.SplitsCharacter(text_, end)) --end;
+    }
+    at = p - begin;
+    return text_.substr(begin, end - begin);
+  }
+
   // The answer about the variant `variant` at `p`: replace-all when it is in force, else the
   // user's, after showing where it was met; nullopt when the question did not open (three
   // failures in a row count as cancel).
@@ -98,7 +195,9 @@ class Pass {
     if (state_.last_answer == PromptChoice::kReplaceAll) return PromptChoice::kReplaceAll;
     std::string buffer;
     std::size_t offset = 0;
-    const std::string_view line = pattern_.SiteLine(text_, p, buffer, offset);
+    std::size_t at = 0;
+    const View site = SiteText(p, at);
+    const std::string_view line = pattern_.SiteLine(site, at, buffer, offset);
     context_.dialogs.ShowVariantSite(
         VariantSite{context_.file_path, context_.line_number, line, offset, variant});
     std::optional<PromptChoice> answer =
@@ -131,11 +230,14 @@ class Pass {
         ReplaceAt(p, pattern_.to());
         break;
       case PromptChoice::kSkip:
-        // The variant stays, and so does the text up to the next exact occurrence.
-        if (exact_ == View::npos) {
+        // The variant stays, and so does the text up to the next exact occurrence: in this
+        // window, or in a later one.
+        if (exact_ < limit_) {
+          ReplaceAt(exact_, pattern_.to());
+        } else if (last_) {
           KeepRest();
         } else {
-          ReplaceAt(exact_, pattern_.to());
+          skipping_ = true;
         }
         break;
       case PromptChoice::kCancel:
@@ -145,14 +247,24 @@ class Pass {
   }
 
   const PatternType& pattern_;
-  View text_;
   VariantState& state_;
   const PassContext& context_;
   String& out_;
+  const bool windowed_ = false;
+  std::size_t line_begin_ = 0;  // where the line begins in the window (its first only)
+  const std::size_t site_context_ = 0;
+  const std::size_t flush_at_ = static_cast<std::size_t>(-1);
+  View text_;              // the line, or the window onto it
   std::size_t q_ = 0;      // the text before this position has been handled
+  std::size_t limit_ = 0;  // occurrences that begin here or later wait for the next window
+  bool last_ = true;       // the text ends the line
+  bool paused_ = false;    // the window stopped early for its output to be written
+  bool skipping_ = false;  // answer 7 keeps the text up to an exact occurrence not yet read
   std::size_t exact_ = 0;  // the last exact occurrence found, when `exact_known_`
   bool exact_known_ = false;
-  int failed_opens_ = 0;  // questions in a row that did not open
+  int failed_opens_ = 0;       // questions in a row that did not open, in this line
+  std::size_t resume_ = 0;     // where the next window's conversion begins
+  std::size_t carried_ = 0;    // units the next window begins with
 };
 
 // The pass over `text` with `pattern`, as SubstituteText defines it for bytes.
@@ -165,7 +277,7 @@ PassResult RunPass(const PatternType& pattern,
     out.append(text);
     return PassResult::kDone;
   }
-  return Pass<PatternType>(pattern, text, state, context, out).Run(steps);
+  return Pass<PatternType>(pattern, state, context, out).Run(text, steps);
 }
 
 }  // namespace zandrel::pass_detail

@@ -24,7 +24,8 @@ constexpr std::optional<PromptChoice> PromptChoiceOf(int value) {
 struct VariantSite {
   std::string_view file;     // the file being converted
   long line_number = 0;      // 1-based; 0 when not counted (see WantsVariantSites)
-  std::string_view line;     // the whole line, its line end included, in the system code page
+  std::string_view line;     // the line, its end included, in the system code page; of a line
+                             // longer than a block, its part around the variant
   std::size_t offset = 0;    // of the variant in `line`
   std::string_view variant;  // the spelling asked about
 };

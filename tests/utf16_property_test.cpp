@@ -146,7 +146,7 @@ class RecordingInputFile final : public InputFile {
   std::size_t pos_ = 0;
 };
 
-TEST(Utf16Stream, MemoryFollowsTheLongestLineNotTheFile) {
+TEST(Utf16Stream, MemoryFollowsTheBlockNotTheLineOrTheFile) {
   const std::size_t kMiB = 1 << 20;
   const struct {
     const char* label;
@@ -154,7 +154,7 @@ TEST(Utf16Stream, MemoryFollowsTheLongestLineNotTheFile) {
     std::size_t most_requested;
   } cases[] = {
       {"short lines", 0, kMiB},
-      {"one line of 3 MiB", 3 * kMiB / 2, 4 * kMiB},
+      {"one line of 3 MiB", 3 * kMiB / 2, kMiB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
