@@ -26,7 +26,10 @@ CliParse ParseCli(int argc, const char* const* argv) {
   std::string unlisted = "skip";
   CLI::Option* unlisted_option = app.add_option("--unlisted", unlisted);
   CLI::Option* exclude_option = app.add_option("--exclude", options.exclude);
-  exclude_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->expected(1);
+  // One value per occurrence: the next argument is a PATH, never a second pattern.
+  exclude_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->expected(1)
+      ->allow_extra_args(false);
   CLI::Option* vcs_option = app.add_flag("--exclude-vcs", options.exclude_vcs);
   CLI::Option* remove_option = app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--list-types", list_types);
@@ -54,9 +57,8 @@ CliParse ParseCli(int argc, const char* const* argv) {
   const auto mode = kModes.find(answer);
   if (mode == kModes.end()) return Usage("--answer takes ask, all, convert, skip or cancel");
   options.answer = mode->second;
-  static const std::map<std::string, UnlistedRule> kRules = {{"skip", UnlistedRule::kSkip},
-                                                              {"copy", UnlistedRule::kCopy},
-                                                              {"text", UnlistedRule::kText}};
+  static const std::map<std::string, UnlistedRule> kRules = {
+      {"skip", UnlistedRule::kSkip}, {"copy", UnlistedRule::kCopy}, {"text", UnlistedRule::kText}};
   const auto rule = kRules.find(unlisted);
   if (rule == kRules.end()) return Usage("--unlisted takes skip, copy or text");
   options.unlisted = rule->second;

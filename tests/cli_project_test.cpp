@@ -120,6 +120,33 @@ TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
                              "would skip DIR/FooApp/src/Foo.obj (excluded by *.obj)\n"));
 }
 
+TEST(CliProject, TheReadmeCommandsForVisualStudioRunAsWritten) {
+  TempDir dir;
+  WriteFile(dir / "MyTool/MyTool.sln", "\"MyTool\", \"MyTool\\MyTool.vcxproj\"\r\n");
+  WriteFile(dir / "MyTool/MyTool.vcxproj", "<ClCompile Include=\"MyTool.cpp\" />\r\n");
+  WriteFile(dir / "MyTool/MyTool.vcxproj.user", "<Project />\r\n");
+  WriteFile(dir / "MyTool/MyTool.cpp", "// MyTool\r\n");
+  WriteFile(dir / "MyTool/x64/Debug/MyTool.obj", std::string("\0MyTool", 7));
+  WriteFile(dir / "MyTool/.git/HEAD", "ref: refs/heads/main\n");
+  // The two commands of the README, with no "--" before the path.
+  for (const bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "--dry-run" : "run");
+    std::vector<std::string> args = {"zandrel-cli", "--from",     "MyTool",    "--to",
+                                     "NewTool",     "--unlisted", "text",      "--exclude-vcs",
+                                     "--exclude",   "x64/",       "--exclude", "*.user"};
+    if (dry_run) args.push_back("--dry-run");
+    args.push_back(dir / "MyTool");
+    args.insert(args.begin() + 1, {"--settings", dir / "none.ini"});
+    const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+    const CliRun run = RunCliInProcess(*fs, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Exists(dir / "NewTool"), !dry_run);
+  }
+  EXPECT_EQ(ListTree(dir / "NewTool"), "NewTool.cpp\nNewTool.sln\nNewTool.vcxproj\n");
+  EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.sln"), "\"NewTool\", \"NewTool\\NewTool.vcxproj\"\r\n");
+  EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.vcxproj"), "<ClCompile Include=\"NewTool.cpp\" />\r\n");
+}
+
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
   for (const bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "--remove-partial" : "listed");
