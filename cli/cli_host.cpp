@@ -85,7 +85,8 @@ void CliHost::ShowFields(const DropFields& fields) {
 std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   switch (mode_) {
     case AnswerMode::kAll:
-      return PromptChoice::kReplaceAll;
+      // Each spelling converted where it stands: a second, different one never ends the file.
+      return PromptChoice::kConvert;
     case AnswerMode::kConvert:
       return PromptChoice::kConvert;
     case AnswerMode::kSkip:
@@ -100,7 +101,7 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   const std::string variant = std::move(site_variant_);
   site_text_.clear();
   site_variant_.clear();
-  if (!variant.empty() && replace_always_.count(variant)) return PromptChoice::kReplaceAll;
+  if (!variant.empty() && convert_always_.count(variant)) return PromptChoice::kConvert;
   ClearProgress();
   std::fflush(out_);
   // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
@@ -114,9 +115,11 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     Put(err_, WithUnixLineEnds(question));
     Put(err_, "\n");
     Put(err_, cli_text::kAnswerPrompt);
+    // Answers typed at a terminal end the line themselves; piped ones do not.
+    if (!answers_from_terminal_) Put(err_, "\n");
     std::fflush(err_);
     if (!ReadLine(in_, line)) {
-      Put(err_, "\n");
+      if (answers_from_terminal_) Put(err_, "\n");
       return PromptChoice::kCancel;
     }
     if (line == "a") return PromptChoice::kReplaceAll;
@@ -124,8 +127,8 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     if (line == "n") return PromptChoice::kSkip;
     if (line == "c") return PromptChoice::kCancel;
     if (line == "A") {
-      if (!variant.empty()) replace_always_.insert(variant);
-      return PromptChoice::kReplaceAll;
+      if (!variant.empty()) convert_always_.insert(variant);
+      return PromptChoice::kConvert;
     }
   }
 }

@@ -24,6 +24,7 @@ class CliHost final : public DropHost {
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
     progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
+    answers_from_terminal_ = ::isatty(::fileno(in)) == 1;
     // Colour as terminals take it, unless NO_COLOR asks for none.
     const char* term = std::getenv("TERM");
     colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&
@@ -34,7 +35,8 @@ class CliHost final : public DropHost {
   void ShowFields(const DropFields& fields) override;
   void ReleaseDropList() override {}  // the paths belong to the command line
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
-  // spelling answered with A is answered 1 from then on without asking.
+  // spelling answered with A is converted (6), in every file from then on, without asking.
+  // --answer all converts every spelling.
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   bool WantsVariantSites() const override { return mode_ == AnswerMode::kAsk; }
   void ShowVariantSite(const VariantSite& site) override;
@@ -68,10 +70,11 @@ class CliHost final : public DropHost {
   std::function<void(std::string_view)> plan_;
   std::string site_text_;                 // the site of the coming question
   std::string site_variant_;              // and its spelling
-  std::set<std::string> replace_always_;  // spellings answered A
+  std::set<std::string> convert_always_;  // spellings answered A
   LeftOutTally left_out_;
   std::size_t shown_ = 0;  // bytes of the log printed so far
   bool progress_on_terminal_ = false;
+  bool answers_from_terminal_ = false;
   bool colour_ = false;
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point next_progress_{};

@@ -10,7 +10,7 @@ namespace zandrel {
 // How zandrel-cli answers the variant question.
 enum class AnswerMode {
   kAsk,      // ask on stderr, read the answer from standard input
-  kAll,      // always 1, replace all
+  kAll,      // always 6: every spelling replaced, none ending the file
   kConvert,  // always 6
   kSkip,     // always 7
   kCancel,   // always 2

@@ -35,8 +35,11 @@ constexpr std::string_view kHelp =
     "\n"
     "  --from FROM      the text to replace (bytes, as typed)\n"
     "  --to TO          its replacement\n"
-    "  --answer MODE    how mixed-case spellings are decided: ask (default), all, convert, skip\n"
-    "                   or cancel\n"
+    "  --answer MODE    how mixed-case spellings are decided: ask (default: the question on\n"
+    "                   stderr, one answer line from standard input: a replace it in the rest\n"
+    "                   of the file, y convert, n do not convert, c cancel the file, A convert\n"
+    "                   this spelling in every file without asking again), all (replace every\n"
+    "                   spelling without asking), convert, skip or cancel (every question)\n"
     "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
 #ifdef _WIN32
     "                   %APPDATA%\\Zandrel\\Zandrel.ini (or Zandrel.ini in the Windows folder\n"

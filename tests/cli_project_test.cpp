@@ -147,6 +147,43 @@ TEST(CliProject, TheReadmeCommandsForVisualStudioRunAsWritten) {
   EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.vcxproj"), "<ClCompile Include=\"NewTool.cpp\" />\r\n");
 }
 
+TEST(CliProject, AnswerAllReplacesEverySpellingAndAbandonsNoFile) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* converted;
+  } kFiles[] = {
+      // One spelling: the bytes "replace all" gave.
+      {"one.cpp", "Foo FoO\nFoO foo\n", "Bar Bar\nBar bar\n"},
+      // Two different spellings, then the first again.
+      {"two.cpp", "FoO x\nFOo FoO\n", "Bar x\nBar Bar\n"},
+      {"three.cpp", "fOO\nFOo\nFoO\n", "Bar\nBar\nBar\n"},
+      {"plain.cpp", "Foo FOO foo\n", "Bar BAR bar\n"},
+  };
+  TempDir dir;
+  for (const auto& f : kFiles) WriteFile(dir / ("FooApp/" + std::string(f.name)), f.text);
+  const CliRun batch = RunIn(dir, {"--answer", "all", dir / "FooApp"});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, kFolderNotice);
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ReadFile(dir / ("BarApp/" + std::string(f.name))), f.converted);
+  }
+  // The same files dropped one by one.
+  std::vector<std::string> files = {"--answer", "all"};
+  for (const auto& f : kFiles) files.push_back(dir / ("FooApp/" + std::string(f.name)));
+  const CliRun single = RunIn(dir, files);
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(single.out, ProgramText("#変換結果#\none.cpp->$one.cpp 4個変換しました\n"
+                                    "two.cpp->$two.cpp 3個変換しました\n"
+                                    "three.cpp->$three.cpp 3個変換しました\n"
+                                    "plain.cpp->$plain.cpp 3個変換しました\n変換終了しました\n"));
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ReadFile(dir / ("FooApp/$" + std::string(f.name))), f.converted);
+  }
+}
+
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
   for (const bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "--remove-partial" : "listed");
