@@ -1,5 +1,8 @@
 #include "drop/exclude_rules.h"
 
+#include <cstdint>
+#include <unordered_set>
+
 namespace zandrel {
 namespace {
 
@@ -38,79 +41,97 @@ bool ClassMatches(std::string_view glob, std::size_t i, char c, std::size_t& end
   return matched != negate && c != '/';
 }
 
-bool Match(std::string_view glob, std::string_view text) {
-  std::size_t g = 0, t = 0;
-  // The last '*' met, to backtrack to; a '*' never crosses '/'.
-  std::size_t star_g = std::string_view::npos, star_t = 0;
-  while (t < text.size() || g < glob.size()) {
-    if (g < glob.size()) {
-      const char p = glob[g];
-      // "**" as a whole component: "**/" matches any number of folders, a last "**" anything.
-      if (p == '*' && g + 1 < glob.size() && glob[g + 1] == '*' && (g == 0 || glob[g - 1] == '/')) {
-        const std::size_t after = g + 2;
-        if (after == glob.size()) return true;
-        if (glob[after] == '/') {
-          const std::string_view rest = glob.substr(after + 1);
-          for (std::size_t k = t;; ) {
-            if (Match(rest, text.substr(k))) return true;
-            const std::size_t slash = text.find('/', k);
-            if (slash == std::string_view::npos) return false;
-            k = slash + 1;
-          }
+// Matches glob[g..] against text[t..]. Within one name a '*' backtracks to its last position
+// only (it never crosses '/'); a "**/" tries each later folder start, and every (glob, text)
+// start it has tried and failed is remembered, so no pair is matched twice and the work stays
+// polynomial however many "**/" there are.
+class GlobMatcher {
+ public:
+  GlobMatcher(std::string_view glob, std::string_view text) : glob_(glob), text_(text) {}
+
+  bool Match(std::size_t g, std::size_t t) {
+    // The last '*' met, to backtrack to; a '*' never crosses '/'.
+    std::size_t star_g = std::string_view::npos, star_t = 0;
+    while (t < text_.size() || g < glob_.size()) {
+      if (g < glob_.size()) {
+        const char p = glob_[g];
+        // "**" as a whole component: "**/" matches any number of folders, a last "**" anything.
+        if (p == '*' && g + 1 < glob_.size() && glob_[g + 1] == '*' &&
+            (g == 0 || glob_[g - 1] == '/')) {
+          const std::size_t after = g + 2;
+          if (after == glob_.size()) return true;
+          if (glob_[after] == '/') return MatchAnyFolders(after + 1, t);
         }
+        if (p == '*') {
+          star_g = g++;
+          star_t = t;
+          continue;
+        }
+        if (t < text_.size() && MatchOne(g, t)) continue;
       }
-      if (p == '*') {
-        star_g = g++;
-        star_t = t;
+      // Let the last '*' take one more character, if it may.
+      if (star_g != std::string_view::npos && star_t < text_.size() && text_[star_t] != '/') {
+        g = star_g + 1;
+        t = ++star_t;
         continue;
       }
-      if (t < text.size()) {
-        if (p == '?' && text[t] != '/') {
-          ++g;
-          ++t;
-          continue;
-        }
-        if (p == '[') {
-          std::size_t end;
-          const bool hit = ClassMatches(glob, g, text[t], end);
-          if (end != std::string_view::npos) {
-            if (hit) {
-              g = end;
-              ++t;
-              continue;
-            }
-          } else if (text[t] == '[') {
-            ++g;
-            ++t;
-            continue;
-          }
-        } else if (p == '\\' && g + 1 < glob.size()) {
-          if (text[t] == glob[g + 1]) {
-            g += 2;
-            ++t;
-            continue;
-          }
-        } else if (p != '?' && p == text[t]) {
-          ++g;
-          ++t;
-          continue;
-        }
-      }
+      return false;
     }
-    // Let the last '*' take one more character, if it may.
-    if (star_g != std::string_view::npos && star_t < text.size() && text[star_t] != '/') {
-      g = star_g + 1;
-      t = ++star_t;
-      continue;
-    }
-    return false;
+    return true;
   }
-  return true;
-}
+
+ private:
+  // Matches glob[rest..] against text from `t` or from any folder start after it.
+  bool MatchAnyFolders(std::size_t rest, std::size_t t) {
+    for (std::size_t k = t;;) {
+      const std::uint64_t key = (static_cast<std::uint64_t>(rest) << 32) | k;
+      if (failed_.insert(key).second && Match(rest, k)) return true;
+      const std::size_t slash = text_.find('/', k);
+      if (slash == std::string_view::npos) return false;
+      k = slash + 1;
+    }
+  }
+
+  // Matches the one glob character (or class, or quoted character) at `g` against text[t];
+  // moves both past it when it matches.
+  bool MatchOne(std::size_t& g, std::size_t& t) const {
+    const char p = glob_[g];
+    if (p == '?') {
+      if (text_[t] == '/') return false;
+      ++g, ++t;
+      return true;
+    }
+    if (p == '[') {
+      std::size_t end;
+      const bool hit = ClassMatches(glob_, g, text_[t], end);
+      if (end != std::string_view::npos) {
+        if (!hit) return false;
+        g = end, ++t;
+        return true;
+      }
+      if (text_[t] != '[') return false;
+      ++g, ++t;
+      return true;
+    }
+    if (p == '\\' && g + 1 < glob_.size()) {
+      if (text_[t] != glob_[g + 1]) return false;
+      g += 2, ++t;
+      return true;
+    }
+    if (p != text_[t]) return false;
+    ++g, ++t;
+    return true;
+  }
+
+  std::string_view glob_, text_;
+  std::unordered_set<std::uint64_t> failed_;  // (glob, text) starts of "**/" tried already
+};
 
 }  // namespace
 
-bool GlobMatch(std::string_view glob, std::string_view text) { return Match(glob, text); }
+bool GlobMatch(std::string_view glob, std::string_view text) {
+  return GlobMatcher(glob, text).Match(0, 0);
+}
 
 bool ExcludeRules::Add(std::string_view pattern) {
   Pattern p;
@@ -139,7 +160,8 @@ bool ExcludeRules::Add(std::string_view pattern) {
 std::optional<std::string_view> ExcludeRules::Match(std::string_view relative,
                                                     bool is_folder) const {
   const std::size_t slash = relative.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? relative : relative.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? relative : relative.substr(slash + 1);
   std::optional<std::string_view> verdict;
   for (const Pattern& p : patterns_) {
     if (p.folders_only && !is_folder) continue;

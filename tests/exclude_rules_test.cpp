@@ -49,6 +49,39 @@ TEST(GlobMatch, FollowsGitignoreWildcards) {
   }
 }
 
+TEST(GlobMatch, ManyDoubleStarsOnADeepPath) {
+  // Eight "**/" against 41 folders: every way of spreading the folders over them is one path.
+  std::string glob;
+  for (int i = 0; i < 8; ++i) glob += "**/";
+  std::string folders;
+  for (int i = 0; i < 41; ++i) folders += "d" + std::to_string(i % 3) + "/";
+  const struct {
+    std::string glob;
+    std::string text;
+    bool match;
+  } kCases[] = {
+      {glob + "x", folders + "y", false},
+      {glob + "x", folders + "x", true},
+      {glob + "x", "x", true},
+      {glob + "d0/*/x", folders + "x", true},  // the 40th folder is d0, the 41st d1
+      {glob + "d2/*/x", folders + "x", false},
+      {glob + "d?/**/d9/x", folders + "x", false},
+      {"a/" + glob + "b/" + glob + "c", "a/" + folders + "b/" + folders + "c", true},
+      {"a/" + glob + "b/" + glob + "c", "a/" + folders + "b/" + folders + "cc", false},
+      {glob + "*z*z*z*z*", folders + "zzz", false},
+      {glob + "*z*z*z*", folders + "azbzcz", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.glob + " ~ " + c.text);
+    EXPECT_EQ(GlobMatch(c.glob, c.text), c.match);
+  }
+  ExcludeRules rules;
+  ASSERT_TRUE(rules.Add(glob + "x/"));
+  EXPECT_EQ(rules.Match(folders + "x", true), std::optional<std::string_view>(glob + "x/"));
+  EXPECT_EQ(rules.Match(folders + "x", false), std::nullopt);
+  EXPECT_EQ(rules.Match(folders + "y", true), std::nullopt);
+}
+
 TEST(ExcludeRules, AnchorsFoldersAndNegations) {
   ExcludeRules rules;
   for (const char* pattern : {"*.obj", "Debug/", "/build/", "**/x64/", "docs/*.tmp", "!keep.obj"}) {
