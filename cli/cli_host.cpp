@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "cli/answer_line.h"
 #include "cli/console_output.h"
 #include "cli/messages.h"
 #include "cli/variant_site_text.h"
@@ -11,25 +12,6 @@ namespace zandrel {
 namespace {
 
 void Put(std::FILE* f, std::string_view bytes) { WriteText(f, bytes); }
-
-// One line of `in` without its line end; false when the input ends (or fails) before any byte.
-bool ReadLine(std::FILE* in, std::string& line) {
-  line.clear();
-  for (;;) {
-    const int c = std::fgetc(in);
-    if (c == EOF) {
-      if (std::ferror(in) && errno == EINTR) {
-        std::clearerr(in);
-        continue;
-      }
-      return !line.empty();  // a last line without its line feed still answers
-    }
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 }  // namespace
 
@@ -118,10 +100,12 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     // Answers typed at a terminal end the line themselves; piped ones do not.
     if (!answers_from_terminal_) Put(err_, "\n");
     std::fflush(err_);
-    if (!ReadLine(in_, line)) {
+    const AnswerLine read = ReadAnswerLine(in_, line);
+    if (read == AnswerLine::kEnd) {
       if (answers_from_terminal_) Put(err_, "\n");
       return PromptChoice::kCancel;
     }
+    if (read == AnswerLine::kTooLong) continue;
     if (line == "a") return PromptChoice::kReplaceAll;
     if (line == "y") return PromptChoice::kConvert;
     if (line == "n") return PromptChoice::kSkip;

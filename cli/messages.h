@@ -21,6 +21,9 @@ inline constexpr std::string_view kUsage =
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
 
+// Followed by the path and the system's reason when --settings names no file (a usage error).
+inline constexpr std::string_view kNoSettingsFile = "--settings names no file:";
+
 // Followed by the system's reason when relative paths cannot be resolved.
 inline constexpr std::string_view kNoCurrentFolder = "cannot tell the current folder";
 

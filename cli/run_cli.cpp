@@ -47,7 +47,8 @@ constexpr std::string_view kHelp =
 #else
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
 #endif
-    "                   a missing file gives the built-in table; nothing is ever written to it\n"
+    "                   while that file is missing, the built-in table; FILE must exist;\n"
+    "                   nothing is ever written to either\n"
     "  --dry-run        change nothing: print each change the run would make\n"
     "                   (would create, would write, would copy, would delete, would skip)\n"
     "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
@@ -171,6 +172,15 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     case CliAction::kListTypes:
     case CliAction::kDrop:
       break;
+  }
+  // A settings file named on the command line must be there: a typo never falls back silently.
+  if (!options.settings.empty()) {
+    std::string reason;
+    const auto named = AbsolutePaths({options.settings}, reason);
+    if (named && !DefaultFileSystem()->QueryEntry(named->front())) {
+      return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings +
+                                 ": " + std::strerror(ENOENT));
+    }
   }
   const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
   if (!loaded) return kFailed;

@@ -23,10 +23,16 @@ using testing::TempDir;
 using testing::WithDir;
 using testing::WriteFile;
 
-// zandrel-cli --from Foo --to Bar --settings (none) `args`, in this process.
+// A settings file without a table, which gives the built-in one; in `dir`, beside the drops.
+std::string DefaultSettings(const TempDir& dir) {
+  WriteFile(dir / "defaults.ini", "");
+  return dir / "defaults.ini";
+}
+
+// zandrel-cli --from Foo --to Bar --settings (the built-in table) `args`, in this process.
 CliRun RunIn(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(),
-              {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", dir / "none.ini"});
+              {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", DefaultSettings(dir)});
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   return RunCliInProcess(*fs, args);
 }
@@ -136,7 +142,7 @@ TEST(CliProject, TheReadmeCommandsForVisualStudioRunAsWritten) {
                                      "--exclude",   "x64/",       "--exclude", "*.user"};
     if (dry_run) args.push_back("--dry-run");
     args.push_back(dir / "MyTool");
-    args.insert(args.begin() + 1, {"--settings", dir / "none.ini"});
+    args.insert(args.begin() + 1, {"--settings", DefaultSettings(dir)});
     const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
     const CliRun run = RunCliInProcess(*fs, args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -248,7 +254,7 @@ TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   std::vector<std::string> args = {
       "zandrel-cli",    "--from",           "Foo",         "--to", "Bar", "--settings",
-      dir / "none.ini", "--remove-partial", dir / "FooApp"};
+      DefaultSettings(dir), "--remove-partial", dir / "FooApp"};
   const CliRun run = RunCliInProcess(*fs, args, "y\nc\n");
   const std::string& text = run.err;
   EXPECT_EQ(run.status, 1);
