@@ -93,18 +93,9 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
 #endif
   std::string line;
   for (;;) {
-    Put(err_, site_text);
-    Put(err_, WithUnixLineEnds(question));
-    Put(err_, "\n");
-    Put(err_, cli_text::kAnswerPrompt);
-    // Answers typed at a terminal end the line themselves; piped ones do not.
-    if (!answers_from_terminal_) Put(err_, "\n");
-    std::fflush(err_);
-    const AnswerLine read = ReadAnswerLine(in_, line);
-    if (read == AnswerLine::kEnd) {
-      if (answers_from_terminal_) Put(err_, "\n");
-      return PromptChoice::kCancel;
-    }
+    const AnswerLine read =
+        Ask(site_text + WithUnixLineEnds(question) + "\n", cli_text::kAnswerPrompt, line);
+    if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
     if (read == AnswerLine::kTooLong) continue;
     if (line == "a") return PromptChoice::kReplaceAll;
     if (line == "y") return PromptChoice::kConvert;
@@ -115,6 +106,34 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
       return PromptChoice::kConvert;
     }
   }
+}
+
+bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
+  if (mode_ != AnswerMode::kAsk) {
+    MirrorExists(folder);
+    return true;
+  }
+  ClearProgress();
+  std::fflush(out_);
+  std::string line;
+  for (;;) {
+    const AnswerLine read =
+        Ask(folder + std::string(cli_text::kMirrorQuestion) + "\n", cli_text::kMirrorPrompt, line);
+    if (read == AnswerLine::kEnd) return false;
+    if (read == AnswerLine::kLine && line == "y") return true;
+    if (read == AnswerLine::kLine && line == "c") return false;
+  }
+}
+
+AnswerLine CliHost::Ask(std::string_view question, std::string_view answers, std::string& line) {
+  Put(err_, question);
+  Put(err_, answers);
+  // Answers typed at a terminal end the line themselves; piped ones do not.
+  if (!answers_from_terminal_) Put(err_, "\n");
+  std::fflush(err_);
+  const AnswerLine read = ReadAnswerLine(in_, line);
+  if (read == AnswerLine::kEnd && answers_from_terminal_) Put(err_, "\n");
+  return read;
 }
 
 void CliHost::Notice(std::string_view text) { Say(WithUnixLineEnds(text)); }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "cli/answer_line.h"
 #include "cli/cli_options.h"
 #include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
@@ -49,6 +50,9 @@ class CliHost final : public DropHost {
   void Remark(const Status& remark) override { Say(remark.ToString()); }
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
+  // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the
+  // end of input cancels, any other line asks again. Otherwise MirrorExists, then true.
+  bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
   // Makes LeftOut print its line through `plan` (a preview's printer of changes).
   void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
@@ -66,6 +70,8 @@ class CliHost final : public DropHost {
   std::FILE* err_;
   // Removes the progress line before anything else is written.
   void ClearProgress();
+  // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.
+  AnswerLine Ask(std::string_view question, std::string_view answers, std::string& line);
 
   std::function<void(std::string_view)> plan_;
   std::string site_text_;                 // the site of the coming question

@@ -11,6 +11,10 @@ inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 // In the system code page, like the questions it follows.
 inline const std::string_view kAnswerPrompt =
     SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
+// After the path of an existing mirror folder, in ask mode; then the answers of kMirrorPrompt.
+inline constexpr std::string_view kMirrorQuestion =
+    " exists already: write into it, overwriting the files it holds?";
+inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]... [--exclude-vcs]\n"

@@ -250,17 +250,17 @@ TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   WriteFile(dir / "BarApp/keep.txt", "mine");
   WriteFile(dir / "BarApp/a.cpp", "old");
   WriteFile(dir / "BarApp/b.cpp", "old b");
-  // b.cpp is converted (answer y), then z.cpp is cancelled (answer c).
+  // Writing into BarApp is confirmed (y), b.cpp is converted (y), then z.cpp is cancelled (c).
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   std::vector<std::string> args = {
-      "zandrel-cli",    "--from",           "Foo",         "--to", "Bar", "--settings",
+      "zandrel-cli",        "--from",           "Foo",         "--to", "Bar", "--settings",
       DefaultSettings(dir), "--remove-partial", dir / "FooApp"};
-  const CliRun run = RunCliInProcess(*fs, args, "y\nc\n");
+  const CliRun run = RunCliInProcess(*fs, args, "y\ny\nc\n");
   const std::string& text = run.err;
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(text.find(WithDir(dir,
-                              "zandrel-cli: DIR/BarApp exists already: the files it holds "
-                              "will be overwritten\n")),
+                              "DIR/BarApp exists already: write into it, overwriting the files "
+                              "it holds?\n")),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(WithDir(dir, "zandrel-cli: removed DIR/BarApp/z.cpp (half-written)\n")),
