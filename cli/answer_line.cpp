@@ -4,7 +4,7 @@
 
 namespace zandrel {
 
-AnswerLine ReadAnswerLine(std::FILE* in, std::string& line) {
+AnswerLine ReadAnswerLine(std::FILE* in, std::string& line, const std::atomic<bool>* stop) {
   line.clear();
   std::size_t length = 0;  // bytes of the line read, kept or not
   for (;;) {
@@ -12,6 +12,7 @@ AnswerLine ReadAnswerLine(std::FILE* in, std::string& line) {
     if (c == EOF) {
       if (std::ferror(in) && errno == EINTR) {
         std::clearerr(in);
+        if (stop != nullptr && stop->load()) return AnswerLine::kEnd;
         continue;
       }
       if (length == 0) return AnswerLine::kEnd;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -16,7 +17,9 @@ enum class AnswerLine {
   kEnd,      // the input ended (or failed) before any byte
 };
 
-// Reads one line of `in` into `line`; a last line without its line feed still counts.
-AnswerLine ReadAnswerLine(std::FILE* in, std::string& line);
+// Reads one line of `in` into `line`; a last line without its line feed still counts. A read
+// interrupted by a signal goes on, unless `stop` is set: then the input has ended.
+AnswerLine ReadAnswerLine(std::FILE* in, std::string& line,
+                          const std::atomic<bool>* stop = nullptr);
 
 }  // namespace zandrel

@@ -1,8 +1,5 @@
 #include "cli/cli_host.h"
 
-#include <cerrno>
-#include <csignal>
-
 #include "cli/answer_line.h"
 #include "cli/console_output.h"
 #include "cli/messages.h"
@@ -86,11 +83,6 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   if (!variant.empty() && convert_always_.count(variant)) return PromptChoice::kConvert;
   ClearProgress();
   std::fflush(out_);
-  // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
-  // the process with a half-written output.
-#ifdef SIGHUP
-  std::signal(SIGHUP, SIG_IGN);
-#endif
   std::string line;
   for (;;) {
     const AnswerLine read =
@@ -131,7 +123,7 @@ AnswerLine CliHost::Ask(std::string_view question, std::string_view answers, std
   // Answers typed at a terminal end the line themselves; piped ones do not.
   if (!answers_from_terminal_) Put(err_, "\n");
   std::fflush(err_);
-  const AnswerLine read = ReadAnswerLine(in_, line);
+  const AnswerLine read = ReadAnswerLine(in_, line, stop_);
   if (read == AnswerLine::kEnd && answers_from_terminal_) Put(err_, "\n");
   return read;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,8 @@ class CliHost final : public DropHost {
   // end of input cancels, any other line asks again. Otherwise MirrorExists, then true.
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
+  // A question waiting for its answer when `stop` is set is answered as the end of input does.
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
   // Makes LeftOut print its line through `plan` (a preview's printer of changes).
   void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
   const LeftOutTally& left_out() const { return left_out_; }
@@ -68,6 +71,7 @@ class CliHost final : public DropHost {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
+  const std::atomic<bool>* stop_ = nullptr;
   // Removes the progress line before anything else is written.
   void ClearProgress();
   // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.

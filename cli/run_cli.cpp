@@ -1,6 +1,7 @@
 #include "cli/run_cli.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/messages.h"
+#include "cli/stop_signals.h"
 #include "drop/drop_files.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
@@ -239,13 +241,19 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
       std::fputc('\n', out);
     });
   }
+  // An interrupt, a termination request or a hang-up stops the drop at the next file, or at the
+  // question it waits at, as a cancel does; the run then ends with the signal's status.
+  std::atomic<bool> stop{false};
+  const StopSignals signals(stop);
+  host.SetStop(&stop);
   const DropOutcome outcome =
-      OnDropFiles(DropContext{fs, host, snapshot, &drop_options}, fields, paths);
+      OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
   if (outcome.folder_batch && outcome.end != DropEnd::kFinished) {
     ReportStoppedBatch(outcome, options.remove_partial, fs, host);
   }
-  return Finished(ExitStatusOf(outcome), out, err);
+  const int signalled = signals.ExitStatus();
+  return Finished(signalled != 0 ? signalled : ExitStatusOf(outcome), out, err);
 }
 
 }  // namespace zandrel
