@@ -151,7 +151,12 @@ void CliHost::Say(std::string_view line) {
 void CliHost::ReportFailure(const Status& failure) { Say(failure.ToString()); }
 
 void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
-  left_out_.Add(reason, detail);
+  if (reason == LeftOutReason::kExcluded && exclude_ != nullptr) {
+    // The patterns the walk read from .gitignore files live in its own copy of the rules.
+    left_out_.AddExcluded(exclude_->KindOf(detail).value_or(ExcludeKind::kGitignore));
+  } else {
+    left_out_.Add(reason, detail);
+  }
   if (plan_) plan_("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")");
 }
 

@@ -55,6 +55,8 @@ class CliHost final : public DropHost {
   // end of input cancels, any other line asks again. Otherwise MirrorExists, then true.
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
+  // Tells LeftOut which rules its exclusions come from, to count them by kind.
+  void SetExcludeRules(const ExcludeRules* rules) { exclude_ = rules; }
   // A question waiting for its answer when `stop` is set is answered as the end of input does.
   void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
   // Makes LeftOut print its line through `plan` (a preview's printer of changes).
@@ -72,6 +74,7 @@ class CliHost final : public DropHost {
   std::FILE* out_;
   std::FILE* err_;
   const std::atomic<bool>* stop_ = nullptr;
+  const ExcludeRules* exclude_ = nullptr;
   // Removes the progress line before anything else is written.
   void ClearProgress();
   // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.

@@ -32,8 +32,11 @@ struct CliOptions {
   std::string settings;  // the settings file to read; empty for the user's own
   bool dry_run = false;
   UnlistedRule unlisted = UnlistedRule::kSkip;
-  std::vector<std::string> exclude;  // gitignore patterns, in their order
+  std::vector<std::string> exclude;       // gitignore patterns, in their order
+  std::vector<std::string> exclude_from;  // files of such patterns, one a line
   bool exclude_vcs = false;
+  bool exclude_build = false;      // AddBuildOutput's patterns
+  bool gitignore = false;          // the .gitignore files of the dropped tree
   bool remove_partial = false;     // remove what a stopped folder batch created
   std::vector<std::string> paths;  // as given, not yet made absolute
 };

@@ -17,7 +17,8 @@ inline constexpr std::string_view kMirrorQuestion =
 inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
-    "                   [--unlisted skip|copy|text] [--exclude PATTERN]... [--exclude-vcs]\n"
+    "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
+    "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
     "                   [--remove-partial] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
@@ -27,6 +28,12 @@ inline constexpr std::string_view kUnreadableSettings = "cannot read the setting
 
 // Followed by the path and the system's reason when --settings names no file (a usage error).
 inline constexpr std::string_view kNoSettingsFile = "--settings names no file:";
+
+// Followed by the path and the system's reason when --exclude-from names no file (a usage error).
+inline constexpr std::string_view kNoPatternFile = "--exclude-from names no file:";
+
+// Followed by the path and the system's reason when a file of patterns cannot be read.
+inline constexpr std::string_view kUnreadablePatterns = "cannot read the pattern file";
 
 // Followed by the system's reason when relative paths cannot be resolved.
 inline constexpr std::string_view kNoCurrentFolder = "cannot tell the current folder";

@@ -16,6 +16,7 @@
 #include "cli/messages.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
+#include "drop/gitignore_files.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
@@ -59,10 +60,35 @@ constexpr std::string_view kHelp =
     "  --exclude PATTERN\n"
     "                   leave paths out of a folder mirror, in gitignore syntax (*.obj, Debug/,\n"
     "                   /build/, **/x64/), matched below the dropped folder; repeatable\n"
+    "  --exclude-from FILE\n"
+    "                   the patterns of FILE, one a line (blank lines and # comments skipped);\n"
+    "                   repeatable; --exclude patterns win over them\n"
+    "  --exclude-build  leave out build output and editor state:\n"
+    "@BUILD@"
     "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
+    "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
+
+// kHelp with AddBuildOutput's patterns in the place of "@BUILD@", wrapped as the other lines.
+std::string HelpText() {
+  std::string list;
+  std::string line = "                  ";
+  for (const char* pattern : BuildOutputPatterns()) {
+    if (line.size() + 1 + std::strlen(pattern) > 92) {
+      list += line + "\n";
+      line = "                  ";
+    }
+    line += ' ';
+    line += pattern;
+  }
+  list += line + "\n";
+  std::string help(kHelp);
+  help.replace(help.find("@BUILD@"), 7, list);
+  return help;
+}
 
 int UsageError(std::FILE* err, std::string_view message) {
   std::fprintf(err, "%.*s: %.*s\n%.*s", static_cast<int>(cli_text::kProgram.size()),
@@ -163,10 +189,12 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
 int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
            std::FILE* err) {
   switch (options.action) {
-    case CliAction::kHelp:
-      std::fprintf(out, "%.*s\n%.*s", static_cast<int>(cli_text::kUsage.size()),
-                   cli_text::kUsage.data(), static_cast<int>(kHelp.size()), kHelp.data());
+    case CliAction::kHelp: {
+      const std::string help = HelpText();
+      std::fprintf(out, "%.*s\n%s", static_cast<int>(cli_text::kUsage.size()),
+                   cli_text::kUsage.data(), help.c_str());
       return Finished(0, out, err);
+    }
     case CliAction::kVersion:
       std::fprintf(out, "%.*s %s\n", static_cast<int>(cli_text::kProgram.size()),
                    cli_text::kProgram.data(), kZandrelVersion);
@@ -183,6 +211,32 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
       return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings +
                                  ": " + std::strerror(ENOENT));
     }
+  }
+  std::vector<std::string> file_patterns;
+  for (const std::string& file : options.exclude_from) {
+    std::string reason;
+    const auto named = AbsolutePaths({file}, reason);
+    if (!named) {
+      std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                   cli_text::kNoticePrefix.data(),
+                   static_cast<int>(cli_text::kNoCurrentFolder.size()),
+                   cli_text::kNoCurrentFolder.data(), reason.c_str());
+      return kFailed;
+    }
+    const std::unique_ptr<FileSystem> real = DefaultFileSystem();
+    if (!real->QueryEntry(named->front())) {
+      return UsageError(
+          err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
+    }
+    const StatusOr<std::string> text = ReadWholeFile(*real, named->front());
+    if (!text) {
+      std::fprintf(
+          err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+          cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadablePatterns.size()),
+          cli_text::kUnreadablePatterns.data(), file.c_str(), text.status().reason().c_str());
+      return kFailed;
+    }
+    for (std::string& line : PatternLines(*text)) file_patterns.push_back(std::move(line));
   }
   const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
   if (!loaded) return kFailed;
@@ -221,8 +275,15 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   DropFields fields;
   DropOptions drop_options;
   drop_options.unlisted = options.unlisted;
+  // Later patterns win: those typed on the command line over those of files.
   if (options.exclude_vcs) AddVersionControlFolders(drop_options.exclude);
+  if (options.exclude_build) AddBuildOutput(drop_options.exclude);
+  for (const std::string& pattern : file_patterns) {
+    drop_options.exclude.Add(pattern, ExcludeKind::kPatternFile);
+  }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
+  drop_options.gitignore = options.gitignore;
+  host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
   PreviewFileSystem preview(

@@ -133,7 +133,7 @@ bool GlobMatch(std::string_view glob, std::string_view text) {
   return GlobMatcher(glob, text).Match(0, 0);
 }
 
-bool ExcludeRules::Add(std::string_view pattern) {
+std::optional<ExcludeRules::Pattern> ExcludeRules::Parse(std::string_view pattern) {
   Pattern p;
   p.text = std::string(pattern);
   std::string_view glob = pattern;
@@ -149,12 +149,46 @@ bool ExcludeRules::Add(std::string_view pattern) {
     p.anchored = true;
     glob.remove_prefix(1);
   }
-  if (glob.empty() || glob == "/") return false;
+  if (glob.empty() || glob == "/") return std::nullopt;
   // A '/' anywhere but at the end anchors the pattern at the dropped folder.
   if (glob.find('/') != std::string_view::npos) p.anchored = true;
   p.glob = std::string(glob);
-  patterns_.push_back(std::move(p));
+  return p;
+}
+
+bool ExcludeRules::Add(std::string_view pattern, ExcludeKind kind) {
+  std::optional<Pattern> p = Parse(pattern);
+  if (!p) return false;
+  p->kind = kind;
+  patterns_.push_back(std::move(*p));
   return true;
+}
+
+void ExcludeRules::AddGitignore(std::string_view folder, std::string_view text) {
+  const std::string base = folder.empty() ? std::string() : std::string(folder) + "/";
+  for (const std::string& line : PatternLines(text)) {
+    std::optional<Pattern> p = Parse(line);
+    if (!p) continue;
+    p->text = base + ".gitignore: " + line;
+    p->base = base;
+    p->kind = ExcludeKind::kGitignore;
+    nested_.push_back(std::move(*p));
+  }
+}
+
+void ExcludeRules::Apply(const Pattern& p, std::string_view relative, std::string_view name,
+                         bool is_folder, std::optional<std::string_view>& verdict) {
+  if (p.folders_only && !is_folder) return;
+  if (!p.base.empty()) {
+    // A .gitignore's pattern: only below its folder, anchored there.
+    if (relative.size() <= p.base.size() || relative.compare(0, p.base.size(), p.base) != 0) {
+      return;
+    }
+    relative.remove_prefix(p.base.size());
+  }
+  if (GlobMatch(p.glob, p.anchored ? relative : name)) {
+    verdict = p.negated ? std::nullopt : std::optional<std::string_view>(p.text);
+  }
 }
 
 std::optional<std::string_view> ExcludeRules::Match(std::string_view relative,
@@ -163,25 +197,57 @@ std::optional<std::string_view> ExcludeRules::Match(std::string_view relative,
   const std::string_view name =
       slash == std::string_view::npos ? relative : relative.substr(slash + 1);
   std::optional<std::string_view> verdict;
-  for (const Pattern& p : patterns_) {
-    if (p.folders_only && !is_folder) continue;
-    if (GlobMatch(p.glob, p.anchored ? relative : name)) {
-      verdict = p.negated ? std::nullopt : std::optional<std::string_view>(p.text);
+  for (const Pattern& p : nested_) Apply(p, relative, name, is_folder, verdict);
+  for (const Pattern& p : patterns_) Apply(p, relative, name, is_folder, verdict);
+  return verdict;
+}
+
+std::optional<ExcludeKind> ExcludeRules::KindOf(std::string_view reported) const {
+  for (const auto* list : {&patterns_, &nested_}) {
+    for (auto p = list->rbegin(); p != list->rend(); ++p) {
+      if (p->text == reported) return p->kind;
     }
   }
-  return verdict;
+  return std::nullopt;
+}
+
+std::vector<std::string> PatternLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Trailing blanks go, unless the last one is quoted with '\\'.
+    while (!line.empty() && line.back() == ' ') {
+      std::size_t quotes = 0;
+      while (quotes + 1 < line.size() && line[line.size() - 2 - quotes] == '\\') ++quotes;
+      if (quotes % 2 == 1) break;
+      line.remove_suffix(1);
+    }
+    if (line.empty() || line[0] == '#') continue;
+    lines.emplace_back(line);
+  }
+  return lines;
 }
 
 void AddVersionControlFolders(ExcludeRules& rules) {
   // A .git file (a work tree's or submodule's link) goes with the folder form.
-  for (const char* pattern : {".git", ".svn/", ".hg/", ".bzr/", "CVS/"}) rules.Add(pattern);
+  for (const char* pattern : {".git", ".svn/", ".hg/", ".bzr/", "CVS/"}) {
+    rules.Add(pattern, ExcludeKind::kVersionControl);
+  }
+}
+
+std::span<const char* const> BuildOutputPatterns() {
+  static constexpr const char* kPatterns[] = {
+      ".vs/",  "Debug/",      "Release/",       "x64/",           "ipch/",      "*.user",
+      "*.aps", "*.sdf",       "*.VC.db",        "*.obj",          "*.pch",      "*.ilk",
+      "*.pdb", "CMakeFiles/", "CMakeCache.txt", "cmake-build-*/", "/out/build/"};
+  return kPatterns;
 }
 
 void AddBuildOutput(ExcludeRules& rules) {
-  for (const char* pattern : {".vs/", "Debug/", "Release/", "x64/", "ipch/", "*.user", "*.aps",
-                              "*.sdf", "*.VC.db", "*.obj", "*.pch", "*.ilk", "*.pdb"}) {
-    rules.Add(pattern);
-  }
+  for (const char* pattern : BuildOutputPatterns()) rules.Add(pattern, ExcludeKind::kBuildOutput);
 }
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drop/dropped_file_class.h"
+#include "drop/gitignore_files.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 
@@ -111,6 +112,9 @@ class TreeWalk {
   // the folder's name was refused.
   void EnterFolder(const std::string& path) {
     auto entries = context_.fs.ListFolder(path);
+    if (options_.gitignore && entries) {
+      LoadGitignore(context_.fs, context_.host, root_, path, *entries, options_.exclude);
+    }
     std::string new_path;
     std::string fresh_mirror;
     if (NewPath(path, new_path)) {
@@ -235,7 +239,7 @@ class TreeWalk {
   }
 
   const DropContext& context_;
-  const DropOptions& options_;
+  DropOptions options_;  // a copy: the .gitignore files met add to its patterns
   EngineContext engine_;
   const std::string& prefix_;
   const std::string& root_;

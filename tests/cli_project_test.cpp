@@ -2,7 +2,9 @@
 // left out, and a stopped batch that says (or removes) what it made.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
@@ -107,7 +109,8 @@ TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
   std::vector<std::string> real = options;
   real.push_back(dir / "FooApp");
   const CliRun run = RunIn(dir, real);
-  const std::string summary = "zandrel-cli: 4 files left out: 4 excluded\n";
+  const std::string summary =
+      "zandrel-cli: 4 files left out: 3 excluded by --exclude, 1 excluded as version control\n";
   EXPECT_EQ(run.err, kFolderNotice + summary);
   EXPECT_EQ(preview.err, run.err);
   EXPECT_EQ(ListTree(dir / "BarApp"),
@@ -188,6 +191,80 @@ TEST(CliProject, AnswerAllReplacesEverySpellingAndAbandonsNoFile) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(ReadFile(dir / ("FooApp/$" + std::string(f.name))), f.converted);
   }
+}
+
+// A project with build output, a file of patterns beside it and .gitignore files at two levels.
+void MakeIgnoringProject(const TempDir& dir) {
+  WriteFile(dir / "patterns.txt", "# mine\r\nnotes.md  \r\n\r\n");
+  WriteFile(dir / "FooApp/.gitignore", "*.log\n/gen/\n");
+  WriteFile(dir / "FooApp/app.log", "Foo");
+  WriteFile(dir / "FooApp/notes.md", "Foo");
+  WriteFile(dir / "FooApp/gen/x.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/Foo.vcxproj.user", "Foo");
+  WriteFile(dir / "FooApp/x64/Release/a.obj", "Foo");
+  WriteFile(dir / "FooApp/.git/HEAD", "ref: refs/heads/main\n");
+  WriteFile(dir / "FooApp/other/a.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/.gitignore", "*.tmp\n!keep.tmp\n/local/\n");
+  WriteFile(dir / "FooApp/src/Foo.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/src/a.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/keep.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/local/l.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/src/Debug/Foo.obj", "Foo");
+}
+
+TEST(CliProject, BuildOutputPatternFilesAndGitignoreFilesLeaveTheirPathsBehind) {
+  TempDir dir;
+  MakeIgnoringProject(dir);
+  const std::vector<std::string> options = {
+      "--unlisted",         "copy",        "--exclude-build", "--exclude-from",
+      dir / "patterns.txt", "--gitignore", "--exclude-vcs"};
+  std::vector<std::string> dry = options;
+  dry.push_back("--dry-run");
+  dry.push_back(dir / "FooApp");
+  const CliRun preview = RunIn(dir, dry);
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  std::vector<std::string> real = options;
+  real.push_back(dir / "FooApp");
+  const CliRun run = RunIn(dir, real);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, kFolderNotice +
+                         "zandrel-cli: 9 files left out: 1 excluded by --exclude-from, 3 excluded "
+                         "as build output, 1 excluded as version control, 4 ignored by "
+                         ".gitignore\n");
+  EXPECT_EQ(preview.err, run.err);
+  EXPECT_EQ(ListTree(dir / "BarApp"),
+            ".gitignore\nother/\nother/a.tmp\nsrc/\nsrc/.gitignore\nsrc/Bar.cpp\nsrc/keep.tmp\n");
+  for (const char* line :
+       {"would skip DIR/FooApp/app.log (excluded by .gitignore: *.log)\n",
+        "would skip DIR/FooApp/gen (excluded by .gitignore: /gen/)\n",
+        "would skip DIR/FooApp/src/a.tmp (excluded by src/.gitignore: *.tmp)\n",
+        "would skip DIR/FooApp/src/local (excluded by src/.gitignore: /local/)\n",
+        "would skip DIR/FooApp/notes.md (excluded by notes.md)\n",
+        "would skip DIR/FooApp/x64 (excluded by x64/)\n"}) {
+    EXPECT_NE(preview.out.find(WithDir(dir, line)), std::string::npos) << line << preview.out;
+  }
+  // Without --gitignore, .gitignore files are files like others.
+  TempDir plain;
+  MakeIgnoringProject(plain);
+  const CliRun unignored = RunIn(plain, {"--unlisted", "copy", plain / "FooApp"});
+  EXPECT_EQ(unignored.status, 0) << unignored.err;
+  EXPECT_TRUE(Exists(plain / "BarApp/app.log"));
+  EXPECT_TRUE(Exists(plain / "BarApp/src/a.tmp"));
+  EXPECT_TRUE(Exists(plain / "BarApp/src/local/l.cpp"));
+}
+
+TEST(CliProject, AMissingFileOfPatternsIsAUsageError) {
+  TempDir dir;
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  const CliRun run = RunIn(dir, {"--exclude-from", dir / "none.txt", dir / "FooApp"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("zandrel-cli: --exclude-from names no file: " + dir / "none.txt" + ": " +
+                              std::strerror(ENOENT) + "\nusage: ",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(Exists(dir / "BarApp"));
 }
 
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
