@@ -10,6 +10,7 @@
 #include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "zandrel_version.h"
 
 namespace zandrel {
 namespace {
@@ -52,7 +53,7 @@ TEST(Cli, MisuseIsAUsageError) {
 TEST(Cli, HelpAndVersion) {
   const auto version = RunProgram({CliPath(), "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zandrel-cli 0.6.0\n");
+  EXPECT_EQ(version.out, std::string("zandrel-cli ") + kZandrelVersion + "\n");
   const auto help = RunProgram({CliPath(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u);
