@@ -46,8 +46,30 @@ TEST(ParseCli, AnOptionTakesOneValuePerOccurrence) {
   }
 }
 
+TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
+  for (const char* form : {"--exclude-from=mine.txt", "--exclude-from mine.txt"}) {
+    SCOPED_TRACE(form);
+    std::vector<std::string> args = {"--from", "a", "--to", "b"};
+    const std::string_view f(form);
+    if (f.find('=') != std::string_view::npos) {
+      args.emplace_back(f);
+    } else {
+      args.emplace_back("--exclude-from");
+      args.emplace_back("mine.txt");
+    }
+    args.insert(args.end(), {"--exclude-from", "theirs.txt", "/src/p", "/src/q"});
+    const CliParse parsed = Parse(args);
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.exclude_from, (std::vector<std::string>{"mine.txt", "theirs.txt"}));
+    EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"/src/p", "/src/q"}));
+  }
+  EXPECT_NE(Parse({"--list-types", "--gitignore"}).usage_error, "");
+  EXPECT_NE(Parse({"--from", "a", "--to", "b", "--exclude-from", "", "/src/p"}).usage_error, "");
+}
+
 TEST(ParseCli, AValueMissingAtTheEndIsAUsageError) {
-  for (const char* option : {"--exclude", "--from", "--settings", "--answer", "--unlisted"}) {
+  for (const char* option :
+       {"--exclude", "--exclude-from", "--from", "--settings", "--answer", "--unlisted"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(Parse({"--from", "a", "--to", "b", "/src/p", option}).usage_error, "");
   }
