@@ -1,8 +1,6 @@
 #include "cli/cli_host.h"
 
-#include <cerrno>
-#include <csignal>
-
+#include "cli/answer_line.h"
 #include "cli/console_output.h"
 #include "cli/messages.h"
 #include "cli/variant_site_text.h"
@@ -11,25 +9,6 @@ namespace zandrel {
 namespace {
 
 void Put(std::FILE* f, std::string_view bytes) { WriteText(f, bytes); }
-
-// One line of `in` without its line end; false when the input ends (or fails) before any byte.
-bool ReadLine(std::FILE* in, std::string& line) {
-  line.clear();
-  for (;;) {
-    const int c = std::fgetc(in);
-    if (c == EOF) {
-      if (std::ferror(in) && errno == EINTR) {
-        std::clearerr(in);
-        continue;
-      }
-      return !line.empty();  // a last line without its line feed still answers
-    }
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 }  // namespace
 
@@ -85,7 +64,8 @@ void CliHost::ShowFields(const DropFields& fields) {
 std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   switch (mode_) {
     case AnswerMode::kAll:
-      return PromptChoice::kReplaceAll;
+      // Each spelling converted where it stands: a second, different one never ends the file.
+      return PromptChoice::kConvert;
     case AnswerMode::kConvert:
       return PromptChoice::kConvert;
     case AnswerMode::kSkip:
@@ -100,34 +80,52 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   const std::string variant = std::move(site_variant_);
   site_text_.clear();
   site_variant_.clear();
-  if (!variant.empty() && replace_always_.count(variant)) return PromptChoice::kReplaceAll;
+  if (!variant.empty() && convert_always_.count(variant)) return PromptChoice::kConvert;
   ClearProgress();
   std::fflush(out_);
-  // A terminal that hangs up makes the read fail, which cancels the file, rather than ending
-  // the process with a half-written output.
-#ifdef SIGHUP
-  std::signal(SIGHUP, SIG_IGN);
-#endif
   std::string line;
   for (;;) {
-    Put(err_, site_text);
-    Put(err_, WithUnixLineEnds(question));
-    Put(err_, "\n");
-    Put(err_, cli_text::kAnswerPrompt);
-    std::fflush(err_);
-    if (!ReadLine(in_, line)) {
-      Put(err_, "\n");
-      return PromptChoice::kCancel;
-    }
+    const AnswerLine read =
+        Ask(site_text + WithUnixLineEnds(question) + "\n", cli_text::kAnswerPrompt, line);
+    if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
+    if (read == AnswerLine::kTooLong) continue;
     if (line == "a") return PromptChoice::kReplaceAll;
     if (line == "y") return PromptChoice::kConvert;
     if (line == "n") return PromptChoice::kSkip;
     if (line == "c") return PromptChoice::kCancel;
     if (line == "A") {
-      if (!variant.empty()) replace_always_.insert(variant);
-      return PromptChoice::kReplaceAll;
+      if (!variant.empty()) convert_always_.insert(variant);
+      return PromptChoice::kConvert;
     }
   }
+}
+
+bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
+  if (mode_ != AnswerMode::kAsk) {
+    MirrorExists(folder);
+    return true;
+  }
+  ClearProgress();
+  std::fflush(out_);
+  std::string line;
+  for (;;) {
+    const AnswerLine read =
+        Ask(folder + std::string(cli_text::kMirrorQuestion) + "\n", cli_text::kMirrorPrompt, line);
+    if (read == AnswerLine::kEnd) return false;
+    if (read == AnswerLine::kLine && line == "y") return true;
+    if (read == AnswerLine::kLine && line == "c") return false;
+  }
+}
+
+AnswerLine CliHost::Ask(std::string_view question, std::string_view answers, std::string& line) {
+  Put(err_, question);
+  Put(err_, answers);
+  // Answers typed at a terminal end the line themselves; piped ones do not.
+  if (!answers_from_terminal_) Put(err_, "\n");
+  std::fflush(err_);
+  const AnswerLine read = ReadAnswerLine(in_, line, stop_);
+  if (read == AnswerLine::kEnd && answers_from_terminal_) Put(err_, "\n");
+  return read;
 }
 
 void CliHost::Notice(std::string_view text) { Say(WithUnixLineEnds(text)); }
@@ -153,7 +151,12 @@ void CliHost::Say(std::string_view line) {
 void CliHost::ReportFailure(const Status& failure) { Say(failure.ToString()); }
 
 void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
-  left_out_.Add(reason, detail);
+  if (reason == LeftOutReason::kExcluded && exclude_ != nullptr) {
+    // The patterns the walk read from .gitignore files live in its own copy of the rules.
+    left_out_.AddExcluded(exclude_->KindOf(detail).value_or(ExcludeKind::kGitignore));
+  } else {
+    left_out_.Add(reason, detail);
+  }
   if (plan_) plan_("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")");
 }
 

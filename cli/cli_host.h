@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "cli/answer_line.h"
 #include "cli/cli_options.h"
 #include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
@@ -24,6 +26,7 @@ class CliHost final : public DropHost {
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
     progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
+    answers_from_terminal_ = ::isatty(::fileno(in)) == 1;
     // Colour as terminals take it, unless NO_COLOR asks for none.
     const char* term = std::getenv("TERM");
     colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&
@@ -34,7 +37,8 @@ class CliHost final : public DropHost {
   void ShowFields(const DropFields& fields) override;
   void ReleaseDropList() override {}  // the paths belong to the command line
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
-  // spelling answered with A is answered 1 from then on without asking.
+  // spelling answered with A is converted (6), in every file from then on, without asking.
+  // --answer all converts every spelling.
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   bool WantsVariantSites() const override { return mode_ == AnswerMode::kAsk; }
   void ShowVariantSite(const VariantSite& site) override;
@@ -47,7 +51,14 @@ class CliHost final : public DropHost {
   void Remark(const Status& remark) override { Say(remark.ToString()); }
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
+  // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the
+  // end of input cancels, any other line asks again. Otherwise MirrorExists, then true.
+  bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
+  // Tells LeftOut which rules its exclusions come from, to count them by kind.
+  void SetExcludeRules(const ExcludeRules* rules) { exclude_ = rules; }
+  // A question waiting for its answer when `stop` is set is answered as the end of input does.
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
   // Makes LeftOut print its line through `plan` (a preview's printer of changes).
   void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
   const LeftOutTally& left_out() const { return left_out_; }
@@ -62,16 +73,21 @@ class CliHost final : public DropHost {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
+  const std::atomic<bool>* stop_ = nullptr;
+  const ExcludeRules* exclude_ = nullptr;
   // Removes the progress line before anything else is written.
   void ClearProgress();
+  // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.
+  AnswerLine Ask(std::string_view question, std::string_view answers, std::string& line);
 
   std::function<void(std::string_view)> plan_;
   std::string site_text_;                 // the site of the coming question
   std::string site_variant_;              // and its spelling
-  std::set<std::string> replace_always_;  // spellings answered A
+  std::set<std::string> convert_always_;  // spellings answered A
   LeftOutTally left_out_;
   std::size_t shown_ = 0;  // bytes of the log printed so far
   bool progress_on_terminal_ = false;
+  bool answers_from_terminal_ = false;
   bool colour_ = false;
   bool progress_shown_ = false;
   std::chrono::steady_clock::time_point next_progress_{};

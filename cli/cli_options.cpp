@@ -26,8 +26,17 @@ CliParse ParseCli(int argc, const char* const* argv) {
   std::string unlisted = "skip";
   CLI::Option* unlisted_option = app.add_option("--unlisted", unlisted);
   CLI::Option* exclude_option = app.add_option("--exclude", options.exclude);
-  exclude_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->expected(1);
+  // One value per occurrence: the next argument is a PATH, never a second pattern.
+  exclude_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->expected(1)
+      ->allow_extra_args(false);
+  CLI::Option* exclude_from_option = app.add_option("--exclude-from", options.exclude_from);
+  exclude_from_option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->expected(1)
+      ->allow_extra_args(false);
   CLI::Option* vcs_option = app.add_flag("--exclude-vcs", options.exclude_vcs);
+  CLI::Option* build_option = app.add_flag("--exclude-build", options.exclude_build);
+  CLI::Option* gitignore_option = app.add_flag("--gitignore", options.gitignore);
   CLI::Option* remove_option = app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--list-types", list_types);
   app.add_flag("-h,--help", help);
@@ -54,9 +63,8 @@ CliParse ParseCli(int argc, const char* const* argv) {
   const auto mode = kModes.find(answer);
   if (mode == kModes.end()) return Usage("--answer takes ask, all, convert, skip or cancel");
   options.answer = mode->second;
-  static const std::map<std::string, UnlistedRule> kRules = {{"skip", UnlistedRule::kSkip},
-                                                              {"copy", UnlistedRule::kCopy},
-                                                              {"text", UnlistedRule::kText}};
+  static const std::map<std::string, UnlistedRule> kRules = {
+      {"skip", UnlistedRule::kSkip}, {"copy", UnlistedRule::kCopy}, {"text", UnlistedRule::kText}};
   const auto rule = kRules.find(unlisted);
   if (rule == kRules.end()) return Usage("--unlisted takes skip, copy or text");
   options.unlisted = rule->second;
@@ -67,10 +75,14 @@ CliParse ParseCli(int argc, const char* const* argv) {
   if (settings_option->count() && options.settings.empty()) {
     return Usage("--settings takes a file name");
   }
+  for (const std::string& file : options.exclude_from) {
+    if (file.empty()) return Usage("--exclude-from takes a file name");
+  }
   if (list_types) {
     if (from_option->count() || to_option->count() || answer_option->count() ||
         dry_run_option->count() || unlisted_option->count() || exclude_option->count() ||
-        vcs_option->count() || remove_option->count() || !options.paths.empty()) {
+        exclude_from_option->count() || vcs_option->count() || build_option->count() ||
+        gitignore_option->count() || remove_option->count() || !options.paths.empty()) {
       return Usage("--list-types takes only --settings");
     }
     options.action = CliAction::kListTypes;

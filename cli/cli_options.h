@@ -10,7 +10,7 @@ namespace zandrel {
 // How zandrel-cli answers the variant question.
 enum class AnswerMode {
   kAsk,      // ask on stderr, read the answer from standard input
-  kAll,      // always 1, replace all
+  kAll,      // always 6: every spelling replaced, none ending the file
   kConvert,  // always 6
   kSkip,     // always 7
   kCancel,   // always 2
@@ -32,8 +32,11 @@ struct CliOptions {
   std::string settings;  // the settings file to read; empty for the user's own
   bool dry_run = false;
   UnlistedRule unlisted = UnlistedRule::kSkip;
-  std::vector<std::string> exclude;  // gitignore patterns, in their order
+  std::vector<std::string> exclude;       // gitignore patterns, in their order
+  std::vector<std::string> exclude_from;  // files of such patterns, one a line
   bool exclude_vcs = false;
+  bool exclude_build = false;      // AddBuildOutput's patterns
+  bool gitignore = false;          // the .gitignore files of the dropped tree
   bool remove_partial = false;     // remove what a stopped folder batch created
   std::vector<std::string> paths;  // as given, not yet made absolute
 };

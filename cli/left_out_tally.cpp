@@ -30,7 +30,8 @@ void LeftOutTally::Add(LeftOutReason reason, std::string_view detail) {
       extensions_.emplace_back(std::string(detail), 1);
       return;
     case LeftOutReason::kExcluded:
-      ++excluded_;
+      --total_;
+      AddExcluded(ExcludeKind::kPattern);
       return;
     case LeftOutReason::kNotRegular:
       ++not_regular_;
@@ -41,12 +42,24 @@ void LeftOutTally::Add(LeftOutReason reason, std::string_view detail) {
   }
 }
 
+void LeftOutTally::AddExcluded(ExcludeKind kind) {
+  ++total_;
+  ++excluded_[static_cast<int>(kind)];
+}
+
 std::string LeftOutTally::Summary() const {
   if (total_ == 0) return {};
-  std::string text = std::to_string(total_) + (total_ == 1 ? " file left out: " : " files left out: ");
+  std::string text =
+      std::to_string(total_) + (total_ == 1 ? " file left out: " : " files left out: ");
   for (const auto& [extension, count] : extensions_) Append(text, count, extension);
   Append(text, without_extension_, "without extension");
-  Append(text, excluded_, "excluded");
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kPattern)], "excluded by --exclude");
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kPatternFile)],
+         "excluded by --exclude-from");
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kBuildOutput)], "excluded as build output");
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kVersionControl)],
+         "excluded as version control");
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kGitignore)], "ignored by .gitignore");
   Append(text, not_regular_, not_regular_ == 1 ? "link or special file" : "links or special files");
   Append(text, name_refused_, name_refused_ == 1 ? "name not converted" : "names not converted");
   if (!extensions_.empty() || without_extension_ > 0) {
@@ -58,7 +71,8 @@ std::string LeftOutTally::Summary() const {
 std::string DescribeLeftOut(LeftOutReason reason, std::string_view detail) {
   switch (reason) {
     case LeftOutReason::kUnlisted:
-      return detail.empty() ? "unlisted type, no extension" : "unlisted type " + std::string(detail);
+      return detail.empty() ? "unlisted type, no extension"
+                            : "unlisted type " + std::string(detail);
     case LeftOutReason::kExcluded:
       return "excluded by " + std::string(detail);
     case LeftOutReason::kNotRegular:

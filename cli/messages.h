@@ -11,15 +11,29 @@ inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 // In the system code page, like the questions it follows.
 inline const std::string_view kAnswerPrompt =
     SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
+// After the path of an existing mirror folder, in ask mode; then the answers of kMirrorPrompt.
+inline constexpr std::string_view kMirrorQuestion =
+    " exists already: write into it, overwriting the files it holds?";
+inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
-    "                   [--unlisted skip|copy|text] [--exclude PATTERN]... [--exclude-vcs]\n"
+    "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
+    "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
     "                   [--remove-partial] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
+
+// Followed by the path and the system's reason when --settings names no file (a usage error).
+inline constexpr std::string_view kNoSettingsFile = "--settings names no file:";
+
+// Followed by the path and the system's reason when --exclude-from names no file (a usage error).
+inline constexpr std::string_view kNoPatternFile = "--exclude-from names no file:";
+
+// Followed by the path and the system's reason when a file of patterns cannot be read.
+inline constexpr std::string_view kUnreadablePatterns = "cannot read the pattern file";
 
 // Followed by the system's reason when relative paths cannot be resolved.
 inline constexpr std::string_view kNoCurrentFolder = "cannot tell the current folder";

@@ -1,6 +1,7 @@
 #include "cli/run_cli.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -13,7 +14,9 @@
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/messages.h"
+#include "cli/stop_signals.h"
 #include "drop/drop_files.h"
+#include "drop/gitignore_files.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
@@ -35,8 +38,11 @@ constexpr std::string_view kHelp =
     "\n"
     "  --from FROM      the text to replace (bytes, as typed)\n"
     "  --to TO          its replacement\n"
-    "  --answer MODE    how mixed-case spellings are decided: ask (default), all, convert, skip\n"
-    "                   or cancel\n"
+    "  --answer MODE    how mixed-case spellings are decided: ask (default: the question on\n"
+    "                   stderr, one answer line from standard input: a replace it in the rest\n"
+    "                   of the file, y convert, n do not convert, c cancel the file, A convert\n"
+    "                   this spelling in every file without asking again), all (replace every\n"
+    "                   spelling without asking), convert, skip or cancel (every question)\n"
     "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
 #ifdef _WIN32
     "                   %APPDATA%\\Zandrel\\Zandrel.ini (or Zandrel.ini in the Windows folder\n"
@@ -44,19 +50,46 @@ constexpr std::string_view kHelp =
 #else
     "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
 #endif
-    "                   a missing file gives the built-in table; nothing is ever written to it\n"
+    "                   while that file is missing, the built-in table; FILE must exist;\n"
+    "                   nothing is ever written to either\n"
     "  --dry-run        change nothing: print each change the run would make\n"
-    "                   (would create, would write, would copy, would delete, would skip)\n"
+    "                   (would create, would write, would copy, would delete, would remove,\n"
+    "                   would skip)\n"
     "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
     "                   too): skip (default), copy, or text (converted when they hold text: a\n"
     "                   UTF-16 byte-order mark or no NUL byte in the first 8 KiB; else copied)\n"
     "  --exclude PATTERN\n"
     "                   leave paths out of a folder mirror, in gitignore syntax (*.obj, Debug/,\n"
     "                   /build/, **/x64/), matched below the dropped folder; repeatable\n"
+    "  --exclude-from FILE\n"
+    "                   the patterns of FILE, one a line (blank lines and # comments skipped);\n"
+    "                   repeatable; --exclude patterns win over them\n"
+    "  --exclude-build  leave out build output and editor state:\n"
+    "@BUILD@"
     "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
+    "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
+
+// kHelp with AddBuildOutput's patterns in the place of "@BUILD@", wrapped as the other lines.
+std::string HelpText() {
+  std::string list;
+  std::string line = "                  ";
+  for (const char* pattern : BuildOutputPatterns()) {
+    if (line.size() + 1 + std::strlen(pattern) > 92) {
+      list += line + "\n";
+      line = "                  ";
+    }
+    line += ' ';
+    line += pattern;
+  }
+  list += line + "\n";
+  std::string help(kHelp);
+  help.replace(help.find("@BUILD@"), 7, list);
+  return help;
+}
 
 int UsageError(std::FILE* err, std::string_view message) {
   std::fprintf(err, "%.*s: %.*s\n%.*s", static_cast<int>(cli_text::kProgram.size()),
@@ -157,10 +190,12 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
 int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
            std::FILE* err) {
   switch (options.action) {
-    case CliAction::kHelp:
-      std::fprintf(out, "%.*s\n%.*s", static_cast<int>(cli_text::kUsage.size()),
-                   cli_text::kUsage.data(), static_cast<int>(kHelp.size()), kHelp.data());
+    case CliAction::kHelp: {
+      const std::string help = HelpText();
+      std::fprintf(out, "%.*s\n%s", static_cast<int>(cli_text::kUsage.size()),
+                   cli_text::kUsage.data(), help.c_str());
       return Finished(0, out, err);
+    }
     case CliAction::kVersion:
       std::fprintf(out, "%.*s %s\n", static_cast<int>(cli_text::kProgram.size()),
                    cli_text::kProgram.data(), kZandrelVersion);
@@ -168,6 +203,41 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     case CliAction::kListTypes:
     case CliAction::kDrop:
       break;
+  }
+  // A settings file named on the command line must be there: a typo never falls back silently.
+  if (!options.settings.empty()) {
+    std::string reason;
+    const auto named = AbsolutePaths({options.settings}, reason);
+    if (named && !DefaultFileSystem()->QueryEntry(named->front())) {
+      return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings +
+                                 ": " + std::strerror(ENOENT));
+    }
+  }
+  std::vector<std::string> file_patterns;
+  for (const std::string& file : options.exclude_from) {
+    std::string reason;
+    const auto named = AbsolutePaths({file}, reason);
+    if (!named) {
+      std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                   cli_text::kNoticePrefix.data(),
+                   static_cast<int>(cli_text::kNoCurrentFolder.size()),
+                   cli_text::kNoCurrentFolder.data(), reason.c_str());
+      return kFailed;
+    }
+    const std::unique_ptr<FileSystem> real = DefaultFileSystem();
+    if (!real->QueryEntry(named->front())) {
+      return UsageError(
+          err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
+    }
+    const StatusOr<std::string> text = ReadWholeFile(*real, named->front());
+    if (!text) {
+      std::fprintf(
+          err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+          cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadablePatterns.size()),
+          cli_text::kUnreadablePatterns.data(), file.c_str(), text.status().reason().c_str());
+      return kFailed;
+    }
+    for (std::string& line : PatternLines(*text)) file_patterns.push_back(std::move(line));
   }
   const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
   if (!loaded) return kFailed;
@@ -206,8 +276,15 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   DropFields fields;
   DropOptions drop_options;
   drop_options.unlisted = options.unlisted;
+  // Later patterns win: those typed on the command line over those of files.
   if (options.exclude_vcs) AddVersionControlFolders(drop_options.exclude);
+  if (options.exclude_build) AddBuildOutput(drop_options.exclude);
+  for (const std::string& pattern : file_patterns) {
+    drop_options.exclude.Add(pattern, ExcludeKind::kPatternFile);
+  }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
+  drop_options.gitignore = options.gitignore;
+  host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
   PreviewFileSystem preview(
@@ -226,13 +303,19 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
       std::fputc('\n', out);
     });
   }
+  // An interrupt, a termination request or a hang-up stops the drop at the next file, or at the
+  // question it waits at, as a cancel does; the run then ends with the signal's status.
+  std::atomic<bool> stop{false};
+  const StopSignals signals(stop);
+  host.SetStop(&stop);
   const DropOutcome outcome =
-      OnDropFiles(DropContext{fs, host, snapshot, &drop_options}, fields, paths);
+      OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
   if (outcome.folder_batch && outcome.end != DropEnd::kFinished) {
     ReportStoppedBatch(outcome, options.remove_partial, fs, host);
   }
-  return Finished(ExitStatusOf(outcome), out, err);
+  const int signalled = signals.ExitStatus();
+  return Finished(signalled != 0 ? signalled : ExitStatusOf(outcome), out, err);
 }
 
 }  // namespace zandrel

@@ -15,6 +15,7 @@ enum class UnlistedRule {
 struct DropOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   ExcludeRules exclude;  // paths left out of a folder mirror
+  bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
 };
 
 // Why a file or folder was left out of a drop.

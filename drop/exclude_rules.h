@@ -1,39 +1,72 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zandrel {
 
+// Where an exclude pattern came from.
+enum class ExcludeKind {
+  kPattern,         // given one by one
+  kPatternFile,     // read from a file of patterns
+  kBuildOutput,     // AddBuildOutput
+  kVersionControl,  // AddVersionControlFolders
+  kGitignore,       // a .gitignore file of the dropped tree
+};
+
 // Paths left out of a folder mirror, in gitignore's pattern syntax: `*` and `?` within one name,
 // `[...]` classes, `**` across folders, a trailing `/` for folders only, a leading or inner `/`
 // anchoring the pattern at the dropped folder, `!` taking a path back in, `\` quoting the next
-// character. Later patterns win; nothing below an excluded folder is taken back.
+// character. Later patterns win, and patterns given with Add win over those of .gitignore files;
+// nothing below an excluded folder is taken back.
 class ExcludeRules {
  public:
   // Adds a pattern; false, adding nothing, when it names no path (empty, or only "/" or "!").
-  bool Add(std::string_view pattern);
-  bool empty() const { return patterns_.empty(); }
+  bool Add(std::string_view pattern, ExcludeKind kind = ExcludeKind::kPattern);
+  // Adds the patterns of the .gitignore file in `folder` ('/'-separated below the dropped folder,
+  // "" for the dropped folder itself), holding `text`: they apply below `folder` only, anchored
+  // there, and are reported as "FOLDER/.gitignore: PATTERN". Lines that name no path are skipped.
+  void AddGitignore(std::string_view folder, std::string_view text);
+  bool empty() const { return patterns_.empty() && nested_.empty(); }
 
   // The pattern that leaves out `relative` ('/'-separated, below the dropped folder), a folder
   // when `is_folder`; nullopt when it stays in.
   std::optional<std::string_view> Match(std::string_view relative, bool is_folder) const;
 
+  // The kind of the pattern Match reported as `reported`, when these rules hold it.
+  std::optional<ExcludeKind> KindOf(std::string_view reported) const;
+
  private:
   struct Pattern {
-    std::string text;       // as given, for reports
-    std::string glob;       // without the leading '!', anchoring '/' and trailing '/'
+    std::string text;  // as given, for reports
+    std::string glob;  // without the leading '!', anchoring '/' and trailing '/'
+    std::string base;  // "FOLDER/" of a .gitignore's pattern, below which it applies
+    ExcludeKind kind = ExcludeKind::kPattern;
     bool negated = false;
     bool folders_only = false;
     bool anchored = false;  // matched against the whole relative path, else against its name
   };
+  static std::optional<Pattern> Parse(std::string_view pattern);
+  // Applies `p` to `relative` (whose last name is `name`), updating `verdict`.
+  static void Apply(const Pattern& p, std::string_view relative, std::string_view name,
+                    bool is_folder, std::optional<std::string_view>& verdict);
+
   std::vector<Pattern> patterns_;
+  std::vector<Pattern> nested_;  // from .gitignore files, outer folders first
 };
+
+// The lines of a file of patterns in gitignore's syntax that hold a pattern: blank lines and
+// "#" comments skipped, a "\r" before the line end and unquoted trailing blanks trimmed.
+std::vector<std::string> PatternLines(std::string_view text);
 
 // The folders of version control systems: .git, .svn, .hg, .bzr and CVS.
 void AddVersionControlFolders(ExcludeRules& rules);
+
+// The patterns of AddBuildOutput, in their order.
+std::span<const char* const> BuildOutputPatterns();
 
 // Build output and editor state of Visual Studio and CMake: .vs, Debug, Release, x64, ipch and
 // CMake's build folders, *.user, *.aps, *.sdf, *.VC.db, *.obj, *.pch, *.ilk, *.pdb and the like.

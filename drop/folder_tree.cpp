@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drop/dropped_file_class.h"
+#include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
 #include "engine/convert_file.h"
@@ -137,6 +138,9 @@ class TreeWalk {
   // existing mirror from being written into.
   int EnterRoot() {
     auto entries = context_.fs.ListFolder(root_);
+    if (options_.gitignore && entries) {
+      LoadGitignore(context_.fs, context_.host, root_, root_, *entries, options_.exclude);
+    }
     const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
     const std::string name = root_.substr(sep + 1);
     std::string converted;
@@ -191,6 +195,9 @@ class TreeWalk {
   // the folder's name was refused; they are then left out.
   void EnterFolder(const std::string& path, const std::string& name) {
     auto entries = context_.fs.ListFolder(path);
+    if (options_.gitignore && entries) {
+      LoadGitignore(context_.fs, context_.host, root_, path, *entries, options_.exclude);
+    }
     std::string mirror;
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
@@ -306,7 +313,7 @@ class TreeWalk {
   }
 
   const DropContext& context_;
-  const DropOptions& options_;
+  DropOptions options_;  // a copy: the .gitignore files met add to its patterns
   EngineContext engine_;
   PathRules rules_;
   const std::string& prefix_;

@@ -90,8 +90,10 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
     const std::unique_ptr<FileSystem> real = DefaultFileSystem();
     FaultyFileSystem faulty(*real);
     if (c.fail) faulty.FailOp(*c.fail, c.nth);
-    std::vector<std::string> args = {"zandrel-cli", "--from",  "Foo",        "--to",          "Bar",
-                                     "--answer",    "convert", "--settings", dir / "none.ini"};
+    WriteFile(dir / "defaults.ini", "");  // no table: the built-in one
+    std::vector<std::string> args = {"zandrel-cli", "--from",     "Foo",
+                                     "--to",        "Bar",        "--answer",
+                                     "convert",     "--settings", dir / "defaults.ini"};
     for (const std::string& item : c.dropped) args.push_back(dir / item);
     const testing::CliRun run = testing::RunCliInProcess(faulty, args);
     const int status = run.status;

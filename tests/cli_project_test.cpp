@@ -2,7 +2,9 @@
 // left out, and a stopped batch that says (or removes) what it made.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
@@ -23,10 +25,16 @@ using testing::TempDir;
 using testing::WithDir;
 using testing::WriteFile;
 
-// zandrel-cli --from Foo --to Bar --settings (none) `args`, in this process.
+// A settings file without a table, which gives the built-in one; in `dir`, beside the drops.
+std::string DefaultSettings(const TempDir& dir) {
+  WriteFile(dir / "defaults.ini", "");
+  return dir / "defaults.ini";
+}
+
+// zandrel-cli --from Foo --to Bar --settings (the built-in table) `args`, in this process.
 CliRun RunIn(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(),
-              {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", dir / "none.ini"});
+              {"zandrel-cli", "--from", "Foo", "--to", "Bar", "--settings", DefaultSettings(dir)});
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   return RunCliInProcess(*fs, args);
 }
@@ -101,7 +109,8 @@ TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
   std::vector<std::string> real = options;
   real.push_back(dir / "FooApp");
   const CliRun run = RunIn(dir, real);
-  const std::string summary = "zandrel-cli: 4 files left out: 4 excluded\n";
+  const std::string summary =
+      "zandrel-cli: 4 files left out: 3 excluded by --exclude, 1 excluded as version control\n";
   EXPECT_EQ(run.err, kFolderNotice + summary);
   EXPECT_EQ(preview.err, run.err);
   EXPECT_EQ(ListTree(dir / "BarApp"),
@@ -118,6 +127,144 @@ TEST(CliProject, ExcludedPathsAreLeftOutAndThePreviewShowsTheSame) {
                              "would skip DIR/FooApp/Debug (excluded by Debug/)\n"
                              "would skip DIR/FooApp/build (excluded by /build/)\n"
                              "would skip DIR/FooApp/src/Foo.obj (excluded by *.obj)\n"));
+}
+
+TEST(CliProject, TheReadmeCommandsForVisualStudioRunAsWritten) {
+  TempDir dir;
+  WriteFile(dir / "MyTool/MyTool.sln", "\"MyTool\", \"MyTool\\MyTool.vcxproj\"\r\n");
+  WriteFile(dir / "MyTool/MyTool.vcxproj", "<ClCompile Include=\"MyTool.cpp\" />\r\n");
+  WriteFile(dir / "MyTool/MyTool.vcxproj.user", "<Project />\r\n");
+  WriteFile(dir / "MyTool/MyTool.cpp", "// MyTool\r\n");
+  WriteFile(dir / "MyTool/x64/Debug/MyTool.obj", std::string("\0MyTool", 7));
+  WriteFile(dir / "MyTool/.git/HEAD", "ref: refs/heads/main\n");
+  // The two commands of the README, with no "--" before the path.
+  for (const bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "--dry-run" : "run");
+    std::vector<std::string> args = {"zandrel-cli", "--from",     "MyTool",    "--to",
+                                     "NewTool",     "--unlisted", "text",      "--exclude-vcs",
+                                     "--exclude",   "x64/",       "--exclude", "*.user"};
+    if (dry_run) args.push_back("--dry-run");
+    args.push_back(dir / "MyTool");
+    args.insert(args.begin() + 1, {"--settings", DefaultSettings(dir)});
+    const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+    const CliRun run = RunCliInProcess(*fs, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Exists(dir / "NewTool"), !dry_run);
+  }
+  EXPECT_EQ(ListTree(dir / "NewTool"), "NewTool.cpp\nNewTool.sln\nNewTool.vcxproj\n");
+  EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.sln"), "\"NewTool\", \"NewTool\\NewTool.vcxproj\"\r\n");
+  EXPECT_EQ(ReadFile(dir / "NewTool/NewTool.vcxproj"), "<ClCompile Include=\"NewTool.cpp\" />\r\n");
+}
+
+TEST(CliProject, AnswerAllReplacesEverySpellingAndAbandonsNoFile) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* converted;
+  } kFiles[] = {
+      // One spelling: the bytes "replace all" gave.
+      {"one.cpp", "Foo FoO\nFoO foo\n", "Bar Bar\nBar bar\n"},
+      // Two different spellings, then the first again.
+      {"two.cpp", "FoO x\nFOo FoO\n", "Bar x\nBar Bar\n"},
+      {"three.cpp", "fOO\nFOo\nFoO\n", "Bar\nBar\nBar\n"},
+      {"plain.cpp", "Foo FOO foo\n", "Bar BAR bar\n"},
+  };
+  TempDir dir;
+  for (const auto& f : kFiles) WriteFile(dir / ("FooApp/" + std::string(f.name)), f.text);
+  const CliRun batch = RunIn(dir, {"--answer", "all", dir / "FooApp"});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, kFolderNotice);
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ReadFile(dir / ("BarApp/" + std::string(f.name))), f.converted);
+  }
+  // The same files dropped one by one.
+  std::vector<std::string> files = {"--answer", "all"};
+  for (const auto& f : kFiles) files.push_back(dir / ("FooApp/" + std::string(f.name)));
+  const CliRun single = RunIn(dir, files);
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(single.out, ProgramText("#変換結果#\none.cpp->$one.cpp 4個変換しました\n"
+                                    "two.cpp->$two.cpp 3個変換しました\n"
+                                    "three.cpp->$three.cpp 3個変換しました\n"
+                                    "plain.cpp->$plain.cpp 3個変換しました\n変換終了しました\n"));
+  for (const auto& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ReadFile(dir / ("FooApp/$" + std::string(f.name))), f.converted);
+  }
+}
+
+// A project with build output, a file of patterns beside it and .gitignore files at two levels.
+void MakeIgnoringProject(const TempDir& dir) {
+  WriteFile(dir / "patterns.txt", "# mine\r\nnotes.md  \r\n\r\n");
+  WriteFile(dir / "FooApp/.gitignore", "*.log\n/gen/\n");
+  WriteFile(dir / "FooApp/app.log", "Foo");
+  WriteFile(dir / "FooApp/notes.md", "Foo");
+  WriteFile(dir / "FooApp/gen/x.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/Foo.vcxproj.user", "Foo");
+  WriteFile(dir / "FooApp/x64/Release/a.obj", "Foo");
+  WriteFile(dir / "FooApp/.git/HEAD", "ref: refs/heads/main\n");
+  WriteFile(dir / "FooApp/other/a.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/.gitignore", "*.tmp\n!keep.tmp\n/local/\n");
+  WriteFile(dir / "FooApp/src/Foo.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/src/a.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/keep.tmp", "Foo");
+  WriteFile(dir / "FooApp/src/local/l.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/src/Debug/Foo.obj", "Foo");
+}
+
+TEST(CliProject, BuildOutputPatternFilesAndGitignoreFilesLeaveTheirPathsBehind) {
+  TempDir dir;
+  MakeIgnoringProject(dir);
+  const std::vector<std::string> options = {
+      "--unlisted",         "copy",        "--exclude-build", "--exclude-from",
+      dir / "patterns.txt", "--gitignore", "--exclude-vcs"};
+  std::vector<std::string> dry = options;
+  dry.push_back("--dry-run");
+  dry.push_back(dir / "FooApp");
+  const CliRun preview = RunIn(dir, dry);
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  std::vector<std::string> real = options;
+  real.push_back(dir / "FooApp");
+  const CliRun run = RunIn(dir, real);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, kFolderNotice +
+                         "zandrel-cli: 9 files left out: 1 excluded by --exclude-from, 3 excluded "
+                         "as build output, 1 excluded as version control, 4 ignored by "
+                         ".gitignore\n");
+  EXPECT_EQ(preview.err, run.err);
+  EXPECT_EQ(ListTree(dir / "BarApp"),
+            ".gitignore\nother/\nother/a.tmp\nsrc/\nsrc/.gitignore\nsrc/Bar.cpp\nsrc/keep.tmp\n");
+  for (const char* line :
+       {"would skip DIR/FooApp/app.log (excluded by .gitignore: *.log)\n",
+        "would skip DIR/FooApp/gen (excluded by .gitignore: /gen/)\n",
+        "would skip DIR/FooApp/src/a.tmp (excluded by src/.gitignore: *.tmp)\n",
+        "would skip DIR/FooApp/src/local (excluded by src/.gitignore: /local/)\n",
+        "would skip DIR/FooApp/notes.md (excluded by notes.md)\n",
+        "would skip DIR/FooApp/x64 (excluded by x64/)\n"}) {
+    EXPECT_NE(preview.out.find(WithDir(dir, line)), std::string::npos) << line << preview.out;
+  }
+  // Without --gitignore, .gitignore files are files like others.
+  TempDir plain;
+  MakeIgnoringProject(plain);
+  const CliRun unignored = RunIn(plain, {"--unlisted", "copy", plain / "FooApp"});
+  EXPECT_EQ(unignored.status, 0) << unignored.err;
+  EXPECT_TRUE(Exists(plain / "BarApp/app.log"));
+  EXPECT_TRUE(Exists(plain / "BarApp/src/a.tmp"));
+  EXPECT_TRUE(Exists(plain / "BarApp/src/local/l.cpp"));
+}
+
+TEST(CliProject, AMissingFileOfPatternsIsAUsageError) {
+  TempDir dir;
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  const CliRun run = RunIn(dir, {"--exclude-from", dir / "none.txt", dir / "FooApp"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("zandrel-cli: --exclude-from names no file: " + dir / "none.txt" + ": " +
+                              std::strerror(ENOENT) + "\nusage: ",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(Exists(dir / "BarApp"));
 }
 
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {
@@ -185,17 +332,17 @@ TEST(CliProject, RemovingNeverTouchesWhatTheBatchDidNotCreate) {
   WriteFile(dir / "BarApp/keep.txt", "mine");
   WriteFile(dir / "BarApp/a.cpp", "old");
   WriteFile(dir / "BarApp/b.cpp", "old b");
-  // b.cpp is converted (answer y), then z.cpp is cancelled (answer c).
+  // Writing into BarApp is confirmed (y), b.cpp is converted (y), then z.cpp is cancelled (c).
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   std::vector<std::string> args = {
-      "zandrel-cli",    "--from",           "Foo",         "--to", "Bar", "--settings",
-      dir / "none.ini", "--remove-partial", dir / "FooApp"};
-  const CliRun run = RunCliInProcess(*fs, args, "y\nc\n");
+      "zandrel-cli",        "--from",           "Foo",         "--to", "Bar", "--settings",
+      DefaultSettings(dir), "--remove-partial", dir / "FooApp"};
+  const CliRun run = RunCliInProcess(*fs, args, "y\ny\nc\n");
   const std::string& text = run.err;
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(text.find(WithDir(dir,
-                              "zandrel-cli: DIR/BarApp exists already: the files it holds "
-                              "will be overwritten\n")),
+                              "DIR/BarApp exists already: write into it, overwriting the files "
+                              "it holds?\n")),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(WithDir(dir, "zandrel-cli: removed DIR/BarApp/z.cpp (half-written)\n")),

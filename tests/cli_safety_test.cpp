@@ -17,8 +17,13 @@ using testing::TempDir;
 using testing::WithDir;
 using testing::WriteFile;
 
+// zandrel-cli with the built-in table (from an empty settings file outside `dir`) and `args`.
 CliRun RunCli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"zandrel-cli", "--settings", dir / "none.ini", "--answer", "all"});
+  (void)dir;
+  static const TempDir settings;
+  WriteFile(settings / "defaults.ini", "");
+  args.insert(args.begin(),
+              {"zandrel-cli", "--settings", settings / "defaults.ini", "--answer", "all"});
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   return testing::RunCliInProcess(*fs, args);
 }

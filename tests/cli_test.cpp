@@ -10,6 +10,7 @@
 #include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "zandrel_version.h"
 
 namespace zandrel {
 namespace {
@@ -52,7 +53,7 @@ TEST(Cli, MisuseIsAUsageError) {
 TEST(Cli, HelpAndVersion) {
   const auto version = RunProgram({CliPath(), "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zandrel-cli 0.6.0\n");
+  EXPECT_EQ(version.out, std::string("zandrel-cli ") + kZandrelVersion + "\n");
   const auto help = RunProgram({CliPath(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u);
@@ -87,8 +88,9 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
   EXPECT_EQ(result.status, 0);
   const std::string question = ProgramText(
       "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] "
-      "全ファイルで全置換 ? ");
-  // Each question is preceded by the file, the line number and the line, the variant marked.
+      "全ファイルで全置換 ? \n");
+  // Each question is preceded by the file, the line number and the line, the variant marked;
+  // with the answers piped in, the prompt ends its line.
   const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";
   const std::string second = dir / "a.cpp" + ":1:\n    Myapp Myapp\n          ^~~~~\n";
   EXPECT_EQ(result.err, first + question + first + question + second + question);
@@ -97,22 +99,37 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
             ProgramText("#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n"));
 }
 
-TEST(Cli, AnswerAReplacesTheSpellingInEveryRemainingFile) {
+TEST(Cli, AnswerAConvertsTheSpellingInEveryFileAndStillAsksAboutOthers) {
   TempDir dir;
-  WriteFile(dir / "a.cpp", "x\nMyApp\n\nMyapp\n");
-  WriteFile(dir / "b.cpp", "Myapp\nMyapp\n");
-  WriteFile(dir / "c.cpp", "MYapp\n");
+  WriteFile(dir / "a.cpp", "Myapp x\nMYapp Myapp\n");
+  WriteFile(dir / "b.cpp", "Myapp MYapp\n");
+  WriteFile(dir / "c.cpp", "MyApp\n");
+  // A for Myapp; y for MYapp in a.cpp; n for MYapp in b.cpp.
   const auto result = RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp",
                                   dir / "b.cpp", dir / "c.cpp"},
-                                 "A\nn\n");
-  EXPECT_EQ(result.status, 0);
-  // Asked twice: Myapp in a.cpp (on line 4), then the other spelling MYapp in c.cpp.
-  EXPECT_NE(result.err.find(dir / "a.cpp" + ":4:\n    Myapp\n"), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find(dir / "b.cpp"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(dir / "c.cpp" + ":1:\n    MYapp\n"), std::string::npos) << result.err;
-  EXPECT_EQ(ReadFile(dir / "$a.cpp"), "x\nNewTool\n\nNewTool\n");
-  EXPECT_EQ(ReadFile(dir / "$b.cpp"), "NewTool\nNewTool\n");
-  EXPECT_EQ(ReadFile(dir / "$c.cpp"), "MYapp\n");
+                                 "A\ny\nn\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string asked_a1 = dir / "a.cpp" + ":1:\n    Myapp x\n    ^~~~~\n";
+  const std::string asked_a2 = dir / "a.cpp" + ":2:\n    MYapp Myapp\n    ^~~~~\n";
+  const std::string asked_b = dir / "b.cpp" + ":1:\n    Myapp MYapp\n          ^~~~~\n";
+  const std::size_t a1 = result.err.find(asked_a1), a2 = result.err.find(asked_a2),
+                    b = result.err.find(asked_b);
+  ASSERT_NE(a1, std::string::npos) << result.err;
+  ASSERT_NE(a2, std::string::npos) << result.err;
+  ASSERT_NE(b, std::string::npos) << result.err;
+  EXPECT_LT(a1, a2);
+  EXPECT_LT(a2, b);
+  // Three questions, no more: Myapp is never asked about again.
+  std::size_t questions = 0;
+  for (std::size_t at = 0;
+       (at = result.err.find(ProgramText("全ファイルで全置換 ? "), at)) != std::string::npos;
+       ++at) {
+    ++questions;
+  }
+  EXPECT_EQ(questions, 3u) << result.err;
+  EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool x\nNewTool NewTool\n");
+  EXPECT_EQ(ReadFile(dir / "$b.cpp"), "NewTool MYapp\n");
+  EXPECT_EQ(ReadFile(dir / "$c.cpp"), "NewTool\n");
 }
 
 TEST(Cli, QuestionsInUtf16TextShowTheirLineToo) {

@@ -49,6 +49,39 @@ TEST(GlobMatch, FollowsGitignoreWildcards) {
   }
 }
 
+TEST(GlobMatch, ManyDoubleStarsOnADeepPath) {
+  // Eight "**/" against 41 folders: every way of spreading the folders over them is one path.
+  std::string glob;
+  for (int i = 0; i < 8; ++i) glob += "**/";
+  std::string folders;
+  for (int i = 0; i < 41; ++i) folders += "d" + std::to_string(i % 3) + "/";
+  const struct {
+    std::string glob;
+    std::string text;
+    bool match;
+  } kCases[] = {
+      {glob + "x", folders + "y", false},
+      {glob + "x", folders + "x", true},
+      {glob + "x", "x", true},
+      {glob + "d0/*/x", folders + "x", true},  // the 40th folder is d0, the 41st d1
+      {glob + "d2/*/x", folders + "x", false},
+      {glob + "d?/**/d9/x", folders + "x", false},
+      {"a/" + glob + "b/" + glob + "c", "a/" + folders + "b/" + folders + "c", true},
+      {"a/" + glob + "b/" + glob + "c", "a/" + folders + "b/" + folders + "cc", false},
+      {glob + "*z*z*z*z*", folders + "zzz", false},
+      {glob + "*z*z*z*", folders + "azbzcz", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.glob + " ~ " + c.text);
+    EXPECT_EQ(GlobMatch(c.glob, c.text), c.match);
+  }
+  ExcludeRules rules;
+  ASSERT_TRUE(rules.Add(glob + "x/"));
+  EXPECT_EQ(rules.Match(folders + "x", true), std::optional<std::string_view>(glob + "x/"));
+  EXPECT_EQ(rules.Match(folders + "x", false), std::nullopt);
+  EXPECT_EQ(rules.Match(folders + "y", true), std::nullopt);
+}
+
 TEST(ExcludeRules, AnchorsFoldersAndNegations) {
   ExcludeRules rules;
   for (const char* pattern : {"*.obj", "Debug/", "/build/", "**/x64/", "docs/*.tmp", "!keep.obj"}) {
@@ -101,6 +134,107 @@ TEST(ExcludeRules, VersionControlFolders) {
   EXPECT_FALSE(rules.Match(".gitignore", false));
 }
 
+TEST(PatternLines, ReadsAFileOfPatternsAsGitDoes) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"lines", "*.obj\nDebug/\n", {"*.obj", "Debug/"}},
+      {"CR LF", "*.obj\r\nDebug/\r\n", {"*.obj", "Debug/"}},
+      {"no last line end", "*.obj\n/build/", {"*.obj", "/build/"}},
+      {"blank lines and comments",
+       "\n# build output\n\r\n*.obj\n  # not a comment\n",
+       {"*.obj", "  # not a comment"}},
+      {"a quoted #", "\\#keep\n", {"\\#keep"}},
+      {"trailing blanks", "*.obj   \nx64/ \r\n", {"*.obj", "x64/"}},
+      {"a quoted trailing blank", "name\\ \nname\\\\ \n", {"name\\ ", "name\\\\"}},
+      {"only blanks", "   \n", {}},
+      {"nothing", "", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PatternLines(c.text), c.lines);
+  }
+}
+
+TEST(ExcludeRules, NestedGitignoreFilesApplyBelowTheirFolder) {
+  ExcludeRules rules;
+  ASSERT_TRUE(rules.Add("*.tmp"));
+  ASSERT_TRUE(rules.Add("!keep.bak"));
+  rules.AddGitignore("", "# top\n*.log\n/out/\ndocs/*.txt\n*.bak\n!sub/ok.log\n");
+  rules.AddGitignore("sub", "*.o\n/local.txt\n!keep.log\n!  \n/\n*.tmp\n!x.tmp\n");
+  rules.AddGitignore("sub/deep", "!*.o\n");
+  const struct {
+    const char* relative;
+    bool folder;
+    const char* pattern;  // null when the path stays in
+  } kCases[] = {
+      {"a.log", false, ".gitignore: *.log"},
+      {"sub/a.log", false, ".gitignore: *.log"},
+      {"sub/keep.log", false, nullptr},  // the nested file takes it back
+      {"other/keep.log", false, ".gitignore: *.log"},
+      {"out", true, ".gitignore: /out/"},
+      {"sub/out", true, nullptr},  // anchored at the top folder
+      {"docs/a.txt", false, ".gitignore: docs/*.txt"},
+      {"sub/docs/a.txt", false, nullptr},
+      {"sub/a.o", false, "sub/.gitignore: *.o"},
+      {"sub/x/a.o", false, "sub/.gitignore: *.o"},
+      {"a.o", false, nullptr},           // not below sub
+      {"subway/a.o", false, nullptr},    // a folder whose name only starts alike
+      {"sub/deep/a.o", false, nullptr},  // taken back deeper down
+      {"sub/local.txt", false, "sub/.gitignore: /local.txt"},
+      {"sub/x/local.txt", false, nullptr},
+      {"local.txt", false, nullptr},
+      // Patterns given one by one win over every .gitignore.
+      {"sub/x.tmp", false, "*.tmp"},
+      {"a.bak", false, ".gitignore: *.bak"},
+      {"keep.bak", false, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.relative);
+    const auto matched = rules.Match(c.relative, c.folder);
+    if (c.pattern == nullptr) {
+      EXPECT_FALSE(matched) << *matched;
+    } else {
+      ASSERT_TRUE(matched);
+      EXPECT_EQ(*matched, c.pattern);
+    }
+  }
+}
+
+TEST(ExcludeRules, KnowsWhereEachPatternCameFrom) {
+  ExcludeRules rules;
+  AddVersionControlFolders(rules);
+  AddBuildOutput(rules);
+  ASSERT_TRUE(rules.Add("*.log", ExcludeKind::kPatternFile));
+  ASSERT_TRUE(rules.Add("Debug/"));  // also a build-output pattern: the later one counts
+  rules.AddGitignore("sub", "*.o\n");
+  const struct {
+    const char* relative;
+    bool folder;
+    ExcludeKind kind;
+  } kCases[] = {
+      {".git", true, ExcludeKind::kVersionControl}, {"x64", true, ExcludeKind::kBuildOutput},
+      {"a.pdb", false, ExcludeKind::kBuildOutput},  {"a.log", false, ExcludeKind::kPatternFile},
+      {"Debug", true, ExcludeKind::kPattern},       {"sub/a.o", false, ExcludeKind::kGitignore},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.relative);
+    const auto matched = rules.Match(c.relative, c.folder);
+    ASSERT_TRUE(matched);
+    EXPECT_EQ(rules.KindOf(*matched), c.kind);
+  }
+  EXPECT_EQ(rules.KindOf("*.nothing"), std::nullopt);
+  // Every build-output pattern is one the rules take.
+  for (const char* pattern : BuildOutputPatterns()) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(rules.KindOf(pattern), std::string_view(pattern) == "Debug/"
+                                         ? ExcludeKind::kPattern
+                                         : ExcludeKind::kBuildOutput);
+  }
+}
+
 TEST(HoldsText, DecidesAsGitDoes) {
   testing::TempDir dir;
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
@@ -135,14 +269,21 @@ TEST(LeftOutTally, CountsByReasonAndExtension) {
     tally.Add(LeftOutReason::kUnlisted, extension);
   }
   tally.Add(LeftOutReason::kExcluded, "*.obj");
-  tally.Add(LeftOutReason::kExcluded, ".git");
+  tally.AddExcluded(ExcludeKind::kPattern);
   EXPECT_EQ(tally.Summary(),
-            "9 files left out: 3 .vcxproj, 2 .filters, 2 without extension, 2 excluded; "
-            "--unlisted text converts unlisted text files");
+            "9 files left out: 3 .vcxproj, 2 .filters, 2 without extension, 2 excluded by "
+            "--exclude; --unlisted text converts unlisted text files");
   LeftOutTally excluded;
-  excluded.Add(LeftOutReason::kExcluded, "Debug/");
   excluded.Add(LeftOutReason::kNotRegular, "");
-  EXPECT_EQ(excluded.Summary(), "2 files left out: 1 excluded, 1 link or special file");
+  for (const ExcludeKind kind :
+       {ExcludeKind::kGitignore, ExcludeKind::kBuildOutput, ExcludeKind::kVersionControl,
+        ExcludeKind::kGitignore, ExcludeKind::kPatternFile, ExcludeKind::kBuildOutput,
+        ExcludeKind::kGitignore}) {
+    excluded.AddExcluded(kind);
+  }
+  EXPECT_EQ(excluded.Summary(),
+            "8 files left out: 1 excluded by --exclude-from, 2 excluded as build output, 1 "
+            "excluded as version control, 3 ignored by .gitignore, 1 link or special file");
   EXPECT_EQ(DescribeLeftOut(LeftOutReason::kUnlisted, ".md"), "unlisted type .md");
   EXPECT_EQ(DescribeLeftOut(LeftOutReason::kUnlisted, ""), "unlisted type, no extension");
   EXPECT_EQ(DescribeLeftOut(LeftOutReason::kExcluded, "Debug/"), "excluded by Debug/");

@@ -70,8 +70,10 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
     }
   });
   // The whole of zandrel-cli runs over the faulty file system; its log and status are read back.
-  std::vector<std::string> args = {"zandrel-cli", "--from",  "Foo",        "--to",           "Bar",
-                                   "--answer",    "convert", "--settings", dir / "none.ini", "--"};
+  WriteFile(dir / "defaults.ini", "");  // no table: the built-in one
+  std::vector<std::string> args = {
+      "zandrel-cli",        "--from", "Foo", "--to", "Bar", "--answer", "convert", "--settings",
+      dir / "defaults.ini", "--"};
   for (const std::string& item : items) args.push_back(dir / item);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());

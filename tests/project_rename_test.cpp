@@ -45,9 +45,10 @@ TEST(ProjectRename, AVisualStudioProjectIsRenamedCompletely) {
   WriteFile(dir / "MyTool/.git/HEAD", "ref: refs/heads/main\n");
   WriteFile(dir / "MyTool/.git/description", "MyTool repository\n");
 
+  WriteFile(dir / "defaults.ini", "");  // no table: the built-in one
   const std::vector<std::string> args = {
       "zandrel-cli", "--from",     "MyTool", "--to",          "NewTool",    "--answer",
-      "all",         "--unlisted", "text",   "--exclude-vcs", "--settings", dir / "none.ini",
+      "all",         "--unlisted", "text",   "--exclude-vcs", "--settings", dir / "defaults.ini",
       dir / "MyTool"};
   const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
   const testing::CliRun run = testing::RunCliInProcess(*fs, args);

@@ -1,6 +1,6 @@
-#include "cli/variant_site_text.h"
-
 #include <gtest/gtest.h>
+
+#include "cli/variant_site_text.h"
 
 namespace zandrel {
 namespace {
@@ -34,6 +34,16 @@ TEST(VariantSiteText, ShowsTheLineWithTheOccurrenceMarked) {
        SiteMarking::kCaret,
        "/p/min.js:1:\n    ..." + std::string(80, 'a') + "Myapp" + std::string(80, 'b') +
            "...\n       " + std::string(80, ' ') + "^~~~~\n"},
+      {"control bytes are shown escaped, the caret still under the occurrence",
+       {"/p/a.cpp", 2, "\x1b]0;owned\x07 \x7f\rMyapp\x1b[2J\r\n", 13, "Myapp"},
+       SiteMarking::kCaret,
+       "/p/a.cpp:2:\n    \\x1b]0;owned\\x07 \\x7f\\x0dMyapp\\x1b[2J\n"
+       "    " +
+           std::string(4 + 8 + 4 + 1 + 4 + 4, ' ') + "^~~~~\n"},
+      {"in the colour form too, and in the file's name",
+       {"/p/\x1b[31ma.cpp", 1, "\x08Myapp\n", 1, "Myapp"},
+       SiteMarking::kColour,
+       "/p/\\x1b[31ma.cpp:1:\n    \\x08\x1b[1;31mMyapp\x1b[0m\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

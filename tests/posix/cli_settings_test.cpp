@@ -124,13 +124,31 @@ TEST(CliSettingsTest, ListTypesFindsTheSettingsFileOfTheUser) {
   }
 }
 
-TEST(CliSettingsTest, MissingSettingsFileGivesTheDefaultsAndIsNotCreated) {
-  TempDir dir;
-  const ProgramResult run =
-      RunCliIn({"--list-types", "--settings", dir / "none/Zandrel.ini"}, UserEnvironment("", ""));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, DefaultListing());
-  EXPECT_EQ(ListTree(dir.path()), "");
+TEST(CliSettingsTest, ASettingsFileNamedButMissingIsAUsageError) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the test folder
+  } kCases[] = {
+      {"--list-types", {"--list-types", "--settings", "@/none/Zandrel.ini"}},
+      {"a drop", {"--from", "MyApp", "--to", "NewTool", "--settings", "@/Zandrel.ini", "@/a.txt"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "a.txt", "MyApp\r\n");
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a[0] == '@' ? dir.path() + a.substr(1) : a);
+    const ProgramResult run = RunCliIn(args, UserEnvironment("", ""));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string named = args[args[0] == "--list-types" ? 2 : 5];
+    EXPECT_EQ(run.err.rfind("zandrel-cli: --settings names no file: " + named + ": " +
+                                std::strerror(ENOENT) + "\nusage: ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(ListTree(dir.path()), "a.txt\n");
+  }
 }
 
 TEST(CliSettingsTest, DropUsesTheTableButNeitherNamesNorWritesTheFile) {

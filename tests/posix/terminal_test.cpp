@@ -1,5 +1,5 @@
 // A terminal that goes away during a question ends the file as a cancel, never a hang or a
-// half-written output.
+// half-written output; the run exits as a hang-up does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -63,7 +63,7 @@ TEST(Terminal, HangUpDuringAQuestionCancels) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 129);
   EXPECT_EQ(log, "#変換結果#\na.cpp Abort(May be.. Spell miss)\n変換元名称が違っています。\n");
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
   EXPECT_FALSE(Exists(dir / "$b.cpp"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/win32/support/win_files.h"
+#include "zandrel_version.h"
 
 namespace zandrel {
 namespace {
@@ -31,10 +32,13 @@ TEST(Resources, FixedPartOfTheVersionBlock) {
   ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00000006u);  // 0.6
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);  // .0.0
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00000006u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+  // The project's version, major.minor.patch.0.
+  const DWORD high = (kZandrelVersionMajor << 16) | kZandrelVersionMinor;
+  const DWORD low = kZandrelVersionPatch << 16;
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
   EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(fixed->dwFileFlags, 0x20u);  // special build
   EXPECT_EQ(fixed->dwFileOS, 0x4u);      // 32-bit Windows
@@ -55,16 +59,19 @@ TEST(Resources, TranslationAndStringTable) {
   EXPECT_EQ(translation[0], 0x0411);
   EXPECT_EQ(translation[1], 1200);
 
+  const std::string kVersionText = std::to_string(kZandrelVersionMajor) + ", " +
+                                   std::to_string(kZandrelVersionMinor) + ", " +
+                                   std::to_string(kZandrelVersionPatch) + ", 0";
   const struct {
     const wchar_t* key;
     const char* value;  // UTF-8
   } kStrings[] = {
       {L"FileDescription", "Zandrel"},
-      {L"FileVersion", "0, 6, 0, 0"},
+      {L"FileVersion", kVersionText.c_str()},
       {L"InternalName", "Zandrel"},
       {L"OriginalFilename", "Zandrel.exe"},
       {L"ProductName", "Zandrel"},
-      {L"ProductVersion", "0, 6, 0, 0"},
+      {L"ProductVersion", kVersionText.c_str()},
       {L"SpecialBuild",
        "Rev 0.6\r\n-Windows７対応\r\n 管理者モードで動作するよう修正\r\n DropFiles 対応\r\n VS2008 "
        "VC++拡張子追加(sln,vcproj,user,manifest)"},

@@ -1,0 +1,38 @@
+#include "drop/gitignore_files.h"
+
+#include <algorithm>
+
+namespace zandrel {
+
+StatusOr<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
+  StatusOr<std::unique_ptr<InputFile>> file = fs.OpenRead(path);
+  if (!file) return file.status();
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const StatusOr<std::size_t> read = (*file)->Read(buffer, sizeof buffer);
+    if (!read) return read.status();
+    if (*read == 0) return bytes;
+    bytes.append(buffer, *read);
+  }
+}
+
+void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
+                   const std::string& folder, const std::vector<FolderEntry>& entries,
+                   ExcludeRules& rules) {
+  const bool listed = std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
+    return entry.kind == EntryKind::kFile && entry.name == ".gitignore";
+  });
+  if (!listed) return;
+  const char separator = fs.Rules().separator;
+  const StatusOr<std::string> text = ReadWholeFile(fs, folder + separator + ".gitignore");
+  if (!text) {
+    host.ReportFailure(text.status());
+    return;
+  }
+  std::string relative = folder.size() > root.size() ? folder.substr(root.size() + 1) : "";
+  std::replace(relative.begin(), relative.end(), separator, '/');
+  rules.AddGitignore(relative, *text);
+}
+
+}  // namespace zandrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drop/drop_host.h"
+#include "drop/exclude_rules.h"
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// The whole of the file at `path`, read through `fs`.
+StatusOr<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
+
+// When `entries`, the listing of `folder` in the tree of the dropped folder `root`, hold a file
+// ".gitignore", adds its patterns to `rules` for the paths below `folder`, as git reads them. A
+// file that cannot be read is reported to `host` and adds nothing.
+void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
+                   const std::string& folder, const std::vector<FolderEntry>& entries,
+                   ExcludeRules& rules);
+
+}  // namespace zandrel

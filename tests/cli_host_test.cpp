@@ -1,0 +1,78 @@
+// zandrel-cli's host: the question before writing into an existing mirror.
+#include "cli/cli_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/program_text.h"
+
+namespace zandrel {
+namespace {
+
+using testing::ProgramText;
+
+std::FILE* FileWith(std::string_view bytes) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+std::string Drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
+  const std::string question =
+      "/p/BarApp exists already: write into it, overwriting the files it holds?\n" +
+      ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n";
+  const std::string notice =
+      "zandrel-cli: /p/BarApp exists already: the files it holds will be overwritten\n";
+  const std::string too_long(5000, 'y');
+  const struct {
+    const char* name;
+    AnswerMode mode;
+    std::string input;
+    bool goes_on;
+    std::string err;
+    std::string left;  // what stays unread on standard input
+  } kCases[] = {
+      {"y", AnswerMode::kAsk, "y\nn\n", true, question, "n\n"},
+      {"c", AnswerMode::kAsk, "c\ny\n", false, question, "y\n"},
+      {"end of input", AnswerMode::kAsk, "", false, question, ""},
+      {"other lines ask again", AnswerMode::kAsk, "Y\n\nyes\ny\n", true,
+       question + question + question + question, ""},
+      {"a line too long asks again", AnswerMode::kAsk, too_long + "\nc\n", false,
+       question + question, ""},
+      {"CR LF", AnswerMode::kAsk, "y\r\n", true, question, ""},
+      {"--answer all", AnswerMode::kAll, "c\n", true, notice, "c\n"},
+      {"--answer cancel", AnswerMode::kCancel, "c\n", true, notice, "c\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* in = FileWith(c.input);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    bool goes_on;
+    {
+      CliHost host("Foo", "Bar", c.mode, in, out, err);
+      goes_on = host.ConfirmMirrorOverwrite("/p/BarApp");
+    }
+    EXPECT_EQ(goes_on, c.goes_on);
+    EXPECT_EQ(Drain(err), c.err);
+    EXPECT_EQ(Drain(out), "");
+    std::string left;
+    for (int ch; (ch = std::fgetc(in)) != EOF;) left += static_cast<char>(ch);
+    std::fclose(in);
+    EXPECT_EQ(left, c.left);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel

@@ -1,0 +1,79 @@
+// zandrel-cli's command line: each option takes its own values and leaves the rest to PATH.
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zandrel {
+namespace {
+
+CliParse Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "zandrel-cli");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCli(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ParseCli, AnOptionTakesOneValuePerOccurrence) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> exclude;
+    std::vector<std::string> paths;
+  } kCases[] = {
+      {{"--from", "a", "--to", "b", "--exclude", "x64/", "/src/p"}, {"x64/"}, {"/src/p"}},
+      {{"--from", "a", "--to", "b", "--exclude=x64/", "/src/p"}, {"x64/"}, {"/src/p"}},
+      {{"--from", "a", "--to", "b", "--exclude", "x64/", "/src/p", "/src/q"},
+       {"x64/"},
+       {"/src/p", "/src/q"}},
+      {{"--from", "a", "--to", "b", "--exclude", "x64/", "--exclude", "*.user", "/src/p"},
+       {"x64/", "*.user"},
+       {"/src/p"}},
+      {{"--exclude", "*.obj", "/src/p", "--from", "a", "--to", "b"}, {"*.obj"}, {"/src/p"}},
+      {{"--from", "a", "--to", "b", "--exclude", "x64/", "--", "/src/p"}, {"x64/"}, {"/src/p"}},
+      {{"--from", "a", "--settings", "s.ini", "/src/p", "--to", "b"}, {}, {"/src/p"}},
+      {{"--from", "a", "--to", "b", "--answer", "all", "/src/p"}, {}, {"/src/p"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliParse parsed = Parse(c.args);
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.exclude, c.exclude);
+    EXPECT_EQ(parsed.options.paths, c.paths);
+    EXPECT_EQ(parsed.options.from, "a");
+    EXPECT_EQ(parsed.options.to, "b");
+  }
+}
+
+TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
+  for (const char* form : {"--exclude-from=mine.txt", "--exclude-from mine.txt"}) {
+    SCOPED_TRACE(form);
+    std::vector<std::string> args = {"--from", "a", "--to", "b"};
+    const std::string_view f(form);
+    if (f.find('=') != std::string_view::npos) {
+      args.emplace_back(f);
+    } else {
+      args.emplace_back("--exclude-from");
+      args.emplace_back("mine.txt");
+    }
+    args.insert(args.end(), {"--exclude-from", "theirs.txt", "/src/p", "/src/q"});
+    const CliParse parsed = Parse(args);
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.exclude_from, (std::vector<std::string>{"mine.txt", "theirs.txt"}));
+    EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"/src/p", "/src/q"}));
+  }
+  EXPECT_NE(Parse({"--list-types", "--gitignore"}).usage_error, "");
+  EXPECT_NE(Parse({"--from", "a", "--to", "b", "--exclude-from", "", "/src/p"}).usage_error, "");
+}
+
+TEST(ParseCli, AValueMissingAtTheEndIsAUsageError) {
+  for (const char* option :
+       {"--exclude", "--exclude-from", "--from", "--settings", "--answer", "--unlisted"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(Parse({"--from", "a", "--to", "b", "/src/p", option}).usage_error, "");
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
