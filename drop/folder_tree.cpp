@@ -33,6 +33,7 @@ class TreeWalk {
 
   FolderTreeResult Run() {
     EnterFolder(root_);
+    if (declined_) return Stopped(-1);  // the existing mirror is not to be written into
     while (!levels_.empty()) {
       if (StopRequested()) return Stopped(-1);
       Level& level = levels_.back();
@@ -120,8 +121,9 @@ class TreeWalk {
         fresh_mirror = new_path;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
-      } else if (levels_.empty()) {
-        context_.host.ConfirmMirrorOverwrite(new_path);
+      } else if (levels_.empty() && !context_.host.ConfirmMirrorOverwrite(new_path)) {
+        declined_ = true;
+        return;
       }
       context_.host.Progress(++count_);
     }
@@ -242,6 +244,7 @@ class TreeWalk {
   std::string_view to_, from_;
   char separator_;
   std::vector<Level> levels_;
+  bool declined_ = false;  // the user chose not to write into the existing mirror
   std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
   FolderTreeResult result_;

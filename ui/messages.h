@@ -25,6 +25,10 @@ inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
 inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
                                                    "改名 , 有"};
 
+// The question before a batch writes into its mirror folder that exists: these lines around it.
+inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
+inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
+
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
 // How many failures the notice lists; a last line counts the rest.

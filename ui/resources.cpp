@@ -71,6 +71,14 @@ constexpr ControlTemplate kConfigControls[] = {
      S::kVisible | S::kGroup},
 };
 
+// Template 133: the question before writing into a mirror folder that exists; ｷｬﾝｾﾙ comes first,
+// so that Return alone never overwrites.
+constexpr ControlTemplate kOverwriteControls[] = {
+    {IDC_OVERWRITE_MESSAGE, ControlKind::kStatic, "", 7, 7, 213, 44, S::kVisible | S::kNoPrefix},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 171, 55, 42, 14, kVisibleTab | S::kDefPushButton},
+    {1, ControlKind::kPushButton, "上書き", 124, 55, 42, 14, kVisibleTab},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, "Zandrelのﾊﾞｰｼﾞｮﾝ情報", kFont, 9, 235, 55,
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kAboutControls},
@@ -82,6 +90,8 @@ constexpr DialogTemplate kDialogs[] = {
      W::kPopup | W::kCaption | W::kModalFrame | W::kSetFont | W::kToolWindow, 0, kAlartControls},
     {IDD_CONFIG, "参照", kFont, 9, 171, 206,
      W::kPopup | W::kVisible | W::kCaption | W::kSetFont | W::kAppWindow, 0, kConfigControls},
+    {IDD_OVERWRITE, "コロコロカエル メッセージ", kFont, 9, 227, 76,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kOverwriteControls},
 };
 
 // Menu 128: "参照" directly on the bar, then the help drop-down.

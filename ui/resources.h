@@ -9,6 +9,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_ZANDREL_DIALOG = 102;
 inline constexpr int IDD_ALART = 131;
 inline constexpr int IDD_CONFIG = 132;
+inline constexpr int IDD_OVERWRITE = 133;
 // The icon and the menu bar.
 inline constexpr int IDR_MAINFRAME = 128;
 // Strings.
@@ -19,6 +20,7 @@ inline constexpr int IDC_FROM = 1001;
 inline constexpr int IDC_RESULT_LOG = 1002;
 inline constexpr int IDC_MESSAGE = 1007;
 inline constexpr int IDC_FILE_TYPES = 1012;
+inline constexpr int IDC_OVERWRITE_MESSAGE = 1013;
 inline constexpr int IDC_CONVERT = 6;
 inline constexpr int IDC_NO_CONVERT = 7;
 // Commands.

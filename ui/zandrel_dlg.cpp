@@ -6,6 +6,7 @@
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/messages.h"
+#include "ui/overwrite_dlg.h"
 #include "ui/resources.h"
 #include "ui/shell/win_app.h"
 #include "ui/zandrel_app.h"
@@ -230,6 +231,16 @@ std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question
 void CZandrelDlg::Notice(std::string_view text) {
   FlushPending();
   app_.backend().Call([&] { shell::AfxMessageBox(text); });
+}
+
+bool CZandrelDlg::ConfirmMirrorOverwrite(const std::string& folder) {
+  FlushPending();
+  int answer = shell::IDCANCEL;
+  app_.backend().Call([&] {
+    COverwriteDlg question(folder);
+    answer = question.DoModal();
+  });
+  return answer == shell::IDOK;
 }
 
 }  // namespace zandrel::ui

@@ -46,6 +46,8 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void ReportFailure(const Status& failure) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
+  // Asks with 上書き and ｷｬﾝｾﾙ; true only for 上書き.
+  bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
   // Called on the user-interface thread each time a drop has ended, the window taking input again.
   std::function<void(const DropOutcome&)> drop_ended;

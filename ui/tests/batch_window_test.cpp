@@ -1,0 +1,89 @@
+// A folder batch through the window: the question before an existing mirror is written into,
+// stopping a running batch, and the list of what a stopped batch created.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/resources.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace zandrel::ui::uitest {
+namespace {
+
+using shell::qt::QtDialogPeer;
+using zandrel::testing::Exists;
+using zandrel::testing::ReadFile;
+using zandrel::testing::WriteFile;
+
+constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
+
+void SaveScreenshot(QWidget* window, const char* name) {
+  QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+  window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/") + QLatin1String(name));
+}
+
+class BatchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(settings_, std::string(kSettings)); }
+  zandrel::testing::TempDir dir_;
+  std::string settings_ = dir_ / "Zandrel.ini";
+  ModalAnswerer answerer_;
+};
+
+TEST_F(BatchWindow, AnExistingMirrorIsWrittenIntoOnlyAfterOverwriteIsChosen) {
+  struct Case {
+    const char* how;
+    std::function<void(QWidget* question)> answer;
+    bool overwritten;
+  } cases[] = {
+      {"上書き clicked", [](QWidget* q) { Item<QPushButton>(q, 1)->click(); }, true},
+      {"ｷｬﾝｾﾙ clicked", [](QWidget* q) { Item<QPushButton>(q, 2)->click(); }, false},
+      {"Escape", [](QWidget* q) { QTest::keyClick(q, Qt::Key_Escape); }, false},
+      {"Return at once", [](QWidget* q) { QTest::keyClick(q->focusWidget(), Qt::Key_Return); },
+       false},
+      {"Tab, Return",
+       [](QWidget* q) {
+         QTest::keyClick(q->focusWidget(), Qt::Key_Tab);
+         QTest::keyClick(q->focusWidget(), Qt::Key_Return);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+    std::filesystem::remove_all(mirror);
+    WriteFile(root + "/MyApp.cpp", "class MyApp {};\r\n");
+    WriteFile(root + "/sub/MyApp.h", "MyApp\r\n");
+    WriteFile(mirror + "/NewTool.cpp", "old\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      QString question;
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      answerer_.Then([&](QWidget* window) {
+        EXPECT_EQ(window->objectName(), QStringLiteral("dialog133"));
+        question = Item<QLabel>(window, IDC_OVERWRITE_MESSAGE)->text();
+        if (c.overwritten) SaveScreenshot(window, "overwrite-question.png");
+        c.answer(window);
+      });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_TRUE(question.contains(FromBytes(mirror))) << question.toStdString();
+      EXPECT_TRUE(question.contains(QStringLiteral("上書き"))) << question.toStdString();
+      ASSERT_TRUE(dialog.last_outcome().has_value());
+      EXPECT_EQ(dialog.last_outcome()->end,
+                c.overwritten ? DropEnd::kFinished : DropEnd::kCancelled);
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(ReadFile(mirror + "/NewTool.cpp"), c.overwritten ? "class NewTool {};\r\n" : "old\r\n");
+    EXPECT_EQ(Exists(mirror + "/sub/NewTool.h"), c.overwritten);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::ui::uitest
