@@ -29,6 +29,9 @@ inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", 
 inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
 inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
 
+// Asked when the user wants to stop a running drop.
+inline constexpr std::string_view kStopQuestion = "中断しますか？";
+
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
 // How many failures the notice lists; a last line counts the rest.

@@ -101,6 +101,7 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   busy_count_ = -1;
   next_busy_ = std::chrono::steady_clock::duration::zero();
   shows_ = 0;
+  stop_ = false;
   pending_ = DropFields{};
   pending_dirty_ = false;
   peer()->BlockInput(true);
@@ -110,10 +111,18 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   app_.backend().RunInBackground(
       [this, paths, outcome] {
         DropFields fields;
-        const DropContext context{*fs_, *this, snapshot_};
+        const DropContext context{*fs_, *this, snapshot_, nullptr, &stop_};
         *outcome = zandrel::OnDropFiles(context, fields, *paths);
       },
       [this, outcome] { DropEnded(*outcome); });
+}
+
+void CZandrelDlg::OnInterrupt() {
+  if (!running_ || asking_) return;
+  asking_ = true;
+  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
+  asking_ = false;
+  if (answer == shell::kIdYes && running_) stop_ = true;
 }
 
 void CZandrelDlg::DropEnded(DropOutcome outcome) {

@@ -37,6 +37,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   // Starts the drop's conversion; a drop that comes while one runs is refused.
   void OnDropFiles(shell::DropList& drop);
   void OnAbout();
+  // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at
+  // its next file as a cancel does.
+  void OnInterrupt() override;
 
   // DropHost, called by the running drop from its own thread.
   void ReadFields(DropFields& fields) override;
@@ -82,6 +85,8 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   std::unique_ptr<FileSystem> fs_;
 
   bool running_ = false;
+  bool asking_ = false;            // the question whether to stop is open
+  std::atomic<bool> stop_ = false;  // read by the running drop
   int drops_started_ = 0;
   int drops_refused_ = 0;
   std::atomic<int> releases_ = 0;

@@ -85,5 +85,62 @@ TEST_F(BatchWindow, AnExistingMirrorIsWrittenIntoOnlyAfterOverwriteIsChosen) {
   }
 }
 
+TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch) {
+  struct Way {
+    const char* how;
+    std::function<void(QtDialogPeer& peer)> ask;
+  } ways[] = {
+      {"Escape",
+       [](QtDialogPeer& peer) {
+         QWidget* focus = peer.window()->focusWidget();
+         QTest::keyClick(focus ? focus : peer.window(), Qt::Key_Escape);
+       }},
+      {"the close box", [](QtDialogPeer& peer) { peer.window()->close(); }},
+      {"the stop button",
+       [](QtDialogPeer& peer) {
+         peer.ShowBusy(3);
+         auto* stop = peer.window()->findChild<QPushButton*>(QStringLiteral("stop"));
+         ASSERT_NE(stop, nullptr);
+         ASSERT_TRUE(stop->isVisible());
+         EXPECT_EQ(stop->text(), QStringLiteral("中断"));
+         SaveScreenshot(peer.window(), "busy-with-stop.png");
+         QTest::mouseClick(stop, Qt::LeftButton);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(way.how) + (yes ? ", はい" : ", いいえ"));
+      const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+      std::filesystem::remove_all(mirror);
+      for (int i = 0; i < 5; ++i) WriteFile(root + "/MyApp" + std::to_string(i) + ".cpp", "MyApp\r\n");
+      CZandrelApp app(settings_);
+      RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+        QString question;
+        // The batch waits on its first notice: the user asks to stop meanwhile.
+        answerer_.Then([&](QWidget* notice) {
+          way.ask(peer);
+          QTest::keyClick(notice, Qt::Key_Return);
+        });
+        answerer_.Then([&](QWidget* box) {
+          question = static_cast<QMessageBox*>(box)->text();
+          if (yes) SaveScreenshot(box, "stop-question.png");
+          Item<QPushButton>(box, yes ? shell::kIdYes : shell::kIdNo)->click();
+        });
+        ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+        ASSERT_TRUE(WaitForDrop(dialog));
+        EXPECT_EQ(question, QStringLiteral("中断しますか？"));
+        ASSERT_TRUE(dialog.last_outcome().has_value());
+        EXPECT_EQ(dialog.last_outcome()->end, yes ? DropEnd::kCancelled : DropEnd::kFinished);
+        EXPECT_TRUE(peer.window()->isVisible()) << "asking to stop never closes the window";
+        EXPECT_FALSE(peer.input_blocked());
+        dialog.EndDialog(2);
+      });
+      EXPECT_EQ(answerer_.unanswered(), 0);
+      EXPECT_EQ(Exists(mirror + "/NewTool0.cpp"), !yes);
+      EXPECT_EQ(Exists(mirror + "/NewTool4.cpp"), !yes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel::ui::uitest

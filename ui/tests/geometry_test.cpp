@@ -52,7 +52,10 @@ std::vector<QWidget*> ControlsOf(QWidget* window) {
   std::vector<QWidget*> controls;
   for (QObject* child : window->findChild<QWidget*>(QStringLiteral("client"))->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && widget->objectName() != QStringLiteral("busy")) controls.push_back(widget);
+    if (widget && widget->objectName() != QStringLiteral("busy") &&
+        widget->objectName() != QStringLiteral("stop")) {
+      controls.push_back(widget);
+    }
   }
   return controls;
 }

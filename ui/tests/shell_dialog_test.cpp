@@ -89,8 +89,10 @@ class RecordingBackend final : public Backend {
                                            DialogEvents& events, DialogPeer*) override {
     return std::make_unique<RecordingPeer>(events, run);
   }
-  void MessageBox(DialogPeer*, std::string_view caption, std::string_view text) override {
+  int MessageBox(DialogPeer*, std::string_view caption, std::string_view text,
+                 MessageBoxButtons buttons) override {
     notices.push_back(std::string(caption) + ": " + std::string(text));
+    return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
   }
   bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
   std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }

@@ -19,7 +19,8 @@ class QtBackend final : public Backend {
 
   std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog, const Resources& resources,
                                            DialogEvents& events, DialogPeer* owner) override;
-  void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) override;
+  int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
+                 MessageBoxButtons buttons) override;
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   std::string ExecutablePath() const override;
   bool OnUiThread() const override;

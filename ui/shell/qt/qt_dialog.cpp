@@ -188,13 +188,21 @@ void QtDialogPeer::BlockInput(bool blocked) {
 void QtDialogPeer::ShowBusy(int count) {
   if (count < 0) {
     busy_->hide();
+    stop_->hide();
     return;
   }
   busy_->setText(QStringLiteral(" 処理中: %1 ").arg(count));
   busy_->adjustSize();
-  busy_->move(client_->width() - busy_->width() - 4, client_->height() - busy_->height() - 4);
+  stop_->adjustSize();
+  const int height = std::max(busy_->height(), stop_->height());
+  const int bottom = client_->height() - 4;
+  stop_->setGeometry(client_->width() - stop_->width() - 4, bottom - height, stop_->width(),
+                     height);
+  busy_->setGeometry(stop_->x() - busy_->width() - 2, bottom - height, busy_->width(), height);
   busy_->raise();
+  stop_->raise();
   busy_->show();
+  stop_->show();
 }
 
 void QtDialogPeer::InsertColumn(int id, int column, std::string_view heading, int width) {
@@ -240,7 +248,10 @@ QWidget* QtDialogPeer::Control(int id) const {
 }
 
 void QtDialogPeer::RequestClose() {
-  if (blocked_) return;
+  if (blocked_) {
+    events_.Interrupt();
+    return;
+  }
   events_.Command(2);
 }
 

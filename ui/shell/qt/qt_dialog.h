@@ -11,6 +11,7 @@
 #include "ui/shell/dialog_units.h"
 
 class QLabel;
+class QPushButton;
 class QMenuBar;
 class QWidget;
 class QMimeData;
@@ -75,7 +76,8 @@ class QtDialogPeer final : public DialogPeer {
 
   // Handles an event of a widget of this window before the widget does; true consumes it.
   bool Filter(QWidget* target, QEvent* event);
-  // Passes a request to close the window on as the command 2, unless input is blocked.
+  // Passes a request to close the window on as the command 2; while input is blocked, as a
+  // request to stop.
   void RequestClose();
 
  private:
@@ -100,6 +102,7 @@ class QtDialogPeer final : public DialogPeer {
   QWidget* client_ = nullptr;
   QMenuBar* menu_bar_ = nullptr;
   QLabel* busy_ = nullptr;
+  QPushButton* stop_ = nullptr;  // beside the busy count
   std::map<int, QWidget*> controls_;
   std::map<int, unsigned> revisions_;
   std::vector<std::pair<int, QString>> system_items_;

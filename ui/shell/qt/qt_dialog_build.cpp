@@ -107,6 +107,14 @@ void QtDialogPeer::Build() {
   busy_->setAutoFillBackground(true);
   busy_->setFrameShape(QFrame::Box);
   busy_->hide();
+  stop_ = new QPushButton(QStringLiteral("中断"), client_);
+  stop_->setObjectName(QStringLiteral("stop"));
+  stop_->setAccessibleName(QStringLiteral("中断"));
+  stop_->setFocusPolicy(Qt::NoFocus);
+  stop_->hide();
+  QObject::connect(stop_, &QPushButton::clicked, window_, [this] {
+    if (blocked_) events_.Interrupt();
+  });
   // No resizing, no maximising: the window keeps the template's size.
   window_->setFixedSize(size.width, size.height + top);
 }

@@ -166,6 +166,8 @@ bool QtDialogPeer::Filter(QWidget* target, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+      // The stop button is the one control that works while the window is busy.
+      return blocked_ && target != stop_;
     case QEvent::Wheel:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
@@ -173,7 +175,13 @@ bool QtDialogPeer::Filter(QWidget* target, QEvent* event) {
     case QEvent::ContextMenu:
       return blocked_;
     case QEvent::KeyPress:
-      if (blocked_) return true;
+      if (blocked_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+          events_.Interrupt();
+        }
+        return true;
+      }
       return HandleKey(target, static_cast<QKeyEvent*>(event));
     default:
       return false;
