@@ -32,6 +32,36 @@ inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上�
 // Asked when the user wants to stop a running drop.
 inline constexpr std::string_view kStopQuestion = "中断しますか？";
 
+// The window after a stopped folder batch: its heading (%d: how many), columns and kinds.
+inline constexpr std::string_view kCreatedHeading = "中断した一括変換が作成したもの: %d 個";
+inline constexpr std::string_view kCreatedPathHeading = "作成したもの";
+inline constexpr std::string_view kCreatedKindHeading = "種類";
+inline constexpr std::string_view kCreatedFolder = "フォルダ";
+inline constexpr std::string_view kCreatedFile = "ファイル";
+inline constexpr std::string_view kCreatedHalfWritten = "ファイル (書きかけ)";
+// The log's lines after a stopped folder batch (%d: counts, %s: a path).
+inline constexpr std::string_view kCreatedNothing = "中断: 作成したものはありません\r\n";
+inline constexpr std::string_view kCreatedKept = "中断: 作成したもの %d 個を残しました\r\n";
+inline constexpr std::string_view kCreatedRemoved =
+    "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n";
+inline constexpr std::string_view kCreatedChanged = "削除せず残しました (作成後に変更あり): %s\r\n";
+inline constexpr std::string_view kPartialExisted =
+    "書きかけのファイルは以前からあったものです (削除しません): %s\r\n";
+
+// A failed file-system call, by what was being done (%s: the path, then the reason).
+inline constexpr std::string_view kCannotRead = "%s を読めません: %s";
+inline constexpr std::string_view kCannotWrite = "%s を書き込めません: %s";
+inline constexpr std::string_view kCannotList = "フォルダ %s の中を読めません: %s";
+inline constexpr std::string_view kCannotCreateFolder = "フォルダ %s を作成できません: %s";
+inline constexpr std::string_view kCannotRemove = "%s を削除できません: %s";
+inline constexpr std::string_view kCannotConvert = "%s を変換できません: %s";
+inline constexpr std::string_view kCannotUse = "%s を扱えません: %s";
+// The reasons the core gives itself, in the window's words.
+inline constexpr std::string_view kReasonSameFile = "変換元と同じファイルです";
+inline constexpr std::string_view kReasonNotRegular = "通常のファイルではありません";
+inline constexpr std::string_view kReasonFolder = "フォルダです";
+inline constexpr std::string_view kReasonExists = "既にあります";
+
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
 // How many failures the notice lists; a last line counts the rest.

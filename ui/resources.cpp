@@ -79,6 +79,16 @@ constexpr ControlTemplate kOverwriteControls[] = {
     {1, ControlKind::kPushButton, "上書き", 124, 55, 42, 14, kVisibleTab},
 };
 
+// Template 134: what a stopped batch created; 閉じる is the default, so that Return keeps it all.
+constexpr ControlTemplate kCreatedControls[] = {
+    {IDC_CREATED_HEADING, ControlKind::kStatic, "", 7, 5, 286, 10, S::kVisible | S::kNoPrefix},
+    {IDC_CREATED_LIST, ControlKind::kListView, "", 7, 17, 286, 140,
+     kVisibleTab | S::kReport | S::kSingleSel | S::kNoSortHeader | S::kBorder},
+    {IDC_REMOVE_CREATED, ControlKind::kPushButton, "作成したものを削除", 161, 162, 80, 14,
+     kVisibleTab},
+    {2, ControlKind::kPushButton, "閉じる", 245, 162, 48, 14, kVisibleTab | S::kDefPushButton},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, "Zandrelのﾊﾞｰｼﾞｮﾝ情報", kFont, 9, 235, 55,
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kAboutControls},
@@ -92,6 +102,8 @@ constexpr DialogTemplate kDialogs[] = {
      W::kPopup | W::kVisible | W::kCaption | W::kSetFont | W::kAppWindow, 0, kConfigControls},
     {IDD_OVERWRITE, "コロコロカエル メッセージ", kFont, 9, 227, 76,
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kOverwriteControls},
+    {IDD_CREATED, "コロコロカエル メッセージ", kFont, 9, 300, 182,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kCreatedControls},
 };
 
 // Menu 128: "参照" directly on the bar, then the help drop-down.

@@ -10,6 +10,7 @@ inline constexpr int IDD_ZANDREL_DIALOG = 102;
 inline constexpr int IDD_ALART = 131;
 inline constexpr int IDD_CONFIG = 132;
 inline constexpr int IDD_OVERWRITE = 133;
+inline constexpr int IDD_CREATED = 134;
 // The icon and the menu bar.
 inline constexpr int IDR_MAINFRAME = 128;
 // Strings.
@@ -21,6 +22,9 @@ inline constexpr int IDC_RESULT_LOG = 1002;
 inline constexpr int IDC_MESSAGE = 1007;
 inline constexpr int IDC_FILE_TYPES = 1012;
 inline constexpr int IDC_OVERWRITE_MESSAGE = 1013;
+inline constexpr int IDC_CREATED_HEADING = 1014;
+inline constexpr int IDC_CREATED_LIST = 1015;
+inline constexpr int IDC_REMOVE_CREATED = 1016;
 inline constexpr int IDC_CONVERT = 6;
 inline constexpr int IDC_NO_CONVERT = 7;
 // Commands.

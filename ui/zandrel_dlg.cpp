@@ -5,6 +5,10 @@
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
+#include "drop/remove_created.h"
+#include "ui/created_dlg.h"
+#include "ui/failure_text.h"
+#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/overwrite_dlg.h"
 #include "ui/resources.h"
@@ -134,7 +138,44 @@ void CZandrelDlg::DropEnded(DropOutcome outcome) {
   last_outcome_ = outcome;
   running_ = false;
   if (peer()) peer()->BlockInput(false);
+  if (outcome.folder_batch &&
+      (outcome.end == DropEnd::kCancelled || outcome.end == DropEnd::kFailed)) {
+    ShowStoppedBatch(outcome);
+  }
   if (drop_ended) drop_ended(outcome);
+}
+
+void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
+  std::string lines;
+  if (!outcome.partial.empty() && !outcome.partial_created) {
+    lines += FillIn(ui_text::kPartialExisted, {outcome.partial});
+  }
+  const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
+  const std::string count = std::to_string(created.size());
+  if (created.empty()) {
+    lines += ui_text::kCreatedNothing;
+  } else {
+    CCreatedDlg list(created, outcome.partial_created ? outcome.partial : std::string());
+    if (list.DoModal() != IDC_REMOVE_CREATED) {
+      lines += FillIn(ui_text::kCreatedKept, {count});
+    } else {
+      int removed = 0;
+      for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
+        if (step.result == RemovalResult::kRemoved) {
+          ++removed;
+        } else if (step.result == RemovalResult::kKept) {
+          lines += FillIn(ui_text::kCreatedChanged, {step.entry.path});
+        } else {
+          lines += FailureText(step.failure) + "\r\n";
+        }
+      }
+      lines += FillIn(ui_text::kCreatedRemoved, {count, std::to_string(removed)});
+    }
+  }
+  if (!peer()) return;
+  UpdateData(true);
+  result_log_ += lines;
+  UpdateData(false);
 }
 
 void CZandrelDlg::ReadFields(DropFields& fields) {

@@ -72,6 +72,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void FlushPending();
   void UpdateBusy(int count);
   void DropEnded(DropOutcome outcome);
+  // After a stopped folder batch: lists what it created and removes it when asked; the log says
+  // what became of it.
+  void ShowStoppedBatch(const DropOutcome& outcome);
   // The notice listing what failed in the drop; "" when nothing failed.
   std::string FailuresNotice();
 

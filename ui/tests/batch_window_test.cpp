@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 
 #include "ui/resources.h"
@@ -126,6 +128,8 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
           if (yes) SaveScreenshot(box, "stop-question.png");
           Item<QPushButton>(box, yes ? shell::kIdYes : shell::kIdNo)->click();
         });
+        // The stopped batch had made its mirror folder: the list of what it created follows.
+        if (yes) answerer_.Then([](QWidget* created) { QTest::keyClick(created, Qt::Key_Escape); });
         ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
         ASSERT_TRUE(WaitForDrop(dialog));
         EXPECT_EQ(question, QStringLiteral("中断しますか？"));
@@ -139,6 +143,77 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
       EXPECT_EQ(Exists(mirror + "/NewTool0.cpp"), !yes);
       EXPECT_EQ(Exists(mirror + "/NewTool4.cpp"), !yes);
     }
+  }
+}
+
+TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
+  const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+  struct Case {
+    const char* how;
+    std::function<void(QWidget* list)> answer;
+    bool removed;
+    std::vector<std::string> in_log;
+  } cases[] = {
+      {"作成したものを削除",
+       [](QWidget* w) { Item<QPushButton>(w, IDC_REMOVE_CREATED)->click(); },
+       true,
+       {"中断: 作成したもの 3 個のうち 3 個を削除しました"}},
+      {"閉じる", [](QWidget* w) { Item<QPushButton>(w, 2)->click(); }, false,
+       {"中断: 作成したもの 3 個を残しました"}},
+      {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false,
+       {"中断: 作成したもの 3 個を残しました"}},
+      {"Return at once", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); },
+       false, {"中断: 作成したもの 3 個を残しました"}},
+      {"a file replaced meanwhile, then 作成したものを削除",
+       [&](QWidget* w) {
+         WriteFile(mirror + "/other", "mine\r\n");
+         std::filesystem::rename(mirror + "/other", mirror + "/NewTool0.cpp");
+         Item<QPushButton>(w, IDC_REMOVE_CREATED)->click();
+       },
+       false,
+       {"削除せず残しました (作成後に変更あり): " + mirror + "/NewTool0.cpp",
+        mirror + " を削除できません: ",  // the folder still holds the replaced file
+        "中断: 作成したもの 3 個のうち 1 個を削除しました"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove_all(mirror);
+    WriteFile(root + "/MyApp0.cpp", "MyApp\r\n");
+    WriteFile(root + "/MyApp1.cpp", "MyApp\r\nMyapp\r\n");  // asks; cancelled there
+    WriteFile(root + "/MyApp2.cpp", "MyApp\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      answerer_.Then([](QWidget* prompt) { Item<QPushButton>(prompt, 2)->click(); });
+      QStringList rows;
+      QString heading;
+      answerer_.Then([&](QWidget* list) {
+        EXPECT_EQ(list->objectName(), QStringLiteral("dialog134"));
+        heading = Item<QLabel>(list, IDC_CREATED_HEADING)->text();
+        auto* tree = Item<QTreeWidget>(list, IDC_CREATED_LIST);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+          rows << tree->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
+                      tree->topLevelItem(i)->text(1);
+        }
+        if (c.removed) SaveScreenshot(list, "created-list.png");
+        c.answer(list);
+      });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kCancelled);
+      EXPECT_EQ(heading, QStringLiteral("中断した一括変換が作成したもの: 3 個"));
+      EXPECT_EQ(rows, QStringList({FromBytes(mirror + " | フォルダ"),
+                                   FromBytes(mirror + "/NewTool0.cpp | ファイル"),
+                                   FromBytes(mirror + "/NewTool1.cpp | ファイル (書きかけ)")}));
+      const std::string log =
+          Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
+      for (const std::string& line : c.in_log) EXPECT_NE(log.find(line), std::string::npos) << log;
+      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(Exists(mirror), !c.removed);
+    EXPECT_EQ(Exists(mirror + "/NewTool1.cpp"), !c.removed && c.in_log.size() == 1);
   }
 }
 
