@@ -89,6 +89,16 @@ constexpr ControlTemplate kCreatedControls[] = {
     {2, ControlKind::kPushButton, "閉じる", 245, 162, 48, 14, kVisibleTab | S::kDefPushButton},
 };
 
+// Template 135: the exclude patterns, one a line.
+constexpr ControlTemplate kExcludeControls[] = {
+    {kStaticId, ControlKind::kStatic, "除外パターン (gitignore の書式で 1 行に 1 つ):", 7, 5, 186, 10,
+     kLabel},
+    {IDC_EXCLUDE_PATTERNS, ControlKind::kEdit, "", 7, 17, 186, 100,
+     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn},
+    {1, ControlKind::kPushButton, "OK", 105, 122, 42, 14, kVisibleTab | S::kDefPushButton},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 151, 122, 42, 14, kVisibleTab},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {IDD_ABOUTBOX, "Zandrelのﾊﾞｰｼﾞｮﾝ情報", kFont, 9, 235, 55,
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kAboutControls},
@@ -104,16 +114,27 @@ constexpr DialogTemplate kDialogs[] = {
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kOverwriteControls},
     {IDD_CREATED, "コロコロカエル メッセージ", kFont, 9, 300, 182,
      W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kCreatedControls},
+    {IDD_EXCLUDE, "除外パターン", kFont, 9, 200, 142,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kExcludeControls},
 };
 
-// Menu 128: "参照" directly on the bar, then the help drop-down.
+// Menu 128: "参照" directly on the bar, then the options and help drop-downs.
 constexpr MenuItem kHelpItems[] = {
     {MenuKind::kCommand, "目次", ID_HELP_FINDER},
     {MenuKind::kSeparator, "", 0},
     {MenuKind::kCommand, "バージョン情報", ID_APP_ABOUT},
 };
+constexpr MenuItem kOptionItems[] = {
+    {MenuKind::kCommand, "一覧にない拡張子のテキストも変換する", ID_UNLISTED_TEXT},
+    {MenuKind::kCommand, "一覧にない拡張子のファイルもコピーする", ID_UNLISTED_COPY},
+    {MenuKind::kSeparator, "", 0},
+    {MenuKind::kCommand, "VCS フォルダを除く", ID_EXCLUDE_VCS},
+    {MenuKind::kCommand, "ビルド出力を除く", ID_EXCLUDE_BUILD},
+    {MenuKind::kCommand, "除外パターン…", ID_EXCLUDE_PATTERNS},
+};
 constexpr MenuItem kMainMenuItems[] = {
     {MenuKind::kCommand, "参照", ID_CONFIG},
+    {MenuKind::kPopup, "オプション", 0, kOptionItems},
     {MenuKind::kPopup, "ヘルプ", 0, kHelpItems},
 };
 constexpr shell::MenuTemplate kMenus[] = {{IDR_MAINFRAME, kMainMenuItems}};

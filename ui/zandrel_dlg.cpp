@@ -5,8 +5,10 @@
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
+#include "drop/exclude_rules.h"
 #include "drop/remove_created.h"
 #include "ui/created_dlg.h"
+#include "ui/exclude_dlg.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
@@ -54,6 +56,7 @@ bool CZandrelDlg::OnInitDialog() {
   DragAcceptFiles(true);
   log_pane_.DragAcceptFiles(true);
   snapshot_ = TakeSnapshot(app_.settings.file_types);
+  ShowOptionChecks();
   if (!app_.first_drop.empty()) {
     // Files named on the command line are one drop, handled once the window shows.
     app_.backend().Post([this, paths = app_.first_drop] {
@@ -74,6 +77,16 @@ const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
        &shell::DropFilesHandler<CZandrelDlg, &CZandrelDlg::OnDropFiles>},
       {MessageKind::kCommand, ID_APP_ABOUT, ID_APP_ABOUT,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnAbout>},
+      {MessageKind::kCommand, ID_UNLISTED_TEXT, ID_UNLISTED_TEXT,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedText>},
+      {MessageKind::kCommand, ID_UNLISTED_COPY, ID_UNLISTED_COPY,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedCopy>},
+      {MessageKind::kCommand, ID_EXCLUDE_VCS, ID_EXCLUDE_VCS,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeVcs>},
+      {MessageKind::kCommand, ID_EXCLUDE_BUILD, ID_EXCLUDE_BUILD,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeBuild>},
+      {MessageKind::kCommand, ID_EXCLUDE_PATTERNS, ID_EXCLUDE_PATTERNS,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludePatterns>},
   };
   static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
   return &kMap;
@@ -93,6 +106,43 @@ void CZandrelDlg::OnAbout() {
   about.DoModal();
 }
 
+void CZandrelDlg::ShowOptionChecks() {
+  const WindowOptions& options = app_.options;
+  CheckMenuItem(ID_UNLISTED_TEXT, options.unlisted == UnlistedChoice::kText);
+  CheckMenuItem(ID_UNLISTED_COPY, options.unlisted == UnlistedChoice::kCopy);
+  CheckMenuItem(ID_EXCLUDE_VCS, options.exclude_vcs);
+  CheckMenuItem(ID_EXCLUDE_BUILD, options.exclude_build);
+  CheckMenuItem(ID_EXCLUDE_PATTERNS, !options.exclude_patterns.empty());
+}
+
+void CZandrelDlg::OnUnlistedText() {
+  UnlistedChoice& unlisted = app_.options.unlisted;
+  unlisted = unlisted == UnlistedChoice::kText ? UnlistedChoice::kSkip : UnlistedChoice::kText;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnUnlistedCopy() {
+  UnlistedChoice& unlisted = app_.options.unlisted;
+  unlisted = unlisted == UnlistedChoice::kCopy ? UnlistedChoice::kSkip : UnlistedChoice::kCopy;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludeVcs() {
+  app_.options.exclude_vcs = !app_.options.exclude_vcs;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludeBuild() {
+  app_.options.exclude_build = !app_.options.exclude_build;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludePatterns() {
+  CExcludeDlg patterns(app_.options.exclude_patterns);
+  if (patterns.DoModal() == shell::IDOK) app_.options.exclude_patterns = patterns.patterns();
+  ShowOptionChecks();
+}
+
 void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   if (running_ || !peer()) {
     ++drops_refused_;
@@ -106,6 +156,20 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   next_busy_ = std::chrono::steady_clock::duration::zero();
   shows_ = 0;
   stop_ = false;
+  {
+    const WindowOptions& options = app_.options;
+    drop_options_ = DropOptions{};
+    drop_options_.unlisted = options.unlisted == UnlistedChoice::kText   ? UnlistedRule::kText
+                             : options.unlisted == UnlistedChoice::kCopy ? UnlistedRule::kCopy
+                                                                         : UnlistedRule::kSkip;
+    if (options.exclude_vcs) AddVersionControlFolders(drop_options_.exclude);
+    if (options.exclude_build) AddBuildOutput(drop_options_.exclude);
+    for (const std::string& pattern : options.exclude_patterns) drop_options_.exclude.Add(pattern);
+  }
+  {
+    std::lock_guard lock(summary_mutex_);
+    summary_ = DropSummary{};
+  }
   pending_ = DropFields{};
   pending_dirty_ = false;
   peer()->BlockInput(true);
@@ -115,7 +179,7 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   app_.backend().RunInBackground(
       [this, paths, outcome] {
         DropFields fields;
-        const DropContext context{*fs_, *this, snapshot_, nullptr, &stop_};
+        const DropContext context{*fs_, *this, snapshot_, &drop_options_, &stop_};
         *outcome = zandrel::OnDropFiles(context, fields, *paths);
       },
       [this, outcome] { DropEnded(*outcome); });
@@ -131,6 +195,16 @@ void CZandrelDlg::OnInterrupt() {
 
 void CZandrelDlg::DropEnded(DropOutcome outcome) {
   ShowPending();
+  std::string summary;
+  {
+    std::lock_guard lock(summary_mutex_);
+    summary = summary_.Lines();
+  }
+  if (!summary.empty() && peer()) {
+    UpdateData(true);
+    result_log_ += summary;
+    UpdateData(false);
+  }
   // The log says what each file became; a failed copy or folder it does not name is said here.
   if (const std::string failures = FailuresNotice(); !failures.empty()) {
     shell::AfxMessageBox(failures);
@@ -241,6 +315,16 @@ void CZandrelDlg::UpdateBusy(int count) {
     busy_posted_ = false;
     if (running_ && peer()) peer()->ShowBusy(busy_count_);
   });
+}
+
+void CZandrelDlg::Remark(const Status& remark) {
+  std::lock_guard lock(summary_mutex_);
+  summary_.Remark(remark);
+}
+
+void CZandrelDlg::LeftOut(const std::string&, LeftOutReason reason, std::string_view detail) {
+  std::lock_guard lock(summary_mutex_);
+  summary_.LeftOut(reason, detail);
 }
 
 void CZandrelDlg::ReportFailure(const Status& failure) {

@@ -61,6 +61,10 @@ class DialogPeer {
   virtual void FocusFirstTabStop() = 0;
   // Whether control `id` holds the focus.
   virtual bool HasFocus(int id) const = 0;
+  // Shows the menu bar's item `id` with a check mark, or without one.
+  virtual void CheckMenuItem(int id, bool checked) = 0;
+  // Whether the menu bar's item `id` shows a check mark.
+  virtual bool MenuItemChecked(int id) const = 0;
   // Appends an item to the window menu; `text` empty makes a separator.
   virtual void AppendSystemMenu(int id, std::string_view text) = 0;
   // Carries out a system command: restore, minimise, move; close gives the command 2.

@@ -54,6 +54,8 @@ class CDialog : public CWnd, private DialogEvents {
 
   // The window menu: appends a separator (empty `text`) or an item.
   void AppendSystemMenu(int id, std::string_view text);
+  // Shows the menu bar's item `id` checked or not.
+  void CheckMenuItem(int id, bool checked);
   // The system's own processing of a window-menu command.
   void DefaultSysCommand(int id);
   // Gives the window the icon resource `icon_id`.

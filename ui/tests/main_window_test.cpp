@@ -215,9 +215,13 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
     view->trigger();
     EXPECT_EQ(rows, 26);
     // "バージョン情報" opens the about box.
-    QMenu* help = bar->actions().at(1)->menu();
+    // The options drop-down stands between "参照" and "ヘルプ", the last item of the bar.
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("オプション"));
+    EXPECT_NE(bar->actions().at(1)->menu(), nullptr);
+    QMenu* help = bar->actions().at(2)->menu();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("ヘルプ"));
+    EXPECT_EQ(bar->actions().at(2)->text(), QStringLiteral("ヘルプ"));
     QString caption;
     answerer_.Then([&](QWidget* about) {
       caption = about->windowTitle();

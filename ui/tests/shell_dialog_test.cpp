@@ -59,6 +59,11 @@ class RecordingPeer final : public DialogPeer {
   }
   void FocusFirstTabStop() override {}
   bool HasFocus(int) const override { return false; }
+  void CheckMenuItem(int id, bool checked) override { checks[id] = checked; }
+  bool MenuItemChecked(int id) const override {
+    const auto found = checks.find(id);
+    return found != checks.end() && found->second;
+  }
   void AppendSystemMenu(int, std::string_view) override {}
   void DefaultSysCommand(int) override {}
   void SetIcon(const IconResource&) override {}
@@ -74,6 +79,7 @@ class RecordingPeer final : public DialogPeer {
   DialogEvents& events_;
   std::map<int, std::string> texts;
   std::map<int, unsigned> revisions;
+  std::map<int, bool> checks;
   int sets = 0, appends = 0;
   mutable int reads = 0;
 

@@ -147,6 +147,23 @@ bool QtDialogPeer::HasFocus(int id) const {
   return widget && focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
+QAction* QtDialogPeer::MenuAction(int id) const {
+  if (!menu_bar_) return nullptr;
+  return menu_bar_->findChild<QAction*>(QStringLiteral("item%1").arg(id));
+}
+
+void QtDialogPeer::CheckMenuItem(int id, bool checked) {
+  if (QAction* action = MenuAction(id)) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+bool QtDialogPeer::MenuItemChecked(int id) const {
+  const QAction* action = MenuAction(id);
+  return action && action->isChecked();
+}
+
 void QtDialogPeer::AppendSystemMenu(int id, std::string_view text) {
   system_items_.emplace_back(id, FromUtf8(text));
 }

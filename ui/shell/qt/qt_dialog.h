@@ -52,6 +52,8 @@ class QtDialogPeer final : public DialogPeer {
   unsigned TextRevision(int id) const override;
   void FocusFirstTabStop() override;
   bool HasFocus(int id) const override;
+  void CheckMenuItem(int id, bool checked) override;
+  bool MenuItemChecked(int id) const override;
   void AppendSystemMenu(int id, std::string_view text) override;
   void DefaultSysCommand(int id) override;
   void SetIcon(const IconResource& icon) override;
@@ -67,6 +69,9 @@ class QtDialogPeer final : public DialogPeer {
   QtDialogWindow* window() const { return window_; }
   // The widget of control `id`; nullptr when the template has none.
   QWidget* Control(int id) const;
+  // The menu bar's item `id`; nullptr when the bar has none.
+  QAction* MenuAction(int id) const;
+  QMenuBar* menu_bar() const { return menu_bar_; }
   // The window menu's popup, built at each Alt+Space.
   QMenu* system_menu() const { return system_menu_.data(); }
   BaseUnits base_units() const { return units_; }
