@@ -330,7 +330,7 @@ void CZandrelDlg::LeftOut(const std::string&, LeftOutReason reason, std::string_
 void CZandrelDlg::ReportFailure(const Status& failure) {
   std::lock_guard lock(failures_mutex_);
   if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
-    failures_.push_back(failure.ToString());
+    failures_.push_back(FailureText(failure));
   } else {
     ++more_failures_;
   }

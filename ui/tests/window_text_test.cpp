@@ -97,6 +97,40 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
   }
 }
 
+TEST(FailureText, TheProgramsWordsAroundTheReason) {
+  const struct {
+    Status failure;
+    std::string expected;
+  } cases[] = {
+      {Status(FsAction::kRead, FsCode::kSystem, "/p/a.txt", "許可されていない操作です"),
+       "/p/a.txt を読めません: 許可されていない操作です"},
+      {Status(FsAction::kWrite, FsCode::kSystem, "/p/$a.txt", "No space left on device"),
+       "/p/$a.txt を書き込めません: No space left on device"},
+      {Status(FsAction::kList, FsCode::kNotFound, "/p/d", "No such file or directory"),
+       "フォルダ /p/d の中を読めません: No such file or directory"},
+      {Status(FsAction::kCreateFolder, FsCode::kSystem, "/p/New", "Read-only file system"),
+       "フォルダ /p/New を作成できません: Read-only file system"},
+      {Status(FsAction::kRemove, FsCode::kSystem, "/p/New", "Directory not empty"),
+       "/p/New を削除できません: Directory not empty"},
+      // The core's own reasons are said in the window's words.
+      {Status(FsAction::kWrite, FsCode::kSameFile, "/p/a.cpp", "the destination is the source"),
+       "/p/a.cpp を書き込めません: 変換元と同じファイルです"},
+      {Status(FsAction::kRead, FsCode::kNotRegularFile, "/p/fifo", "not a regular file"),
+       "/p/fifo を読めません: 通常のファイルではありません"},
+      {Status(FsAction::kWrite, FsCode::kNotRegularFile, "/p/$d", "is a folder"),
+       "/p/$d を書き込めません: フォルダです"},
+      {Status(FsAction::kCreateFolder, FsCode::kExists, "/p/New", "File exists"),
+       "フォルダ /p/New を作成できません: 既にあります"},
+      {Status(FsAction::kList, FsCode::kSystem, "/p/f", "not a folder"),
+       "フォルダ /p/f の中を読めません: フォルダではありません"},
+      {Status(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure.ToString());
+    EXPECT_EQ(FailureText(c.failure), c.expected);
+  }
+}
+
 class OptionsFile : public ::testing::Test {
  protected:
   WindowOptions Load() { return LoadOptions(*OpenSettingsStore(path_).store); }
