@@ -84,6 +84,11 @@ inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗
 // How many failures the notice lists; a last line counts the rest.
 inline constexpr int kFailuresListed = 10;
 inline constexpr std::string_view kMoreFailures = "ほか %d 件\r\n";
+// Said once at start when no font shows Japanese: in English first, since the rest shows as boxes.
+inline constexpr std::string_view kNoJapaneseFont =
+    "No Japanese font was found: the window's texts show as boxes.\r\n"
+    "Install one, for example the package fonts-ipafont-gothic.\r\n"
+    "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
 // The notice when the settings could not be written at exit.
 inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
 

@@ -57,6 +57,11 @@ bool CZandrelDlg::OnInitDialog() {
   log_pane_.DragAcceptFiles(true);
   snapshot_ = TakeSnapshot(app_.settings.file_types);
   ShowOptionChecks();
+  if (!app_.backend().HasJapaneseFont()) {
+    app_.backend().Post([this] {
+      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
+    });
+  }
   if (!app_.first_drop.empty()) {
     // Files named on the command line are one drop, handled once the window shows.
     app_.backend().Post([this, paths = app_.first_drop] {
@@ -173,6 +178,8 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   pending_ = DropFields{};
   pending_dirty_ = false;
   peer()->BlockInput(true);
+  // The running count stands over a log pane that waits for this drop's lines.
+  SetDlgItemText(IDC_RESULT_LOG, "");
   auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
   drop.Finish();
   auto outcome = std::make_shared<DropOutcome>();

@@ -99,6 +99,8 @@ class Backend {
   virtual bool ShowHelp(DialogPeer* owner, const std::string& path) = 0;
   // The running executable's path.
   virtual std::string ExecutablePath() const = 0;
+  // Whether a font that shows Japanese text is installed.
+  virtual bool HasJapaneseFont() const = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread soon.
   virtual void Post(std::function<void()> call) = 0;

@@ -365,5 +365,70 @@ TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
   });
 }
 
+TEST_F(MainWindow, TheHelpButtonShowsItsFrame) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    auto* help = Item<QPushButton>(peer.window(), ID_HELP_FINDER);
+    const QImage image = help->grab().toImage();
+    ASSERT_GT(image.width(), 4);
+    // The frame's pixels stand apart from the button's face just inside it, on every side.
+    const int w = image.width(), h = image.height();
+    const struct {
+      QPoint edge, inside;
+    } sides[] = {{{w / 2, 0}, {w / 2, 2}},
+                 {{0, h / 2}, {2, h / 2}},
+                 {{w - 1, h / 2}, {w - 3, h / 2}},
+                 {{w / 2, h - 1}, {w / 2, h - 3}}};
+    for (const auto& side : sides) {
+      EXPECT_NE(image.pixel(side.edge), image.pixel(side.inside))
+          << side.edge.x() << "," << side.edge.y();
+    }
+    QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+    image.scaled(w * 4, h * 4).save(QStringLiteral(ZANDREL_SCREENSHOTS "/help-button.png"));
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, AMissingJapaneseFontIsSaidOnceAtStart) {
+  EXPECT_TRUE(Backend().HasJapaneseFont()) << "fonts-ipafont-gothic is installed here";
+  Backend().japanese_families = [] { return QStringList(); };
+  CZandrelApp app(settings_);
+  QString text;
+  answerer_.Then([](QWidget*) {});  // the main window
+  answerer_.Then([&](QWidget* notice) {
+    text = static_cast<QMessageBox*>(notice)->text();
+    QTest::keyClick(notice, Qt::Key_Return);
+    QMetaObject::invokeMethod(
+        qApp, [&app] { app.m_pMainWnd->EndDialog(2); }, Qt::QueuedConnection);
+  });
+  app.Run(Backend());
+  Backend().japanese_families = nullptr;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("No Japanese font was found"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("fonts-ipafont-gothic"))) << text.toStdString();
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and one notice";
+  EXPECT_EQ(answerer_.unanswered(), 0);
+}
+
+TEST_F(MainWindow, ADropStartsOnAnEmptyLogPane) {
+  const std::string root = dir_ / "MyApp";
+  WriteFile(root + "/MyApp.cpp", "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    auto* log = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG);
+    ASSERT_TRUE(log->toPlainText().contains(QStringLiteral("0.6版")));
+    QString during;
+    answerer_.Then([&](QWidget* notice) {
+      during = log->toPlainText();
+      QTest::keyClick(notice, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_EQ(during, QString()) << "the folder notice comes before any line of this drop";
+    EXPECT_TRUE(log->toPlainText().startsWith(QStringLiteral("#変換結果#")))
+        << log->toPlainText().toStdString();
+    dialog.EndDialog(2);
+  });
+}
+
 }  // namespace
 }  // namespace zandrel::ui::uitest

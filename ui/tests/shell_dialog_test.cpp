@@ -102,6 +102,7 @@ class RecordingBackend final : public Backend {
   }
   bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
   std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }
+  bool HasJapaneseFont() const override { return true; }
   bool OnUiThread() const override { return true; }
   void Post(std::function<void()> call) override { call(); }
   void Call(std::function<void()> call) override { call(); }

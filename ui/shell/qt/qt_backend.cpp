@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -115,6 +116,12 @@ std::string QtBackend::ExecutablePath() const {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
   }
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+bool QtBackend::HasJapaneseFont() const {
+  const QStringList families =
+      japanese_families ? japanese_families() : QFontDatabase::families(QFontDatabase::Japanese);
+  return !families.isEmpty();
 }
 
 bool QtBackend::OnUiThread() const { return QThread::currentThread() == qApp->thread(); }

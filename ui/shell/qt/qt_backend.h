@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "ui/shell/backend.h"
@@ -23,6 +25,9 @@ class QtBackend final : public Backend {
                  MessageBoxButtons buttons) override;
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   std::string ExecutablePath() const override;
+  bool HasJapaneseFont() const override;
+  // The font families that write Japanese; by default the system's font database.
+  std::function<QStringList()> japanese_families;
   bool OnUiThread() const override;
   void Post(std::function<void()> call) override;
   void Call(std::function<void()> call) override;

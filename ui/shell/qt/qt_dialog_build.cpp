@@ -127,7 +127,15 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
     case ControlKind::kPushButton: {
       auto* button = new QPushButton(text, client);
       button->setAutoDefault(Has(control.style, Style::kDefPushButton));
-      button->setFlat(Has(control.style, Style::kFlat));
+      if (Has(control.style, Style::kFlat)) {
+        // A flat button keeps a one-pixel frame, lit while the mouse is over it.
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+            " padding: 0px; }"
+            "QPushButton:hover { border-color: palette(highlight); background: palette(light); }"
+            "QPushButton:pressed { background: palette(mid); }"
+            "QPushButton:focus { border-color: palette(highlight); }"));
+      }
       button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus
                                                                  : Qt::ClickFocus);
       const int id = control.id;
