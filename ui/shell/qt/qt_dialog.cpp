@@ -91,6 +91,7 @@ void QtDialogPeer::End(int result) {
 
 void QtDialogPeer::SetText(int id, std::string_view text) {
   QWidget* widget = Control(id);
+  if (!widget) return;
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
     edit->setPlainText(FromUtf8(text));
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -102,6 +103,15 @@ void QtDialogPeer::SetText(int id, std::string_view text) {
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(FromUtf8(text));
     ++revisions_[id];
+  }
+  // What a screen reader says follows the text shown.
+  for (const ControlTemplate& control : dialog_.controls) {
+    if (control.id != id || control.kind == ControlKind::kEdit ||
+        control.kind == ControlKind::kComboBox) {
+      continue;
+    }
+    widget->setAccessibleName(AccessibleNameOf(control, FromUtf8(text)));
+    break;
   }
 }
 

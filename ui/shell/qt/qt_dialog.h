@@ -18,6 +18,12 @@ class QMimeData;
 
 namespace zandrel::shell::qt {
 
+// `text` without its mnemonic marks ("終了(&E)" is read "終了(E)", "&&" as "&").
+QString WithoutMnemonic(const QString& text);
+// The name assistive technology reads for `control` showing `text`: the template's name, else a
+// button's text without its mark or a label's text as shown; empty for other controls.
+QString AccessibleNameOf(const ControlTemplate& control, const QString& text);
+
 // The property that names the template id of a control's widget.
 inline constexpr const char* kIdProperty = "zandrelId";
 
