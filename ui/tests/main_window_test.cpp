@@ -430,5 +430,110 @@ TEST_F(MainWindow, ADropStartsOnAnEmptyLogPane) {
   });
 }
 
+// What a person does with the keyboard on the menu bar, and where it leads.
+enum class MenuEnd {
+  kBarLeft,       // the bar is left, nothing opened, the focus back where it was
+  kBarHighlight,  // an item of the bar is highlighted
+  kViewerOpened,  // "参照" was carried out
+  kPopupOpened,   // a drop-down opened
+};
+
+TEST_F(MainWindow, TheMenuBarWorksFromTheKeyboardAndNoKeyThereClosesTheWindow) {
+  using K = Qt::Key;
+  const struct {
+    const char* how;
+    std::vector<std::pair<K, Qt::KeyboardModifiers>> keys;
+    MenuEnd end;
+    QString highlighted;  // the bar's item highlighted at the end, or the drop-down opened
+  } cases[] = {
+      {"F10", {{Qt::Key_F10, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
+      {"Alt", {{Qt::Key_Alt, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
+      {"Alt, Escape", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}},
+       MenuEnd::kBarLeft, ""},
+      {"F10, F10", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F10, Qt::NoModifier}},
+       MenuEnd::kBarLeft, ""},
+      {"Alt, Alt", {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Alt, Qt::NoModifier}},
+       MenuEnd::kBarLeft, ""},
+      {"Alt, Return: the viewer",
+       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}}, MenuEnd::kViewerOpened,
+       ""},
+      {"Alt, Down, Return",
+       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier}},
+       MenuEnd::kViewerOpened, ""},
+      {"F10, Right", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}},
+       MenuEnd::kPopupOpened, "オプション"},
+      {"F10, Left", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}},
+       MenuEnd::kPopupOpened, "ヘルプ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      QWidget* window = peer.window();
+      ASSERT_TRUE(peer.HasFocus(1));
+      bool viewer = false;
+      QString popup;
+      if (c.end == MenuEnd::kViewerOpened) {
+        answerer_.Then([&](QWidget* w) {
+          viewer = w->objectName() == QStringLiteral("dialog132");
+          QTest::keyClick(w, Qt::Key_Escape);
+        });
+      } else if (c.end == MenuEnd::kPopupOpened) {
+        answerer_.Then([&](QWidget* menu) {
+          popup = static_cast<QMenu*>(menu)->title();
+          QMenu* open = static_cast<QMenu*>(menu);
+          EXPECT_NE(open->activeAction(), nullptr) << "its first item is highlighted";
+          if (c.highlighted == QStringLiteral("オプション")) {
+            QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+            window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/menu-bar-keyboard.png"));
+          }
+        });
+      }
+      for (const auto& [key, modifiers] : c.keys) {
+        QWidget* focus = window->focusWidget();
+        QTest::keyClick(focus ? focus : window, key, modifiers);
+        QCoreApplication::processEvents();
+      }
+      QMenuBar* bar = peer.menu_bar();
+      switch (c.end) {
+        case MenuEnd::kBarLeft:
+          EXPECT_EQ(bar->activeAction(), nullptr);
+          EXPECT_TRUE(peer.HasFocus(1)) << "the focus is back on the exit button";
+          break;
+        case MenuEnd::kBarHighlight:
+          ASSERT_NE(bar->activeAction(), nullptr);
+          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
+          EXPECT_TRUE(bar->hasFocus());
+          break;
+        case MenuEnd::kViewerOpened:
+          EXPECT_TRUE(viewer);
+          EXPECT_EQ(bar->activeAction(), nullptr);
+          break;
+        case MenuEnd::kPopupOpened:
+          EXPECT_EQ(popup, c.highlighted);
+          ASSERT_NE(bar->activeAction(), nullptr);
+          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
+          if (QMenu* open = bar->activeAction()->menu()) {
+            // Escape closes the drop-down, a second Escape leaves the bar.
+            QTest::keyClick(open, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(open->isVisible());
+            QWidget* focus = window->focusWidget();
+            QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(bar->activeAction(), nullptr);
+            EXPECT_TRUE(peer.HasFocus(1));
+          }
+          break;
+      }
+      EXPECT_TRUE(window->isVisible()) << "no key in the menu closes the window";
+      EXPECT_TRUE(peer.window()->isVisible());
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zandrel::ui::uitest

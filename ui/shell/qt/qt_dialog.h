@@ -99,6 +99,13 @@ class QtDialogPeer final : public DialogPeer {
   // The id of the control `widget` belongs to, 0 for the window itself.
   int ControlIdOf(const QWidget* widget) const;
   bool HandleKey(QWidget* target, QKeyEvent* key);
+  // The menu bar from the keyboard: F10 or Alt alone highlights its first item, Left and Right
+  // move, Down, Return or Space open a drop-down (Return and Space carry out a command), Escape
+  // leaves the bar for the control that had the focus. No key there reaches the window's buttons.
+  bool HandleMenuKey(QKeyEvent* key);
+  void EnterMenuBar();
+  void LeaveMenuBar();
+  bool InMenuBar() const;
   bool HandleDrag(QWidget* target, QEvent* event);
   // The button Return presses when the focus is on no button: the first enabled, visible
   // button with the default style, else OK.
@@ -118,6 +125,8 @@ class QtDialogPeer final : public DialogPeer {
   std::map<int, unsigned> revisions_;
   std::vector<std::pair<int, QString>> system_items_;
   QPointer<QMenu> system_menu_;
+  QPointer<QWidget> focus_before_menu_;  // where Escape in the menu bar returns to
+  bool alt_alone_ = false;               // Alt is down and no other key came since
   bool ended_ = false;
   bool running_ = false;
   int result_ = 0;
