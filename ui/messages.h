@@ -70,7 +70,7 @@ inline constexpr std::string_view kSummaryExcluded = " 除外パターンに一�
 inline constexpr std::string_view kSummaryNotRegular = " リンク・特殊ファイル: %d 個\r\n";
 inline constexpr std::string_view kSummaryNameRefused = " 名前を変換できないもの: %d 個\r\n";
 inline constexpr std::string_view kSummaryUnlistedHint =
-    " ※ オプション「一覧にない拡張子のテキストも変換する」で変換できます\r\n";
+    " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n";
 // ... and the files not converted in their own encoding (%d: a count, %s: the first file).
 inline constexpr std::string_view kSummaryRemarks = "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n";
 inline constexpr std::string_view kRemarkUtf32 = " UTF-32 のため変換せずにコピー: %d 個 (%s)\r\n";

@@ -181,7 +181,7 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
         " 一覧にない拡張子 .obj: 1 個\n"
         " 一覧にない拡張子 .vcxproj: 1 個\n"
         " 拡張子のないファイル: 2 個\n"
-        " ※ オプション「一覧にない拡張子のテキストも変換する」で変換できます\n",
+        " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\n",
         "#未変換# 1 個のファイルは文字コードのとおりには変換していません\n"
         " UTF-32 のため変換せずにコピー: 1 個 ("}},
       {"text, VCS, build output and a pattern",

@@ -62,7 +62,7 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
        " 一覧にない拡張子 .vcxproj: 2 個\r\n"
        " 一覧にない拡張子 .filters: 1 個\r\n"
        " 拡張子のないファイル: 1 個\r\n"
-       " ※ オプション「一覧にない拡張子のテキストも変換する」で変換できます\r\n"},
+       " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n"},
       {"excluded, links and names: no hint",
        {{R::kExcluded, "*.obj"}, {R::kNotRegular, ""}, {R::kExcluded, ".git/"},
         {R::kNameRefused, ""}},

@@ -213,6 +213,8 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
       list->setRootIsDecorated(false);
       list->setColumnCount(0);
       list->setSortingEnabled(false);
+      // A long path keeps its end, the name that tells it apart, in view.
+      list->setTextElideMode(Qt::ElideMiddle);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       if (Has(control.style, Style::kNoSortHeader)) list->header()->setSectionsClickable(false);
