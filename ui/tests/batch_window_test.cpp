@@ -146,6 +146,29 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
   }
 }
 
+TEST_F(BatchWindow, DroppedFilesStopBeforeTheNextFileAndListNothing) {
+  const std::string a = dir_ / "a.cpp", b = dir_ / "b.cpp";
+  WriteFile(a, "Myapp\r\n");  // asks: the user asks to stop meanwhile
+  WriteFile(b, "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    answerer_.Then([&](QWidget* prompt) {
+      QTest::keyClick(peer.window(), Qt::Key_Escape);
+      Item<QPushButton>(prompt, IDC_CONVERT)->click();
+    });
+    answerer_.Then([](QWidget* box) { Item<QPushButton>(box, shell::kIdYes)->click(); });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({a, b})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    ASSERT_TRUE(dialog.last_outcome().has_value());
+    EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kCancelled);
+    EXPECT_EQ(dialog.last_outcome()->converted, 1);
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer_.unanswered(), 0) << "no list of created things follows dropped files";
+  EXPECT_EQ(ReadFile(dir_ / "$a.cpp"), "NewTool\r\n");
+  EXPECT_FALSE(Exists(dir_ / "$b.cpp"));
+}
+
 TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
   const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
   struct Case {
