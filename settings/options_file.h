@@ -11,11 +11,11 @@ namespace zandrel {
 // Section Options of the settings file: the desktop program's choices beyond the file-type
 // table. Readers that know only Rename and Files pass it by.
 inline constexpr std::string_view kOptionsSection = "Options";
-inline constexpr std::string_view kUnlistedKey = "unlisted";          // skip, copy or text
-inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";     // 0 or 1
-inline constexpr std::string_view kExcludeBuildKey = "exclude_build"; // 0 or 1
+inline constexpr std::string_view kUnlistedKey = "unlisted";              // skip, copy or text
+inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";         // 0 or 1
+inline constexpr std::string_view kExcludeBuildKey = "exclude_build";     // 0 or 1
 inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
-inline constexpr std::string_view kPatternKeyPrefix = "exclude";  // exclude1, exclude2, ...
+inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
 
 // What the desktop program does with files the table does not list.
 enum class UnlistedChoice { kSkip, kCopy, kText };

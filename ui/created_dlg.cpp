@@ -27,9 +27,9 @@ bool CCreatedDlg::OnInitDialog() {
   for (const CreatedEntry& entry : created_) {
     list_.InsertItem(row, entry.path);
     list_.SetItemText(row, 1,
-                      entry.folder                 ? ui_text::kCreatedFolder
+                      entry.folder             ? ui_text::kCreatedFolder
                       : entry.path == partial_ ? ui_text::kCreatedHalfWritten
-                                                   : ui_text::kCreatedFile);
+                                               : ui_text::kCreatedFile);
     ++row;
   }
   return true;

@@ -44,7 +44,7 @@ void DropSummary::Remark(const Status& remark) {
   ++remarks_;
   // The core says in its reason what it did instead of converting in the file's encoding.
   const std::string& reason = remark.reason();
-  RemarkCount& kind = reason.find("UTF-32") != std::string::npos          ? utf32_
+  RemarkCount& kind = reason.find("UTF-32") != std::string::npos               ? utf32_
                       : reason.find("converted as bytes") != std::string::npos ? as_bytes_
                       : reason.find("copied unchanged") != std::string::npos   ? unsound_
                                                                                : other_;

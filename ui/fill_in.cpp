@@ -6,8 +6,8 @@ std::string FillIn(std::string_view pattern, std::initializer_list<std::string_v
   std::string text;
   auto next = values.begin();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 's') &&
-        next != values.end()) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == 'd' || pattern[i + 1] == 's') && next != values.end()) {
       text += *next++;
       ++i;
     } else {

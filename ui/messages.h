@@ -63,7 +63,8 @@ inline constexpr std::string_view kReasonFolder = "フォルダです";
 inline constexpr std::string_view kReasonExists = "既にあります";
 
 // The log's summary after a drop that left files out (%d: a count, %s: an extension).
-inline constexpr std::string_view kSummaryLeftOut = "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n";
+inline constexpr std::string_view kSummaryLeftOut =
+    "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n";
 inline constexpr std::string_view kSummaryUnlisted = " 一覧にない拡張子 %s: %d 個\r\n";
 inline constexpr std::string_view kSummaryNoExtension = " 拡張子のないファイル: %d 個\r\n";
 inline constexpr std::string_view kSummaryExcluded = " 除外パターンに一致: %d 個\r\n";
@@ -72,9 +73,11 @@ inline constexpr std::string_view kSummaryNameRefused = " 名前を変換でき�
 inline constexpr std::string_view kSummaryUnlistedHint =
     " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n";
 // ... and the files not converted in their own encoding (%d: a count, %s: the first file).
-inline constexpr std::string_view kSummaryRemarks = "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n";
+inline constexpr std::string_view kSummaryRemarks =
+    "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n";
 inline constexpr std::string_view kRemarkUtf32 = " UTF-32 のため変換せずにコピー: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkUnsound = " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkUnsound =
+    " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列として変換: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkOther = " そのほか: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";

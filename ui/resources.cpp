@@ -23,15 +23,15 @@ constexpr S kLabel = S::kVisible | S::kNoPrefix;
 constexpr ControlTemplate kAboutControls[] = {
     {kStaticId, ControlKind::kIcon, "", 11, 17, 20, 20, S::kVisible, IDR_MAINFRAME},
     {kStaticId, ControlKind::kStatic, "Zandrel Version 0.6", 40, 10, 119, 8, kLabel | S::kGroup},
-    {1, ControlKind::kPushButton, "OK", 178, 7, 50, 14,
-     kVisibleTab | S::kGroup | S::kDefPushButton, 0, {}, "バージョン情報を閉じます"},
+    {1, ControlKind::kPushButton, "OK", 178, 7, 50, 14, kVisibleTab | S::kGroup | S::kDefPushButton,
+     0, "", "バージョン情報を閉じます"},
 };
 
 // Template 102: the main window.
 constexpr ControlTemplate kMainControls[] = {
-    {1, ControlKind::kPushButton, "終了(&E)", 183, 7, 27, 20, kVisibleTab | S::kDefPushButton, 0, {},
-     "入力した名前を次回のために残して終了します"},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 181, 16, 29, 14, S::kTabStop, 0, {},
+    {1, ControlKind::kPushButton, "終了(&E)", 183, 7, 27, 20, kVisibleTab | S::kDefPushButton, 0,
+     "", "入力した名前を次回のために残して終了します"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 181, 16, 29, 14, S::kTabStop, 0, "",
      "前回の変換の名前を残して閉じます"},
     {kStaticId, ControlKind::kStatic, "VCppプロジェクト、ファイル名・内容の置換を行います。", 1, 7,
      163, 8, kLabel},
@@ -40,9 +40,9 @@ constexpr ControlTemplate kMainControls[] = {
      0, "変換結果 (ログ)",
      "変換で行ったことの記録です。ファイルやフォルダをここにドロップしても変換できます"},
     {kStaticId, ControlKind::kStatic, "①複数ソースファイルのD&D  ", 10, 60, 84, 8, kLabel},
-    {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab, 0, {},
+    {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab, 0, "",
      "置き換え後の新しい名前 (例: NewTool)"},
-    {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab, 0, {},
+    {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab, 0, "",
      "置き換える元の名前 (例: MyApp)"},
     {kStaticId, ControlKind::kStatic, "変換元名称", 108, 21, 28, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "変換先名称", 7, 22, 28, 8, kLabel},
@@ -58,26 +58,26 @@ constexpr ControlTemplate kMainControls[] = {
 
 // Template 131: the variant prompt.
 constexpr ControlTemplate kAlartControls[] = {
-    {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton, 0, {},
+    {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton, 0, "",
      "この綴りを、ファイルの残りの同じ綴りもすべて置き換えます"},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab, 0, {},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab, 0, "",
      "このファイルの変換をやめます"},
-    {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14,
-     kVisibleTab | S::kDefPushButton, 0, {}, "この箇所だけ置き換えます"},
+    {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14, kVisibleTab | S::kDefPushButton,
+     0, "", "この箇所だけ置き換えます"},
     {IDC_NO_CONVERT, ControlKind::kPushButton, "無変換", 97, 55, 39, 14,
-     kVisibleTab | S::kDefPushButton, 0, {}, "この箇所は置き換えません"},
+     kVisibleTab | S::kDefPushButton, 0, "", "この箇所は置き換えません"},
     {IDC_MESSAGE, ControlKind::kStatic, "Static", 7, 7, 173, 46, S::kVisible},
 };
 
 // Template 132: the file-type viewer.
 constexpr ControlTemplate kConfigControls[] = {
     {1, ControlKind::kPushButton, "設定", 137, 165, 30, 13,
-     kVisibleTab | S::kDefPushButton | S::kDisabled, 0, {},
+     kVisibleTab | S::kDefPushButton | S::kDisabled, 0, "",
      "使えません: 表は設定ファイルを編集して変えます (ヘルプを参照)"},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 137, 181, 29, 14, kVisibleTab, 0, {}, "一覧を閉じます"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 137, 181, 29, 14, kVisibleTab, 0, "", "一覧を閉じます"},
     {IDC_FILE_TYPES, ControlKind::kListView, "", 1, 14, 134, 182,
      kVisibleTab | S::kReport | S::kSingleSel | S::kEditLabels | S::kNoSortHeader | S::kBorder, 0,
-     {}, "拡張子ごとの扱い: 名前を変えるか、中身も置き換えるか"},
+     "", "拡張子ごとの扱い: 名前を変えるか、中身も置き換えるか"},
     {kStaticId, ControlKind::kStatic, "変換対象ファイル(参照のみ:変更はヘルプを..)", 1, 3, 157, 9,
      S::kVisible | S::kGroup},
 };
@@ -86,9 +86,9 @@ constexpr ControlTemplate kConfigControls[] = {
 // so that Return alone never overwrites.
 constexpr ControlTemplate kOverwriteControls[] = {
     {IDC_OVERWRITE_MESSAGE, ControlKind::kStatic, "", 7, 7, 213, 44, S::kVisible | S::kNoPrefix},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 171, 55, 42, 14, kVisibleTab | S::kDefPushButton, 0, {},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 171, 55, 42, 14, kVisibleTab | S::kDefPushButton, 0, "",
      "何も書き込まずに変換をやめます"},
-    {1, ControlKind::kPushButton, "上書き", 124, 55, 42, 14, kVisibleTab, 0, {},
+    {1, ControlKind::kPushButton, "上書き", 124, 55, 42, 14, kVisibleTab, 0, "",
      "既にあるフォルダの中のファイルを上書きして変換を続けます"},
 };
 
@@ -96,24 +96,24 @@ constexpr ControlTemplate kOverwriteControls[] = {
 constexpr ControlTemplate kCreatedControls[] = {
     {IDC_CREATED_HEADING, ControlKind::kStatic, "", 7, 5, 286, 10, S::kVisible | S::kNoPrefix},
     {IDC_CREATED_LIST, ControlKind::kListView, "", 7, 17, 286, 140,
-     kVisibleTab | S::kReport | S::kSingleSel | S::kNoSortHeader | S::kBorder, 0, {},
+     kVisibleTab | S::kReport | S::kSingleSel | S::kNoSortHeader | S::kBorder, 0, "",
      "中断した一括変換が作ったファイルとフォルダ"},
     {IDC_REMOVE_CREATED, ControlKind::kPushButton, "作成したものを削除", 161, 162, 80, 14,
-     kVisibleTab, 0, {}, "一覧のものを削除します (作成後に変わったものは残します)"},
-    {2, ControlKind::kPushButton, "閉じる", 245, 162, 48, 14, kVisibleTab | S::kDefPushButton, 0, {},
-     "何も削除せずに閉じます"},
+     kVisibleTab, 0, "", "一覧のものを削除します (作成後に変わったものは残します)"},
+    {2, ControlKind::kPushButton, "閉じる", 245, 162, 48, 14, kVisibleTab | S::kDefPushButton, 0,
+     "", "何も削除せずに閉じます"},
 };
 
 // Template 135: the exclude patterns, one a line.
 constexpr ControlTemplate kExcludeControls[] = {
-    {kStaticId, ControlKind::kStatic, "除外パターン (gitignore の書式で 1 行に 1 つ):", 7, 5, 186, 10,
-     kLabel},
+    {kStaticId, ControlKind::kStatic, "除外パターン (gitignore の書式で 1 行に 1 つ):", 7, 5, 186,
+     10, kLabel},
     {IDC_EXCLUDE_PATTERNS, ControlKind::kEdit, "", 7, 17, 186, 100,
      kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn,
-     0, {}, "フォルダの一括変換で除くパス。例: *.obj、Debug/、!keep.obj"},
-    {1, ControlKind::kPushButton, "OK", 105, 122, 42, 14, kVisibleTab | S::kDefPushButton, 0, {},
+     0, "", "フォルダの一括変換で除くパス。例: *.obj、Debug/、!keep.obj"},
+    {1, ControlKind::kPushButton, "OK", 105, 122, 42, 14, kVisibleTab | S::kDefPushButton, 0, "",
      "パターンを保存します"},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 151, 122, 42, 14, kVisibleTab, 0, {},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 151, 122, 42, 14, kVisibleTab, 0, "",
      "変えずに閉じます"},
 };
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "drop/exclude_rules.h"
+#include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
-#include "drop/exclude_rules.h"
-#include "drop/remove_created.h"
 #include "ui/created_dlg.h"
 #include "ui/exclude_dlg.h"
 #include "ui/failure_text.h"

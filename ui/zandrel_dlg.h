@@ -100,7 +100,7 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   std::unique_ptr<FileSystem> fs_;
 
   bool running_ = false;
-  bool asking_ = false;            // the question whether to stop is open
+  bool asking_ = false;             // the question whether to stop is open
   std::atomic<bool> stop_ = false;  // read by the running drop
   int drops_started_ = 0;
   int drops_refused_ = 0;
@@ -113,7 +113,7 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   bool pending_dirty_ = false;  // pending_ is not in the window yet
   bool show_posted_ = false;
   std::atomic<int> shows_ = 0;  // ShowFields calls of this drop
-  DropOptions drop_options_;  // the options of the running drop
+  DropOptions drop_options_;    // the options of the running drop
   std::mutex summary_mutex_;
   DropSummary summary_;  // what this drop left out or did not convert in its encoding
   std::mutex failures_mutex_;

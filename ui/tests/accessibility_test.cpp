@@ -89,7 +89,8 @@ TEST(Accessibility, AQuestionIsReadAsItIsShownAndFollowsItsChanges) {
       {"the overwrite question",
        [] { return std::unique_ptr<shell::CDialog>(new COverwriteDlg("/p/New&Tool")); },
        IDC_OVERWRITE_MESSAGE,
-       QStringLiteral("変換先フォルダが既にあります:\n/p/New&Tool\n中のファイルを上書きしますか？")},
+       QStringLiteral(
+           "変換先フォルダが既にあります:\n/p/New&Tool\n中のファイルを上書きしますか？")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <filesystem>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
 
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
@@ -82,7 +82,8 @@ TEST_F(BatchWindow, AnExistingMirrorIsWrittenIntoOnlyAfterOverwriteIsChosen) {
       dialog.EndDialog(2);
     });
     EXPECT_EQ(answerer_.unanswered(), 0);
-    EXPECT_EQ(ReadFile(mirror + "/NewTool.cpp"), c.overwritten ? "class NewTool {};\r\n" : "old\r\n");
+    EXPECT_EQ(ReadFile(mirror + "/NewTool.cpp"),
+              c.overwritten ? "class NewTool {};\r\n" : "old\r\n");
     EXPECT_EQ(Exists(mirror + "/sub/NewTool.h"), c.overwritten);
   }
 }
@@ -114,7 +115,8 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
       SCOPED_TRACE(std::string(way.how) + (yes ? ", はい" : ", いいえ"));
       const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
       std::filesystem::remove_all(mirror);
-      for (int i = 0; i < 5; ++i) WriteFile(root + "/MyApp" + std::to_string(i) + ".cpp", "MyApp\r\n");
+      for (int i = 0; i < 5; ++i)
+        WriteFile(root + "/MyApp" + std::to_string(i) + ".cpp", "MyApp\r\n");
       CZandrelApp app(settings_);
       RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
         QString question;
@@ -181,12 +183,18 @@ TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
        [](QWidget* w) { Item<QPushButton>(w, IDC_REMOVE_CREATED)->click(); },
        true,
        {"中断: 作成したもの 3 個のうち 3 個を削除しました"}},
-      {"閉じる", [](QWidget* w) { Item<QPushButton>(w, 2)->click(); }, false,
+      {"閉じる",
+       [](QWidget* w) { Item<QPushButton>(w, 2)->click(); },
+       false,
        {"中断: 作成したもの 3 個を残しました"}},
-      {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false,
+      {"Escape",
+       [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+       false,
        {"中断: 作成したもの 3 個を残しました"}},
-      {"Return at once", [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); },
-       false, {"中断: 作成したもの 3 個を残しました"}},
+      {"Return at once",
+       [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); },
+       false,
+       {"中断: 作成したもの 3 個を残しました"}},
       {"a file replaced meanwhile, then 作成したものを削除",
        [&](QWidget* w) {
          WriteFile(mirror + "/other", "mine\r\n");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <filesystem>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
@@ -49,14 +49,22 @@ TEST_F(OptionsWindow, TheMenuTogglesEachChoiceAndKeepsItInSectionOptions) {
     std::vector<bool> checks;
     std::vector<std::string> in_file;
   } cases[] = {
-      {"nothing", {}, {false, false, false, false, false},
+      {"nothing",
+       {},
+       {false, false, false, false, false},
        {"unlisted=skip", "exclude_vcs=0", "exclude_build=0", "exclude_patterns=0"}},
       {"text", {ID_UNLISTED_TEXT}, {true, false, false, false, false}, {"unlisted=text"}},
-      {"text, then copy", {ID_UNLISTED_TEXT, ID_UNLISTED_COPY}, {false, true, false, false, false},
+      {"text, then copy",
+       {ID_UNLISTED_TEXT, ID_UNLISTED_COPY},
+       {false, true, false, false, false},
        {"unlisted=copy"}},
-      {"copy twice", {ID_UNLISTED_COPY, ID_UNLISTED_COPY}, {false, false, false, false, false},
+      {"copy twice",
+       {ID_UNLISTED_COPY, ID_UNLISTED_COPY},
+       {false, false, false, false, false},
        {"unlisted=skip"}},
-      {"VCS and build output", {ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD}, {false, false, true, true, false},
+      {"VCS and build output",
+       {ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD},
+       {false, false, true, true, false},
        {"exclude_vcs=1", "exclude_build=1"}},
   };
   for (const auto& c : cases) {
@@ -98,8 +106,9 @@ TEST_F(OptionsWindow, TheItemsStandInTheirDropDownBetweenViewAndHelp) {
       }
     }
     EXPECT_EQ(option_items,
-              QStringList({"一覧にない拡張子のテキストも変換する", "一覧にない拡張子のファイルもコピーする",
-                           "-", "VCS フォルダを除く", "ビルド出力を除く", "除外パターン…"}));
+              QStringList({"一覧にない拡張子のテキストも変換する",
+                           "一覧にない拡張子のファイルもコピーする", "-", "VCS フォルダを除く",
+                           "ビルド出力を除く", "除外パターン…"}));
     peer.MenuAction(ID_UNLISTED_TEXT)->trigger();
     peer.MenuAction(ID_EXCLUDE_VCS)->trigger();
     QMenu* options = bar->actions().at(1)->menu();
@@ -169,7 +178,7 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
   const struct {
     const char* how;
     WindowOptions options;
-    std::vector<std::string> made;     // below the mirror
+    std::vector<std::string> made;  // below the mirror
     std::vector<std::string> not_made;
     std::vector<std::string> in_log;
   } cases[] = {
@@ -208,7 +217,8 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
       ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
       ASSERT_TRUE(WaitForDrop(dialog));
       const std::string log = Log(peer);
-      for (const std::string& lines : c.in_log) EXPECT_NE(log.find(lines), std::string::npos) << log;
+      for (const std::string& lines : c.in_log)
+        EXPECT_NE(log.find(lines), std::string::npos) << log;
       if (c.in_log.empty()) {
         EXPECT_EQ(log.find("#対象外#"), std::string::npos) << log;
       }

@@ -55,7 +55,9 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
   } cases[] = {
       {"nothing", {}, {}, ""},
       {"unlisted types and no extension",
-       {{R::kUnlisted, ".vcxproj"}, {R::kUnlisted, ""}, {R::kUnlisted, ".filters"},
+       {{R::kUnlisted, ".vcxproj"},
+        {R::kUnlisted, ""},
+        {R::kUnlisted, ".filters"},
         {R::kUnlisted, ".vcxproj"}},
        {},
        "#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
@@ -64,7 +66,9 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
        " 拡張子のないファイル: 1 個\r\n"
        " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n"},
       {"excluded, links and names: no hint",
-       {{R::kExcluded, "*.obj"}, {R::kNotRegular, ""}, {R::kExcluded, ".git/"},
+       {{R::kExcluded, "*.obj"},
+        {R::kNotRegular, ""},
+        {R::kExcluded, ".git/"},
         {R::kNameRefused, ""}},
        {},
        "#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
@@ -178,7 +182,8 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   EXPECT_EQ(ini.find("Debug/"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("keep"), std::string::npos) << ini;
   // The other sections are as they were, and read as before.
-  EXPECT_EQ(ini.rfind("; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n\r\n[Options]\r\n", 0), 0u)
+  EXPECT_EQ(
+      ini.rfind("; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n\r\n[Options]\r\n", 0), 0u)
       << ini;
   const Settings settings = LoadSettings(*OpenSettingsStore(path_).store);
   EXPECT_EQ(settings.from, "MyApp");

@@ -30,7 +30,6 @@
 namespace zandrel::shell::qt {
 namespace {
 
-
 class UnacceptedLabelEdits final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
