@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "drop/exclude_rules.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
@@ -15,6 +14,7 @@
 #include "ui/overwrite_dlg.h"
 #include "ui/resources.h"
 #include "ui/shell/win_app.h"
+#include "ui/window_drop_options.h"
 #include "ui/zandrel_app.h"
 
 namespace zandrel::ui {
@@ -161,16 +161,7 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   next_busy_ = std::chrono::steady_clock::duration::zero();
   shows_ = 0;
   stop_ = false;
-  {
-    const WindowOptions& options = app_.options;
-    drop_options_ = DropOptions{};
-    drop_options_.unlisted = options.unlisted == UnlistedChoice::kText   ? UnlistedRule::kText
-                             : options.unlisted == UnlistedChoice::kCopy ? UnlistedRule::kCopy
-                                                                         : UnlistedRule::kSkip;
-    if (options.exclude_vcs) AddVersionControlFolders(drop_options_.exclude);
-    if (options.exclude_build) AddBuildOutput(drop_options_.exclude);
-    for (const std::string& pattern : options.exclude_patterns) drop_options_.exclude.Add(pattern);
-  }
+  drop_options_ = ToDropOptions(app_.options);
   {
     std::lock_guard lock(summary_mutex_);
     summary_ = DropSummary{};

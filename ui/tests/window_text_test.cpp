@@ -12,6 +12,7 @@
 #include "ui/drop_summary.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
+#include "ui/window_drop_options.h"
 
 namespace zandrel::ui {
 namespace {
@@ -132,6 +133,37 @@ TEST(FailureText, TheProgramsWordsAroundTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure.ToString());
     EXPECT_EQ(FailureText(c.failure), c.expected);
+  }
+}
+
+TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
+  const struct {
+    const char* what;
+    WindowOptions options;
+    UnlistedRule unlisted;
+    std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
+  } cases[] = {
+      {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
+      {"text and VCS",
+       {UnlistedChoice::kText, true, false, {}},
+       UnlistedRule::kText,
+       {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
+      {"copy and build output",
+       {UnlistedChoice::kCopy, false, true, {}},
+       UnlistedRule::kCopy,
+       {{".git", false}, {"Debug", true}, {"x64", true}}},
+      {"patterns, a later one taking a path back",
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}},
+       UnlistedRule::kSkip,
+       {{"keep", true}, {"Debug", false}, {"Release", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DropOptions drop = ToDropOptions(c.options);
+    EXPECT_EQ(drop.unlisted, c.unlisted);
+    for (const auto& [path, excluded] : c.excluded) {
+      EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
+    }
   }
 }
 
