@@ -237,6 +237,11 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
         {"目次", [&] { window->findChild<QAction*>(QStringLiteral("item57667"))->trigger(); }},
         {"?", [&] { Item<QPushButton>(window, ID_HELP_FINDER)->click(); }},
         {"F1", [&] { QTest::keyClick(Item(window, 1), Qt::Key_F1); }},
+        {"F1 on the menu bar",
+         [&] {
+           QTest::keyClick(Item(window, 1), Qt::Key_F10);
+           QTest::keyClick(window->focusWidget(), Qt::Key_F1);
+         }},
     };
     for (const auto& open : helps) {
       SCOPED_TRACE(open.how);
@@ -478,6 +483,10 @@ TEST_F(MainWindow, TheMenuBarWorksFromTheKeyboardAndNoKeyThereClosesTheWindow) {
        {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}},
        MenuEnd::kPopupOpened,
        "ヘルプ"},
+      {"F10, a letter, Tab: the bar keeps them",
+       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}},
+       MenuEnd::kBarHighlight,
+       "参照"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);

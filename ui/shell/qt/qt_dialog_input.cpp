@@ -283,7 +283,12 @@ bool QtDialogPeer::Filter(QWidget* target, QEvent* event) {
           return true;  // Alt alone is the menu bar's, as its release decides
         }
         alt_alone_ = false;
-        if (menu_bar_ && target == menu_bar_) return HandleMenuKey(key);
+        if (menu_bar_ && target == menu_bar_) {
+          const bool window_key = key->key() == Qt::Key_F1 || (key->key() == Qt::Key_Space &&
+                                                               key->modifiers() == Qt::AltModifier);
+          if (!window_key) return HandleMenuKey(key);
+          LeaveMenuBar();  // help and the window menu work from the bar too
+        }
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && menu_bar_) {
           EnterMenuBar();
           return true;
