@@ -25,11 +25,73 @@ inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
 inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
                                                    "改名 , 有"};
 
+// The question before a batch writes into its mirror folder that exists: these lines around it.
+inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
+inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
+
+// Asked when the user wants to stop a running drop.
+inline constexpr std::string_view kStopQuestion = "中断しますか？";
+
+// The window after a stopped folder batch: its heading (%d: how many), columns and kinds.
+inline constexpr std::string_view kCreatedHeading = "中断した一括変換が作成したもの: %d 個";
+inline constexpr std::string_view kCreatedPathHeading = "作成したもの";
+inline constexpr std::string_view kCreatedKindHeading = "種類";
+inline constexpr std::string_view kCreatedFolder = "フォルダ";
+inline constexpr std::string_view kCreatedFile = "ファイル";
+inline constexpr std::string_view kCreatedHalfWritten = "ファイル (書きかけ)";
+// The log's lines after a stopped folder batch (%d: counts, %s: a path).
+inline constexpr std::string_view kCreatedNothing = "中断: 作成したものはありません\r\n";
+inline constexpr std::string_view kCreatedKept = "中断: 作成したもの %d 個を残しました\r\n";
+inline constexpr std::string_view kCreatedRemoved =
+    "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n";
+inline constexpr std::string_view kCreatedChanged = "削除せず残しました (作成後に変更あり): %s\r\n";
+inline constexpr std::string_view kPartialExisted =
+    "書きかけのファイルは以前からあったものです (削除しません): %s\r\n";
+
+// A failed file-system call, by what was being done (%s: the path, then the reason).
+inline constexpr std::string_view kCannotRead = "%s を読めません: %s";
+inline constexpr std::string_view kCannotWrite = "%s を書き込めません: %s";
+inline constexpr std::string_view kCannotList = "フォルダ %s の中を読めません: %s";
+inline constexpr std::string_view kCannotCreateFolder = "フォルダ %s を作成できません: %s";
+inline constexpr std::string_view kCannotRemove = "%s を削除できません: %s";
+inline constexpr std::string_view kCannotConvert = "%s を変換できません: %s";
+inline constexpr std::string_view kCannotUse = "%s を扱えません: %s";
+// The reasons the core gives itself, in the window's words.
+inline constexpr std::string_view kReasonSameFile = "変換元と同じファイルです";
+inline constexpr std::string_view kReasonNotRegular = "通常のファイルではありません";
+inline constexpr std::string_view kReasonFolder = "フォルダです";
+inline constexpr std::string_view kReasonExists = "既にあります";
+
+// The log's summary after a drop that left files out (%d: a count, %s: an extension).
+inline constexpr std::string_view kSummaryLeftOut =
+    "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n";
+inline constexpr std::string_view kSummaryUnlisted = " 一覧にない拡張子 %s: %d 個\r\n";
+inline constexpr std::string_view kSummaryNoExtension = " 拡張子のないファイル: %d 個\r\n";
+inline constexpr std::string_view kSummaryExcluded = " 除外パターンに一致: %d 個\r\n";
+inline constexpr std::string_view kSummaryNotRegular = " リンク・特殊ファイル: %d 個\r\n";
+inline constexpr std::string_view kSummaryNameRefused = " 名前を変換できないもの: %d 個\r\n";
+inline constexpr std::string_view kSummaryUnlistedHint =
+    " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n";
+// ... and the files not converted in their own encoding (%d: a count, %s: the first file).
+inline constexpr std::string_view kSummaryRemarks =
+    "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n";
+inline constexpr std::string_view kRemarkUtf32 = " UTF-32 のため変換せずにコピー: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkUnsound =
+    " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列として変換: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkOther = " そのほか: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";
+
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
 // How many failures the notice lists; a last line counts the rest.
 inline constexpr int kFailuresListed = 10;
 inline constexpr std::string_view kMoreFailures = "ほか %d 件\r\n";
+// Said once at start when no font shows Japanese: in English first, since the rest shows as boxes.
+inline constexpr std::string_view kNoJapaneseFont =
+    "No Japanese font was found: the window's texts show as boxes.\r\n"
+    "Install one, for example the package fonts-ipafont-gothic.\r\n"
+    "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
 // The notice when the settings could not be written at exit.
 inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
 

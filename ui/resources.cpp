@@ -23,26 +23,33 @@ constexpr S kLabel = S::kVisible | S::kNoPrefix;
 constexpr ControlTemplate kAboutControls[] = {
     {kStaticId, ControlKind::kIcon, "", 11, 17, 20, 20, S::kVisible, IDR_MAINFRAME},
     {kStaticId, ControlKind::kStatic, "Zandrel Version 0.6", 40, 10, 119, 8, kLabel | S::kGroup},
-    {1, ControlKind::kPushButton, "OK", 178, 7, 50, 14,
-     kVisibleTab | S::kGroup | S::kDefPushButton},
+    {1, ControlKind::kPushButton, "OK", 178, 7, 50, 14, kVisibleTab | S::kGroup | S::kDefPushButton,
+     0, "", "バージョン情報を閉じます"},
 };
 
 // Template 102: the main window.
 constexpr ControlTemplate kMainControls[] = {
-    {1, ControlKind::kPushButton, "終了(&E)", 183, 7, 27, 20, kVisibleTab | S::kDefPushButton},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 181, 16, 29, 14, S::kTabStop},
+    {1, ControlKind::kPushButton, "終了(&E)", 183, 7, 27, 20, kVisibleTab | S::kDefPushButton, 0,
+     "", "入力した名前を次回のために残して終了します"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 181, 16, 29, 14, S::kTabStop, 0, "",
+     "前回の変換の名前を残して閉じます"},
     {kStaticId, ControlKind::kStatic, "VCppプロジェクト、ファイル名・内容の置換を行います。", 1, 7,
      163, 8, kLabel},
     {IDC_RESULT_LOG, ControlKind::kEdit, "", 1, 84, 209, 120,
-     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn},
+     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn,
+     0, "変換結果 (ログ)",
+     "変換で行ったことの記録です。ファイルやフォルダをここにドロップしても変換できます"},
     {kStaticId, ControlKind::kStatic, "①複数ソースファイルのD&D  ", 10, 60, 84, 8, kLabel},
-    {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab},
-    {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab},
+    {IDC_TO, ControlKind::kComboBox, "", 7, 30, 87, 66, kVisibleTab, 0, "",
+     "置き換え後の新しい名前 (例: NewTool)"},
+    {IDC_FROM, ControlKind::kComboBox, "", 107, 30, 87, 62, kVisibleTab, 0, "",
+     "置き換える元の名前 (例: MyApp)"},
     {kStaticId, ControlKind::kStatic, "変換元名称", 108, 21, 28, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "変換先名称", 7, 22, 28, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "←", 95, 33, 8, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "②フォルダのD&D(1つのみ)   ", 10, 71, 84, 8, kLabel},
-    {ID_HELP_FINDER, ControlKind::kPushButton, "?", 199, 31, 11, 12, kVisibleTab | S::kFlat},
+    {ID_HELP_FINDER, ControlKind::kPushButton, "?", 199, 31, 11, 12, kVisibleTab | S::kFlat, 0,
+     "ヘルプ", "ヘルプの目次を開きます (F1)"},
     {kStaticId, ControlKind::kStatic, "->同フォルダに$ファイル名を作成", 101, 60, 109, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "->同階層に変換先フォルダを生成", 101, 70, 109, 8, kLabel},
     {kStaticId, ControlKind::kStatic, "①か②の方法にてD&Dするとファイル変換します。", 1, 50, 167, 10,
@@ -51,24 +58,63 @@ constexpr ControlTemplate kMainControls[] = {
 
 // Template 131: the variant prompt.
 constexpr ControlTemplate kAlartControls[] = {
-    {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab},
-    {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14,
-     kVisibleTab | S::kDefPushButton},
+    {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton, 0, "",
+     "この綴りを、ファイルの残りの同じ綴りもすべて置き換えます"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab, 0, "",
+     "このファイルの変換をやめます"},
+    {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14, kVisibleTab | S::kDefPushButton,
+     0, "", "この箇所だけ置き換えます"},
     {IDC_NO_CONVERT, ControlKind::kPushButton, "無変換", 97, 55, 39, 14,
-     kVisibleTab | S::kDefPushButton},
+     kVisibleTab | S::kDefPushButton, 0, "", "この箇所は置き換えません"},
     {IDC_MESSAGE, ControlKind::kStatic, "Static", 7, 7, 173, 46, S::kVisible},
 };
 
 // Template 132: the file-type viewer.
 constexpr ControlTemplate kConfigControls[] = {
     {1, ControlKind::kPushButton, "設定", 137, 165, 30, 13,
-     kVisibleTab | S::kDefPushButton | S::kDisabled},
-    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 137, 181, 29, 14, kVisibleTab},
+     kVisibleTab | S::kDefPushButton | S::kDisabled, 0, "",
+     "使えません: 表は設定ファイルを編集して変えます (ヘルプを参照)"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 137, 181, 29, 14, kVisibleTab, 0, "", "一覧を閉じます"},
     {IDC_FILE_TYPES, ControlKind::kListView, "", 1, 14, 134, 182,
-     kVisibleTab | S::kReport | S::kSingleSel | S::kEditLabels | S::kNoSortHeader | S::kBorder},
+     kVisibleTab | S::kReport | S::kSingleSel | S::kEditLabels | S::kNoSortHeader | S::kBorder, 0,
+     "", "拡張子ごとの扱い: 名前を変えるか、中身も置き換えるか"},
     {kStaticId, ControlKind::kStatic, "変換対象ファイル(参照のみ:変更はヘルプを..)", 1, 3, 157, 9,
      S::kVisible | S::kGroup},
+};
+
+// Template 133: the question before writing into a mirror folder that exists; ｷｬﾝｾﾙ comes first,
+// so that Return alone never overwrites.
+constexpr ControlTemplate kOverwriteControls[] = {
+    {IDC_OVERWRITE_MESSAGE, ControlKind::kStatic, "", 7, 7, 213, 44, S::kVisible | S::kNoPrefix},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 171, 55, 42, 14, kVisibleTab | S::kDefPushButton, 0, "",
+     "何も書き込まずに変換をやめます"},
+    {1, ControlKind::kPushButton, "上書き", 124, 55, 42, 14, kVisibleTab, 0, "",
+     "既にあるフォルダの中のファイルを上書きして変換を続けます"},
+};
+
+// Template 134: what a stopped batch created; 閉じる is the default, so that Return keeps it all.
+constexpr ControlTemplate kCreatedControls[] = {
+    {IDC_CREATED_HEADING, ControlKind::kStatic, "", 7, 5, 286, 10, S::kVisible | S::kNoPrefix},
+    {IDC_CREATED_LIST, ControlKind::kListView, "", 7, 17, 286, 140,
+     kVisibleTab | S::kReport | S::kSingleSel | S::kNoSortHeader | S::kBorder, 0, "",
+     "中断した一括変換が作ったファイルとフォルダ"},
+    {IDC_REMOVE_CREATED, ControlKind::kPushButton, "作成したものを削除", 161, 162, 80, 14,
+     kVisibleTab, 0, "", "一覧のものを削除します (作成後に変わったものは残します)"},
+    {2, ControlKind::kPushButton, "閉じる", 245, 162, 48, 14, kVisibleTab | S::kDefPushButton, 0,
+     "", "何も削除せずに閉じます"},
+};
+
+// Template 135: the exclude patterns, one a line.
+constexpr ControlTemplate kExcludeControls[] = {
+    {kStaticId, ControlKind::kStatic, "除外パターン (gitignore の書式で 1 行に 1 つ):", 7, 5, 186,
+     10, kLabel},
+    {IDC_EXCLUDE_PATTERNS, ControlKind::kEdit, "", 7, 17, 186, 100,
+     kVisibleTab | S::kBorder | S::kMultiLine | S::kAutoVScroll | S::kAutoHScroll | S::kWantReturn,
+     0, "", "フォルダの一括変換で除くパス。例: *.obj、Debug/、!keep.obj"},
+    {1, ControlKind::kPushButton, "OK", 105, 122, 42, 14, kVisibleTab | S::kDefPushButton, 0, "",
+     "パターンを保存します"},
+    {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 151, 122, 42, 14, kVisibleTab, 0, "",
+     "変えずに閉じます"},
 };
 
 constexpr DialogTemplate kDialogs[] = {
@@ -82,16 +128,31 @@ constexpr DialogTemplate kDialogs[] = {
      W::kPopup | W::kCaption | W::kModalFrame | W::kSetFont | W::kToolWindow, 0, kAlartControls},
     {IDD_CONFIG, "参照", kFont, 9, 171, 206,
      W::kPopup | W::kVisible | W::kCaption | W::kSetFont | W::kAppWindow, 0, kConfigControls},
+    {IDD_OVERWRITE, "コロコロカエル メッセージ", kFont, 9, 227, 76,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kOverwriteControls},
+    {IDD_CREATED, "コロコロカエル メッセージ", kFont, 9, 300, 182,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kCreatedControls},
+    {IDD_EXCLUDE, "除外パターン", kFont, 9, 200, 142,
+     W::kPopup | W::kCaption | W::kSysMenu | W::kModalFrame | W::kSetFont, 0, kExcludeControls},
 };
 
-// Menu 128: "参照" directly on the bar, then the help drop-down.
+// Menu 128: "参照" directly on the bar, then the options and help drop-downs.
 constexpr MenuItem kHelpItems[] = {
     {MenuKind::kCommand, "目次", ID_HELP_FINDER},
     {MenuKind::kSeparator, "", 0},
     {MenuKind::kCommand, "バージョン情報", ID_APP_ABOUT},
 };
+constexpr MenuItem kOptionItems[] = {
+    {MenuKind::kCommand, "一覧にない拡張子のテキストも変換する", ID_UNLISTED_TEXT},
+    {MenuKind::kCommand, "一覧にない拡張子のファイルもコピーする", ID_UNLISTED_COPY},
+    {MenuKind::kSeparator, "", 0},
+    {MenuKind::kCommand, "VCS フォルダを除く", ID_EXCLUDE_VCS},
+    {MenuKind::kCommand, "ビルド出力を除く", ID_EXCLUDE_BUILD},
+    {MenuKind::kCommand, "除外パターン…", ID_EXCLUDE_PATTERNS},
+};
 constexpr MenuItem kMainMenuItems[] = {
     {MenuKind::kCommand, "参照", ID_CONFIG},
+    {MenuKind::kPopup, "オプション", 0, kOptionItems},
     {MenuKind::kPopup, "ヘルプ", 0, kHelpItems},
 };
 constexpr shell::MenuTemplate kMenus[] = {{IDR_MAINFRAME, kMainMenuItems}};

@@ -15,6 +15,7 @@ CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(Zan
     settings_path_ = *settings_path;
     store_ = OpenSettingsStore(*settings_path).store;
     settings = LoadSettings(*store_);
+    options = LoadOptions(*store_);
   } else {
     SetDefaultFileTypes(settings.file_types);
   }
@@ -34,7 +35,9 @@ bool CZandrelApp::InitInstance() {
 
 int CZandrelApp::ExitInstance() {
   if (!store_) return 0;
+  const bool options_written = WriteOptions(*store_, options);  // flushed with the settings
   saved = SaveSettings(*store_, settings);
+  if (!options_written) saved = SaveResult::kFailed;
   // The names and the table of this run would be lost without a word otherwise.
   if (*saved == SaveResult::kFailed) {
     shell::AfxMessageBox(std::string(ui_text::kSettingsNotSaved) + settings_path_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "settings/options_file.h"
 #include "settings/settings_file.h"
 #include "ui/shell/win_app.h"
 
@@ -30,6 +31,7 @@ class CZandrelApp final : public shell::CWinApp {
   void OnConfig();
 
   Settings settings;                    // `from`, `to` and the file-type table of the run
+  WindowOptions options;                // section Options: unlisted files and exclusions
   std::vector<std::string> first_drop;  // absolute paths dropped as soon as the window shows
   std::optional<SaveResult> saved;      // what the last ExitInstance's save gave
 

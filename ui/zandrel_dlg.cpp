@@ -2,12 +2,19 @@
 
 #include <algorithm>
 
+#include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
+#include "ui/created_dlg.h"
+#include "ui/exclude_dlg.h"
+#include "ui/failure_text.h"
+#include "ui/fill_in.h"
 #include "ui/messages.h"
+#include "ui/overwrite_dlg.h"
 #include "ui/resources.h"
 #include "ui/shell/win_app.h"
+#include "ui/window_drop_options.h"
 #include "ui/zandrel_app.h"
 
 namespace zandrel::ui {
@@ -49,6 +56,12 @@ bool CZandrelDlg::OnInitDialog() {
   DragAcceptFiles(true);
   log_pane_.DragAcceptFiles(true);
   snapshot_ = TakeSnapshot(app_.settings.file_types);
+  ShowOptionChecks();
+  if (!app_.backend().HasJapaneseFont()) {
+    app_.backend().Post([this] {
+      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
+    });
+  }
   if (!app_.first_drop.empty()) {
     // Files named on the command line are one drop, handled once the window shows.
     app_.backend().Post([this, paths = app_.first_drop] {
@@ -69,6 +82,16 @@ const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
        &shell::DropFilesHandler<CZandrelDlg, &CZandrelDlg::OnDropFiles>},
       {MessageKind::kCommand, ID_APP_ABOUT, ID_APP_ABOUT,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnAbout>},
+      {MessageKind::kCommand, ID_UNLISTED_TEXT, ID_UNLISTED_TEXT,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedText>},
+      {MessageKind::kCommand, ID_UNLISTED_COPY, ID_UNLISTED_COPY,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedCopy>},
+      {MessageKind::kCommand, ID_EXCLUDE_VCS, ID_EXCLUDE_VCS,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeVcs>},
+      {MessageKind::kCommand, ID_EXCLUDE_BUILD, ID_EXCLUDE_BUILD,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeBuild>},
+      {MessageKind::kCommand, ID_EXCLUDE_PATTERNS, ID_EXCLUDE_PATTERNS,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludePatterns>},
   };
   static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
   return &kMap;
@@ -88,6 +111,43 @@ void CZandrelDlg::OnAbout() {
   about.DoModal();
 }
 
+void CZandrelDlg::ShowOptionChecks() {
+  const WindowOptions& options = app_.options;
+  CheckMenuItem(ID_UNLISTED_TEXT, options.unlisted == UnlistedChoice::kText);
+  CheckMenuItem(ID_UNLISTED_COPY, options.unlisted == UnlistedChoice::kCopy);
+  CheckMenuItem(ID_EXCLUDE_VCS, options.exclude_vcs);
+  CheckMenuItem(ID_EXCLUDE_BUILD, options.exclude_build);
+  CheckMenuItem(ID_EXCLUDE_PATTERNS, !options.exclude_patterns.empty());
+}
+
+void CZandrelDlg::OnUnlistedText() {
+  UnlistedChoice& unlisted = app_.options.unlisted;
+  unlisted = unlisted == UnlistedChoice::kText ? UnlistedChoice::kSkip : UnlistedChoice::kText;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnUnlistedCopy() {
+  UnlistedChoice& unlisted = app_.options.unlisted;
+  unlisted = unlisted == UnlistedChoice::kCopy ? UnlistedChoice::kSkip : UnlistedChoice::kCopy;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludeVcs() {
+  app_.options.exclude_vcs = !app_.options.exclude_vcs;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludeBuild() {
+  app_.options.exclude_build = !app_.options.exclude_build;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnExcludePatterns() {
+  CExcludeDlg patterns(app_.options.exclude_patterns);
+  if (patterns.DoModal() == shell::IDOK) app_.options.exclude_patterns = patterns.patterns();
+  ShowOptionChecks();
+}
+
 void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   if (running_ || !peer()) {
     ++drops_refused_;
@@ -100,23 +160,49 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   busy_count_ = -1;
   next_busy_ = std::chrono::steady_clock::duration::zero();
   shows_ = 0;
+  stop_ = false;
+  drop_options_ = ToDropOptions(app_.options);
+  {
+    std::lock_guard lock(summary_mutex_);
+    summary_ = DropSummary{};
+  }
   pending_ = DropFields{};
   pending_dirty_ = false;
   peer()->BlockInput(true);
+  // The running count stands over a log pane that waits for this drop's lines.
+  SetDlgItemText(IDC_RESULT_LOG, "");
   auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
   drop.Finish();
   auto outcome = std::make_shared<DropOutcome>();
   app_.backend().RunInBackground(
       [this, paths, outcome] {
         DropFields fields;
-        const DropContext context{*fs_, *this, snapshot_};
+        const DropContext context{*fs_, *this, snapshot_, &drop_options_, &stop_};
         *outcome = zandrel::OnDropFiles(context, fields, *paths);
       },
       [this, outcome] { DropEnded(*outcome); });
 }
 
+void CZandrelDlg::OnInterrupt() {
+  if (!running_ || asking_) return;
+  asking_ = true;
+  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
+  asking_ = false;
+  if (answer == shell::kIdYes && running_) stop_ = true;
+}
+
 void CZandrelDlg::DropEnded(DropOutcome outcome) {
   ShowPending();
+  std::string summary;
+  {
+    std::lock_guard lock(summary_mutex_);
+    summary = summary_.Lines();
+  }
+  if (!summary.empty() && peer()) {
+    UpdateData(true);
+    result_log_ += summary;
+    UpdateData(false);
+  }
   // The log says what each file became; a failed copy or folder it does not name is said here.
   if (const std::string failures = FailuresNotice(); !failures.empty()) {
     shell::AfxMessageBox(failures);
@@ -124,7 +210,44 @@ void CZandrelDlg::DropEnded(DropOutcome outcome) {
   last_outcome_ = outcome;
   running_ = false;
   if (peer()) peer()->BlockInput(false);
+  if (outcome.folder_batch &&
+      (outcome.end == DropEnd::kCancelled || outcome.end == DropEnd::kFailed)) {
+    ShowStoppedBatch(outcome);
+  }
   if (drop_ended) drop_ended(outcome);
+}
+
+void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
+  std::string lines;
+  if (!outcome.partial.empty() && !outcome.partial_created) {
+    lines += FillIn(ui_text::kPartialExisted, {outcome.partial});
+  }
+  const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
+  const std::string count = std::to_string(created.size());
+  if (created.empty()) {
+    lines += ui_text::kCreatedNothing;
+  } else {
+    CCreatedDlg list(created, outcome.partial_created ? outcome.partial : std::string());
+    if (list.DoModal() != IDC_REMOVE_CREATED) {
+      lines += FillIn(ui_text::kCreatedKept, {count});
+    } else {
+      int removed = 0;
+      for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
+        if (step.result == RemovalResult::kRemoved) {
+          ++removed;
+        } else if (step.result == RemovalResult::kKept) {
+          lines += FillIn(ui_text::kCreatedChanged, {step.entry.path});
+        } else {
+          lines += FailureText(step.failure) + "\r\n";
+        }
+      }
+      lines += FillIn(ui_text::kCreatedRemoved, {count, std::to_string(removed)});
+    }
+  }
+  if (!peer()) return;
+  UpdateData(true);
+  result_log_ += lines;
+  UpdateData(false);
 }
 
 void CZandrelDlg::ReadFields(DropFields& fields) {
@@ -192,10 +315,20 @@ void CZandrelDlg::UpdateBusy(int count) {
   });
 }
 
+void CZandrelDlg::Remark(const Status& remark) {
+  std::lock_guard lock(summary_mutex_);
+  summary_.Remark(remark);
+}
+
+void CZandrelDlg::LeftOut(const std::string&, LeftOutReason reason, std::string_view detail) {
+  std::lock_guard lock(summary_mutex_);
+  summary_.LeftOut(reason, detail);
+}
+
 void CZandrelDlg::ReportFailure(const Status& failure) {
   std::lock_guard lock(failures_mutex_);
   if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
-    failures_.push_back(failure.ToString());
+    failures_.push_back(FailureText(failure));
   } else {
     ++more_failures_;
   }
@@ -230,6 +363,16 @@ std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question
 void CZandrelDlg::Notice(std::string_view text) {
   FlushPending();
   app_.backend().Call([&] { shell::AfxMessageBox(text); });
+}
+
+bool CZandrelDlg::ConfirmMirrorOverwrite(const std::string& folder) {
+  FlushPending();
+  int answer = shell::IDCANCEL;
+  app_.backend().Call([&] {
+    COverwriteDlg question(folder);
+    answer = question.DoModal();
+  });
+  return answer == shell::IDOK;
 }
 
 }  // namespace zandrel::ui

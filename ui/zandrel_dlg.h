@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "settings/file_types.h"
 #include "ui/dd_edit.h"
+#include "ui/drop_summary.h"
 #include "ui/shell/dialog.h"
 
 namespace zandrel::ui {
@@ -37,6 +38,16 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   // Starts the drop's conversion; a drop that comes while one runs is refused.
   void OnDropFiles(shell::DropList& drop);
   void OnAbout();
+  // The options menu: each item toggles its choice; the two for unlisted files exclude each
+  // other. 除外パターン… opens the patterns' dialog.
+  void OnUnlistedText();
+  void OnUnlistedCopy();
+  void OnExcludeVcs();
+  void OnExcludeBuild();
+  void OnExcludePatterns();
+  // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at
+  // its next file as a cancel does.
+  void OnInterrupt() override;
 
   // DropHost, called by the running drop from its own thread.
   void ReadFields(DropFields& fields) override;
@@ -44,8 +55,12 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void ReleaseDropList() override { ++releases_; }
   void Progress(int count) override;
   void ReportFailure(const Status& failure) override;
+  void Remark(const Status& remark) override;
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
+  // Asks with 上書き and ｷｬﾝｾﾙ; true only for 上書き.
+  bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
   // Called on the user-interface thread each time a drop has ended, the window taking input again.
   std::function<void(const DropOutcome&)> drop_ended;
@@ -67,6 +82,11 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   void FlushPending();
   void UpdateBusy(int count);
   void DropEnded(DropOutcome outcome);
+  // Shows the options' check marks as the application object holds them.
+  void ShowOptionChecks();
+  // After a stopped folder batch: lists what it created and removes it when asked; the log says
+  // what became of it.
+  void ShowStoppedBatch(const DropOutcome& outcome);
   // The notice listing what failed in the drop; "" when nothing failed.
   std::string FailuresNotice();
 
@@ -80,6 +100,8 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   std::unique_ptr<FileSystem> fs_;
 
   bool running_ = false;
+  bool asking_ = false;             // the question whether to stop is open
+  std::atomic<bool> stop_ = false;  // read by the running drop
   int drops_started_ = 0;
   int drops_refused_ = 0;
   std::atomic<int> releases_ = 0;
@@ -91,6 +113,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   bool pending_dirty_ = false;  // pending_ is not in the window yet
   bool show_posted_ = false;
   std::atomic<int> shows_ = 0;  // ShowFields calls of this drop
+  DropOptions drop_options_;    // the options of the running drop
+  std::mutex summary_mutex_;
+  DropSummary summary_;  // what this drop left out or did not convert in its encoding
   std::mutex failures_mutex_;
   std::vector<std::string> failures_;  // what failed in this drop, one line each
   int more_failures_ = 0;              // failures beyond those listed

@@ -17,6 +17,15 @@ inline constexpr int kScClose = 0xF060;
 inline constexpr int kScRestore = 0xF120;
 // The help command that F1 gives, as the framework numbers it.
 inline constexpr int kIdHelp = 57670;
+// The answers of a question with yes and no, as the platform's message box numbers them.
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+// The buttons of a message box.
+enum class MessageBoxButtons {
+  kOk,     // OK alone; the result is 1
+  kYesNo,  // はい (kIdYes, the default) and いいえ (kIdNo, also Escape and closing)
+};
 
 // What a window tells the object it belongs to. Called on the user-interface thread.
 class DialogEvents {
@@ -31,6 +40,9 @@ class DialogEvents {
   virtual bool TakesDrops(int control_id) const = 0;
   // Local paths as bytes, in drop order, dropped on `control_id`.
   virtual void DropFiles(int control_id, std::vector<std::string> paths) = 0;
+  // While input is blocked: the user asks to stop what the window is busy with (Escape, a
+  // request to close, or the busy indicator's stop button).
+  virtual void Interrupt() {}
 };
 
 // One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends.
@@ -49,6 +61,10 @@ class DialogPeer {
   virtual void FocusFirstTabStop() = 0;
   // Whether control `id` holds the focus.
   virtual bool HasFocus(int id) const = 0;
+  // Shows the menu bar's item `id` with a check mark, or without one.
+  virtual void CheckMenuItem(int id, bool checked) = 0;
+  // Whether the menu bar's item `id` shows a check mark.
+  virtual bool MenuItemChecked(int id) const = 0;
   // Appends an item to the window menu; `text` empty makes a separator.
   virtual void AppendSystemMenu(int id, std::string_view text) = 0;
   // Carries out a system command: restore, minimise, move; close gives the command 2.
@@ -57,7 +73,8 @@ class DialogPeer {
   virtual bool IsMinimized() const = 0;
   // Whether the window takes input; a blocked window ignores its input and every drop.
   virtual void BlockInput(bool blocked) = 0;
-  // Shows `count` in the window's busy indicator; a negative count hides it.
+  // Shows `count` in the window's busy indicator, with its stop button; a negative count hides
+  // both.
   virtual void ShowBusy(int count) = 0;
   // List views: report-style columns and rows of texts.
   virtual void InsertColumn(int id, int column, std::string_view heading, int width) = 0;
@@ -75,12 +92,15 @@ class Backend {
   virtual std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog,
                                                    const Resources& resources, DialogEvents& events,
                                                    DialogPeer* owner) = 0;
-  // A modal message with an OK button only, over `owner`.
-  virtual void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) = 0;
+  // A modal message over `owner` with `buttons`; returns the id of the answer.
+  virtual int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
+                         MessageBoxButtons buttons) = 0;
   // Opens the HTML help file at `path` in the help window; false when it cannot be read.
   virtual bool ShowHelp(DialogPeer* owner, const std::string& path) = 0;
   // The running executable's path.
   virtual std::string ExecutablePath() const = 0;
+  // Whether a font that shows Japanese text is installed.
+  virtual bool HasJapaneseFont() const = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread soon.
   virtual void Post(std::function<void()> call) = 0;

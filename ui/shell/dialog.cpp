@@ -82,6 +82,10 @@ void CDialog::AppendSystemMenu(int id, std::string_view text) {
   if (peer_) peer_->AppendSystemMenu(id, text);
 }
 
+void CDialog::CheckMenuItem(int id, bool checked) {
+  if (peer_) peer_->CheckMenuItem(id, checked);
+}
+
 void CDialog::DefaultSysCommand(int id) {
   if (peer_) peer_->DefaultSysCommand(id);
 }

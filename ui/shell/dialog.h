@@ -48,9 +48,14 @@ class CDialog : public CWnd, private DialogEvents {
   virtual void OnOK();
   // Ends with 2 without reading the controls.
   virtual void OnCancel();
+  // The user asks to stop what the window is busy with while it takes no input; does nothing
+  // unless a dialog has something to stop.
+  virtual void OnInterrupt() {}
 
   // The window menu: appends a separator (empty `text`) or an item.
   void AppendSystemMenu(int id, std::string_view text);
+  // Shows the menu bar's item `id` checked or not.
+  void CheckMenuItem(int id, bool checked);
   // The system's own processing of a window-menu command.
   void DefaultSysCommand(int id);
   // Gives the window the icon resource `icon_id`.
@@ -79,6 +84,7 @@ class CDialog : public CWnd, private DialogEvents {
   void SysCommand(int id) override;
   bool TakesDrops(int control_id) const override;
   void DropFiles(int control_id, std::vector<std::string> paths) override;
+  void Interrupt() override { OnInterrupt(); }
   void AttachControl(int id, CWnd& control);
   friend void DDX_Control(CDataExchange& dx, int id, CWnd& control);
 

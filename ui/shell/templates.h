@@ -81,6 +81,11 @@ struct ControlTemplate {
   int x, y, cx, cy;
   Style style;
   int icon = 0;  // the icon resource of a kIcon control
+  // What assistive technology names the control by; empty: its text (a button's without the
+  // mnemonic mark), or for a control without text the label beside it.
+  std::string_view name = {};
+  // What it says of the control besides its name: what the control is for.
+  std::string_view description = {};
 };
 
 // A dialog template: the window and its controls in template order, which is the tab order.

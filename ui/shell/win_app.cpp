@@ -56,11 +56,14 @@ void CWinApp::OnHelpFinder() {
   }
 }
 
-void AfxMessageBox(std::string_view text) {
+void AfxMessageBox(std::string_view text) { AfxMessageBox(text, MessageBoxButtons::kOk); }
+
+int AfxMessageBox(std::string_view text, MessageBoxButtons buttons) {
   CWinApp* app = AfxGetApp();
-  if (app == nullptr || !app->has_backend()) return;
+  if (app == nullptr || !app->has_backend()) return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
   DialogPeer* owner = app->m_pMainWnd ? app->m_pMainWnd->peer() : nullptr;
-  app->backend().MessageBox(owner, ToWidgetText(app->AppName()), ToWidgetText(text));
+  return app->backend().MessageBox(owner, ToWidgetText(app->AppName()), ToWidgetText(text),
+                                   buttons);
 }
 
 }  // namespace zandrel::shell

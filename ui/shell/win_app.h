@@ -54,5 +54,8 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 // The notice: `text` (bytes, CR LF line ends) with an OK button, over the main window.
 void AfxMessageBox(std::string_view text);
+// A message with `buttons` over the main window; returns the answer's id (kIdNo when no window
+// can open a question, 1 for a notice).
+int AfxMessageBox(std::string_view text, MessageBoxButtons buttons);
 
 }  // namespace zandrel::shell

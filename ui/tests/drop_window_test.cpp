@@ -122,7 +122,32 @@ TEST_F(DropWindow, FailedFileCallsAreNamedInANoticeAfterTheDrop) {
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("$MyApp.cpp"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("$MyApp.ico"))) << text.toStdString();
+    // In the program's words, around the system's reason.
+    EXPECT_TRUE(
+        text.contains(FromBytes(dir_ / "$MyApp.cpp") + QStringLiteral(" を書き込めません: ")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cannot"))) << text.toStdString();
     EXPECT_GT(dialog.last_outcome()->failures, 0);
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(DropWindow, AFileNotConvertedInItsEncodingIsNamedInTheSummary) {
+  const std::string wide = dir_ / "wide.cpp", plain = dir_ / "MyApp.h";
+  WriteFile(wide, std::string("\xFF\xFE\0\0M\0\0\0", 8));  // UTF-32: copied unchanged
+  WriteFile(plain, "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({wide, plain})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    const std::string log = dialog.result_log();
+    EXPECT_NE(
+        log.find("変換終了しました\r\n#未変換# 1 個のファイルは文字コードのとおりには変換していま"
+                 "せん\r\n UTF-32 のため変換せずにコピー: 1 個 (" +
+                 wide + ")\r\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("#対象外#"), std::string::npos) << log;
     dialog.EndDialog(2);
   });
 }

@@ -52,7 +52,10 @@ std::vector<QWidget*> ControlsOf(QWidget* window) {
   std::vector<QWidget*> controls;
   for (QObject* child : window->findChild<QWidget*>(QStringLiteral("client"))->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && widget->objectName() != QStringLiteral("busy")) controls.push_back(widget);
+    if (widget && widget->objectName() != QStringLiteral("busy") &&
+        widget->objectName() != QStringLiteral("stop")) {
+      controls.push_back(widget);
+    }
   }
   return controls;
 }
@@ -86,7 +89,12 @@ void CheckWindow(QWidget* window, const char* screenshot) {
     }
     const QString name = QStringLiteral("item%1").arg(control.id);
     EXPECT_EQ(controls[i]->objectName(), name);
-    EXPECT_EQ(controls[i]->accessibleDescription(), name);
+    // The description says what the control is for; the id is for automation, never read.
+    EXPECT_EQ(controls[i]->accessibleDescription(),
+              QString::fromUtf8(control.description.data(), control.description.size()));
+    if (control.kind != shell::ControlKind::kStatic && control.kind != shell::ControlKind::kIcon) {
+      EXPECT_FALSE(controls[i]->accessibleDescription().isEmpty());
+    }
     if (control.kind != shell::ControlKind::kIcon) {
       EXPECT_FALSE(controls[i]->accessibleName().isEmpty());
     }

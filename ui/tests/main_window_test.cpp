@@ -215,9 +215,13 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
     view->trigger();
     EXPECT_EQ(rows, 26);
     // "バージョン情報" opens the about box.
-    QMenu* help = bar->actions().at(1)->menu();
+    // The options drop-down stands between "参照" and "ヘルプ", the last item of the bar.
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("オプション"));
+    EXPECT_NE(bar->actions().at(1)->menu(), nullptr);
+    QMenu* help = bar->actions().at(2)->menu();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("ヘルプ"));
+    EXPECT_EQ(bar->actions().at(2)->text(), QStringLiteral("ヘルプ"));
     QString caption;
     answerer_.Then([&](QWidget* about) {
       caption = about->windowTitle();
@@ -233,6 +237,11 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
         {"目次", [&] { window->findChild<QAction*>(QStringLiteral("item57667"))->trigger(); }},
         {"?", [&] { Item<QPushButton>(window, ID_HELP_FINDER)->click(); }},
         {"F1", [&] { QTest::keyClick(Item(window, 1), Qt::Key_F1); }},
+        {"F1 on the menu bar",
+         [&] {
+           QTest::keyClick(Item(window, 1), Qt::Key_F10);
+           QTest::keyClick(window->focusWidget(), Qt::Key_F1);
+         }},
     };
     for (const auto& open : helps) {
       SCOPED_TRACE(open.how);
@@ -359,6 +368,193 @@ TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
     EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
     dialog.EndDialog(2);
   });
+}
+
+TEST_F(MainWindow, TheHelpButtonShowsItsFrame) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    auto* help = Item<QPushButton>(peer.window(), ID_HELP_FINDER);
+    const QImage image = help->grab().toImage();
+    ASSERT_GT(image.width(), 4);
+    // The frame's pixels stand apart from the button's face just inside it, on every side.
+    const int w = image.width(), h = image.height();
+    const struct {
+      QPoint edge, inside;
+    } sides[] = {{{w / 2, 0}, {w / 2, 2}},
+                 {{0, h / 2}, {2, h / 2}},
+                 {{w - 1, h / 2}, {w - 3, h / 2}},
+                 {{w / 2, h - 1}, {w / 2, h - 3}}};
+    for (const auto& side : sides) {
+      EXPECT_NE(image.pixel(side.edge), image.pixel(side.inside))
+          << side.edge.x() << "," << side.edge.y();
+    }
+    QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+    image.scaled(w * 4, h * 4).save(QStringLiteral(ZANDREL_SCREENSHOTS "/help-button.png"));
+    dialog.EndDialog(2);
+  });
+}
+
+TEST_F(MainWindow, AMissingJapaneseFontIsSaidOnceAtStart) {
+  EXPECT_TRUE(Backend().HasJapaneseFont()) << "fonts-ipafont-gothic is installed here";
+  Backend().japanese_families = [] { return QStringList(); };
+  CZandrelApp app(settings_);
+  QString text;
+  answerer_.Then([](QWidget*) {});  // the main window
+  answerer_.Then([&](QWidget* notice) {
+    text = static_cast<QMessageBox*>(notice)->text();
+    QTest::keyClick(notice, Qt::Key_Return);
+    QMetaObject::invokeMethod(
+        qApp, [&app] { app.m_pMainWnd->EndDialog(2); }, Qt::QueuedConnection);
+  });
+  app.Run(Backend());
+  Backend().japanese_families = nullptr;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("No Japanese font was found"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("fonts-ipafont-gothic"))) << text.toStdString();
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and one notice";
+  EXPECT_EQ(answerer_.unanswered(), 0);
+}
+
+TEST_F(MainWindow, ADropStartsOnAnEmptyLogPane) {
+  const std::string root = dir_ / "MyApp";
+  WriteFile(root + "/MyApp.cpp", "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    auto* log = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG);
+    ASSERT_TRUE(log->toPlainText().contains(QStringLiteral("0.6版")));
+    QString during;
+    answerer_.Then([&](QWidget* notice) {
+      during = log->toPlainText();
+      QTest::keyClick(notice, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_EQ(during, QString()) << "the folder notice comes before any line of this drop";
+    EXPECT_TRUE(log->toPlainText().startsWith(QStringLiteral("#変換結果#")))
+        << log->toPlainText().toStdString();
+    dialog.EndDialog(2);
+  });
+}
+
+// What a person does with the keyboard on the menu bar, and where it leads.
+enum class MenuEnd {
+  kBarLeft,       // the bar is left, nothing opened, the focus back where it was
+  kBarHighlight,  // an item of the bar is highlighted
+  kViewerOpened,  // "参照" was carried out
+  kPopupOpened,   // a drop-down opened
+};
+
+TEST_F(MainWindow, TheMenuBarWorksFromTheKeyboardAndNoKeyThereClosesTheWindow) {
+  using K = Qt::Key;
+  const struct {
+    const char* how;
+    std::vector<std::pair<K, Qt::KeyboardModifiers>> keys;
+    MenuEnd end;
+    QString highlighted;  // the bar's item highlighted at the end, or the drop-down opened
+  } cases[] = {
+      {"F10", {{Qt::Key_F10, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
+      {"Alt", {{Qt::Key_Alt, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
+      {"Alt, Escape",
+       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}},
+       MenuEnd::kBarLeft,
+       ""},
+      {"F10, F10",
+       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F10, Qt::NoModifier}},
+       MenuEnd::kBarLeft,
+       ""},
+      {"Alt, Alt",
+       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Alt, Qt::NoModifier}},
+       MenuEnd::kBarLeft,
+       ""},
+      {"Alt, Return: the viewer",
+       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+       MenuEnd::kViewerOpened,
+       ""},
+      {"Alt, Down, Return",
+       {{Qt::Key_Alt, Qt::NoModifier},
+        {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier}},
+       MenuEnd::kViewerOpened,
+       ""},
+      {"F10, Right",
+       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}},
+       MenuEnd::kPopupOpened,
+       "オプション"},
+      {"F10, Left",
+       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}},
+       MenuEnd::kPopupOpened,
+       "ヘルプ"},
+      {"F10, a letter, Tab: the bar keeps them",
+       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}},
+       MenuEnd::kBarHighlight,
+       "参照"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      QWidget* window = peer.window();
+      ASSERT_TRUE(peer.HasFocus(1));
+      bool viewer = false;
+      QString popup;
+      if (c.end == MenuEnd::kViewerOpened) {
+        answerer_.Then([&](QWidget* w) {
+          viewer = w->objectName() == QStringLiteral("dialog132");
+          QTest::keyClick(w, Qt::Key_Escape);
+        });
+      } else if (c.end == MenuEnd::kPopupOpened) {
+        answerer_.Then([&](QWidget* menu) {
+          popup = static_cast<QMenu*>(menu)->title();
+          QMenu* open = static_cast<QMenu*>(menu);
+          EXPECT_NE(open->activeAction(), nullptr) << "its first item is highlighted";
+          if (c.highlighted == QStringLiteral("オプション")) {
+            QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+            window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/menu-bar-keyboard.png"));
+          }
+        });
+      }
+      for (const auto& [key, modifiers] : c.keys) {
+        QWidget* focus = window->focusWidget();
+        QTest::keyClick(focus ? focus : window, key, modifiers);
+        QCoreApplication::processEvents();
+      }
+      QMenuBar* bar = peer.menu_bar();
+      switch (c.end) {
+        case MenuEnd::kBarLeft:
+          EXPECT_EQ(bar->activeAction(), nullptr);
+          EXPECT_TRUE(peer.HasFocus(1)) << "the focus is back on the exit button";
+          break;
+        case MenuEnd::kBarHighlight:
+          ASSERT_NE(bar->activeAction(), nullptr);
+          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
+          EXPECT_TRUE(bar->hasFocus());
+          break;
+        case MenuEnd::kViewerOpened:
+          EXPECT_TRUE(viewer);
+          EXPECT_EQ(bar->activeAction(), nullptr);
+          break;
+        case MenuEnd::kPopupOpened:
+          EXPECT_EQ(popup, c.highlighted);
+          ASSERT_NE(bar->activeAction(), nullptr);
+          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
+          if (QMenu* open = bar->activeAction()->menu()) {
+            // Escape closes the drop-down, a second Escape leaves the bar.
+            QTest::keyClick(open, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(open->isVisible());
+            QWidget* focus = window->focusWidget();
+            QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(bar->activeAction(), nullptr);
+            EXPECT_TRUE(peer.HasFocus(1));
+          }
+          break;
+      }
+      EXPECT_TRUE(window->isVisible()) << "no key in the menu closes the window";
+      EXPECT_TRUE(peer.window()->isVisible());
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+  }
 }
 
 }  // namespace

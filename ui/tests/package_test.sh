@@ -16,4 +16,6 @@ for file in ./usr/bin/zandrel ./usr/bin/zandrel-cli ./usr/share/applications/zan
   grep -qx -- "$file" "$out/contents" || { echo "MISSING: $file"; status=1; }
 done
 dpkg-deb -f "$deb" Package Version Depends
+# Without a Japanese font every label shows boxes.
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-ipafont-gothic' || { echo "MISSING: fonts-ipafont-gothic"; status=1; }
 exit $status

@@ -59,6 +59,11 @@ class RecordingPeer final : public DialogPeer {
   }
   void FocusFirstTabStop() override {}
   bool HasFocus(int) const override { return false; }
+  void CheckMenuItem(int id, bool checked) override { checks[id] = checked; }
+  bool MenuItemChecked(int id) const override {
+    const auto found = checks.find(id);
+    return found != checks.end() && found->second;
+  }
   void AppendSystemMenu(int, std::string_view) override {}
   void DefaultSysCommand(int) override {}
   void SetIcon(const IconResource&) override {}
@@ -74,6 +79,7 @@ class RecordingPeer final : public DialogPeer {
   DialogEvents& events_;
   std::map<int, std::string> texts;
   std::map<int, unsigned> revisions;
+  std::map<int, bool> checks;
   int sets = 0, appends = 0;
   mutable int reads = 0;
 
@@ -89,11 +95,14 @@ class RecordingBackend final : public Backend {
                                            DialogEvents& events, DialogPeer*) override {
     return std::make_unique<RecordingPeer>(events, run);
   }
-  void MessageBox(DialogPeer*, std::string_view caption, std::string_view text) override {
+  int MessageBox(DialogPeer*, std::string_view caption, std::string_view text,
+                 MessageBoxButtons buttons) override {
     notices.push_back(std::string(caption) + ": " + std::string(text));
+    return buttons == MessageBoxButtons::kOk ? 1 : answer;
   }
   bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
   std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }
+  bool HasJapaneseFont() const override { return true; }
   bool OnUiThread() const override { return true; }
   void Post(std::function<void()> call) override { call(); }
   void Call(std::function<void()> call) override { call(); }
@@ -104,6 +113,7 @@ class RecordingBackend final : public Backend {
 
   std::function<void(RecordingPeer&)> run;  // what the user does while the dialog runs
   std::vector<std::string> notices;
+  int answer = kIdNo;  // the answer to every question
 };
 
 class App final : public CWinApp {
@@ -140,6 +150,8 @@ class Dialog final : public CDialog {
     return &kMap;
   }
   void OnThirty() { ++thirty; }
+  void OnInterrupt() override { ++interrupts; }
+  int interrupts = 0;
   void OnDrop(DropList& drop) {
     drops.push_back(drop.paths());
     drop.Finish();
@@ -245,6 +257,41 @@ TEST(ShellDialog, TheNoticeIsCaptionedWithTheExecutablesNameWithoutExtension) {
   app.Run(backend);
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], "Renamed: text\n2");
+}
+
+TEST(ShellDialog, AQuestionGivesTheAnswerOfTheBackendAndNoWindowMeansNo) {
+  EXPECT_EQ(AfxMessageBox("no application", MessageBoxButtons::kYesNo), kIdNo);
+  for (const int answer : {kIdYes, kIdNo}) {
+    SCOPED_TRACE(answer);
+    App app;
+    RecordingBackend backend;
+    backend.answer = answer;
+    int got = 0;
+    app.body = [&] { got = AfxMessageBox("中断しますか？", MessageBoxButtons::kYesNo); };
+    app.Run(backend);
+    EXPECT_EQ(got, answer);
+    EXPECT_EQ(backend.notices, std::vector<std::string>{"Renamed: 中断しますか？"});
+  }
+}
+
+TEST(ShellDialog, AnInterruptReachesTheDialogAndMenuChecksReachTheWindow) {
+  App app;
+  RecordingBackend backend;
+  Dialog dialog;
+  bool checked = false, unchecked = true;
+  RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+    peer.events_.Interrupt();
+    peer.events_.Interrupt();
+    dialog.CheckMenuItem(40, true);
+    checked = peer.MenuItemChecked(40);
+    dialog.CheckMenuItem(40, false);
+    unchecked = peer.MenuItemChecked(40);
+    peer.events_.Command(2);
+  });
+  EXPECT_EQ(dialog.interrupts, 2);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(unchecked);
+  EXPECT_EQ(dialog.thirty, 0) << "an interrupt is no command";
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
@@ -59,12 +61,26 @@ std::unique_ptr<DialogPeer> QtBackend::CreateDialog(const DialogTemplate& dialog
   return std::make_unique<QtDialogPeer>(dialog, resources, events, WidgetOf(owner));
 }
 
-void QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
+int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
+                          MessageBoxButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::NoButton,
                   WidgetOf(owner));
-  box.setObjectName(QStringLiteral("notice"));
   box.setTextFormat(Qt::PlainText);
+  if (buttons == MessageBoxButtons::kOk) {
+    box.setObjectName(QStringLiteral("notice"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return 1;
+  }
+  box.setObjectName(QStringLiteral("question"));
+  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+  yes->setObjectName(QStringLiteral("item%1").arg(kIdYes));
+  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  no->setObjectName(QStringLiteral("item%1").arg(kIdNo));
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
   box.exec();
+  return box.clickedButton() == yes ? kIdYes : kIdNo;
 }
 
 bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
@@ -100,6 +116,12 @@ std::string QtBackend::ExecutablePath() const {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
   }
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+bool QtBackend::HasJapaneseFont() const {
+  const QStringList families =
+      japanese_families ? japanese_families() : QFontDatabase::families(QFontDatabase::Japanese);
+  return !families.isEmpty();
 }
 
 bool QtBackend::OnUiThread() const { return QThread::currentThread() == qApp->thread(); }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "ui/shell/backend.h"
@@ -19,9 +21,13 @@ class QtBackend final : public Backend {
 
   std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog, const Resources& resources,
                                            DialogEvents& events, DialogPeer* owner) override;
-  void MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text) override;
+  int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
+                 MessageBoxButtons buttons) override;
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   std::string ExecutablePath() const override;
+  bool HasJapaneseFont() const override;
+  // The font families that write Japanese; by default the system's font database.
+  std::function<QStringList()> japanese_families;
   bool OnUiThread() const override;
   void Post(std::function<void()> call) override;
   void Call(std::function<void()> call) override;

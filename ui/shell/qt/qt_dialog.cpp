@@ -91,6 +91,7 @@ void QtDialogPeer::End(int result) {
 
 void QtDialogPeer::SetText(int id, std::string_view text) {
   QWidget* widget = Control(id);
+  if (!widget) return;
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
     edit->setPlainText(FromUtf8(text));
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -102,6 +103,15 @@ void QtDialogPeer::SetText(int id, std::string_view text) {
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(FromUtf8(text));
     ++revisions_[id];
+  }
+  // What a screen reader says follows the text shown.
+  for (const ControlTemplate& control : dialog_.controls) {
+    if (control.id != id || control.kind == ControlKind::kEdit ||
+        control.kind == ControlKind::kComboBox) {
+      continue;
+    }
+    widget->setAccessibleName(AccessibleNameOf(control, FromUtf8(text)));
+    break;
   }
 }
 
@@ -147,6 +157,23 @@ bool QtDialogPeer::HasFocus(int id) const {
   return widget && focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
+QAction* QtDialogPeer::MenuAction(int id) const {
+  if (!menu_bar_) return nullptr;
+  return menu_bar_->findChild<QAction*>(QStringLiteral("item%1").arg(id));
+}
+
+void QtDialogPeer::CheckMenuItem(int id, bool checked) {
+  if (QAction* action = MenuAction(id)) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+bool QtDialogPeer::MenuItemChecked(int id) const {
+  const QAction* action = MenuAction(id);
+  return action && action->isChecked();
+}
+
 void QtDialogPeer::AppendSystemMenu(int id, std::string_view text) {
   system_items_.emplace_back(id, FromUtf8(text));
 }
@@ -188,13 +215,21 @@ void QtDialogPeer::BlockInput(bool blocked) {
 void QtDialogPeer::ShowBusy(int count) {
   if (count < 0) {
     busy_->hide();
+    stop_->hide();
     return;
   }
   busy_->setText(QStringLiteral(" 処理中: %1 ").arg(count));
   busy_->adjustSize();
-  busy_->move(client_->width() - busy_->width() - 4, client_->height() - busy_->height() - 4);
+  stop_->adjustSize();
+  const int height = std::max(busy_->height(), stop_->height());
+  const int bottom = client_->height() - 4;
+  stop_->setGeometry(client_->width() - stop_->width() - 4, bottom - height, stop_->width(),
+                     height);
+  busy_->setGeometry(stop_->x() - busy_->width() - 2, bottom - height, busy_->width(), height);
   busy_->raise();
+  stop_->raise();
   busy_->show();
+  stop_->show();
 }
 
 void QtDialogPeer::InsertColumn(int id, int column, std::string_view heading, int width) {
@@ -240,7 +275,10 @@ QWidget* QtDialogPeer::Control(int id) const {
 }
 
 void QtDialogPeer::RequestClose() {
-  if (blocked_) return;
+  if (blocked_) {
+    events_.Interrupt();
+    return;
+  }
   events_.Command(2);
 }
 

@@ -30,16 +30,6 @@
 namespace zandrel::shell::qt {
 namespace {
 
-// A control's own text without its mnemonic marks, as a screen reader reads it.
-QString WithoutMnemonic(QString text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
-
 class UnacceptedLabelEdits final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,6 +40,27 @@ class UnacceptedLabelEdits final : public QStyledItemDelegate {
   }
   void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 };
+
+}  // namespace
+
+QString WithoutMnemonic(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+QString AccessibleNameOf(const ControlTemplate& control, const QString& text) {
+  if (!control.name.empty()) return FromUtf8(control.name);
+  // A label shows its text as it is, ampersands included ("D&D"); a button's mark is no letter.
+  if (control.kind == ControlKind::kPushButton) return WithoutMnemonic(text);
+  if (control.kind == ControlKind::kStatic) return text;
+  return {};
+}
+
+namespace {
 
 // Whether `widget` is the editor of an item view (a label being edited).
 }  // namespace
@@ -107,6 +118,15 @@ void QtDialogPeer::Build() {
   busy_->setAutoFillBackground(true);
   busy_->setFrameShape(QFrame::Box);
   busy_->hide();
+  stop_ = new QPushButton(QStringLiteral("中断"), client_);
+  stop_->setObjectName(QStringLiteral("stop"));
+  stop_->setAccessibleName(QStringLiteral("中断"));
+  stop_->setAccessibleDescription(QStringLiteral("実行中の変換を次のファイルで止めます"));
+  stop_->setFocusPolicy(Qt::NoFocus);
+  stop_->hide();
+  QObject::connect(stop_, &QPushButton::clicked, window_, [this] {
+    if (blocked_) events_.Interrupt();
+  });
   // No resizing, no maximising: the window keeps the template's size.
   window_->setFixedSize(size.width, size.height + top);
 }
@@ -119,7 +139,15 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
     case ControlKind::kPushButton: {
       auto* button = new QPushButton(text, client);
       button->setAutoDefault(Has(control.style, Style::kDefPushButton));
-      button->setFlat(Has(control.style, Style::kFlat));
+      if (Has(control.style, Style::kFlat)) {
+        // A flat button keeps a one-pixel frame, lit while the mouse is over it.
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+            " padding: 0px; }"
+            "QPushButton:hover { border-color: palette(highlight); background: palette(light); }"
+            "QPushButton:pressed { background: palette(mid); }"
+            "QPushButton:focus { border-color: palette(highlight); }"));
+      }
       button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus
                                                                  : Qt::ClickFocus);
       const int id = control.id;
@@ -184,6 +212,8 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
       list->setRootIsDecorated(false);
       list->setColumnCount(0);
       list->setSortingEnabled(false);
+      // A long path keeps its end, the name that tells it apart, in view.
+      list->setTextElideMode(Qt::ElideMiddle);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       if (Has(control.style, Style::kNoSortHeader)) list->header()->setSectionsClickable(false);
@@ -228,11 +258,14 @@ void QtDialogPeer::NameControls() {
   for (std::size_t i = 0; i < controls.size() && i < widgets.size(); ++i) {
     const ControlTemplate& control = controls[i];
     QWidget* widget = widgets[i];
-    const QString name = QStringLiteral("item%1").arg(control.id);
-    widget->setObjectName(name);
-    // Qt 6.4 passes no object name to the accessibility bus; the description carries the id.
-    widget->setAccessibleDescription(name);
-    QString accessible = WithoutMnemonic(FromUtf8(control.text));
+    // Automation finds the control by its id; assistive technology does not read it.
+    const QString id_name = QStringLiteral("item%1").arg(control.id);
+    widget->setObjectName(id_name);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
+    widget->setAccessibleIdentifier(id_name);
+#endif
+    widget->setAccessibleDescription(FromUtf8(control.description));
+    QString accessible = AccessibleNameOf(control, FromUtf8(control.text));
     if (accessible.isEmpty() && control.kind != ControlKind::kStatic) {
       // The nearest label above or to the left, within a line's distance, names the control.
       int best = 11;

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
@@ -78,6 +79,83 @@ void QtDialogPeer::OpenSystemMenu() {
   add(kScClose, QStringLiteral("閉じる(&C)\tAlt+F4"));
   for (const auto& [id, text] : system_items_) add(id, text);
   system_menu_->popup(window_->mapToGlobal(QPoint(0, 0)));
+}
+
+bool QtDialogPeer::InMenuBar() const {
+  return menu_bar_ != nullptr && (menu_bar_->hasFocus() || menu_bar_->activeAction() != nullptr);
+}
+
+void QtDialogPeer::EnterMenuBar() {
+  if (!menu_bar_ || menu_bar_->actions().isEmpty()) return;
+  QWidget* focus = window_->focusWidget();
+  if (focus != menu_bar_) focus_before_menu_ = focus;
+  menu_bar_->setFocus(Qt::MenuBarFocusReason);
+  // The first item is a command: highlighting it opens nothing.
+  QAction* first = menu_bar_->actions().first();
+  if (first->menu()) {
+    menu_bar_->setActiveAction(nullptr);
+  } else {
+    menu_bar_->setActiveAction(first);
+  }
+}
+
+void QtDialogPeer::LeaveMenuBar() {
+  if (!menu_bar_) return;
+  menu_bar_->setActiveAction(nullptr);
+  if (focus_before_menu_) {
+    focus_before_menu_->setFocus(Qt::MenuBarFocusReason);
+  } else {
+    FocusFirstTabStop();
+  }
+  focus_before_menu_ = nullptr;
+  menu_bar_->update();
+}
+
+bool QtDialogPeer::HandleMenuKey(QKeyEvent* key) {
+  QAction* current = menu_bar_->activeAction();
+  switch (key->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F10:
+      LeaveMenuBar();
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const QList<QAction*> items = menu_bar_->actions();
+      if (items.isEmpty()) return true;
+      const qsizetype at = current ? items.indexOf(current) : -1;
+      const qsizetype step = key->key() == Qt::Key_Right ? 1 : -1;
+      const qsizetype next = at < 0 ? 0 : (at + step + items.size()) % items.size();
+      QAction* action = items.at(next);
+      if (action->menu()) {
+        // A drop-down is highlighted by opening it, as every menu bar from the keyboard does.
+        menu_bar_->setActiveAction(action);
+        QList<QAction*> entries = action->menu()->actions();
+        for (QAction* entry : entries) {
+          if (!entry->isSeparator() && entry->isEnabled()) {
+            action->menu()->setActiveAction(entry);
+            break;
+          }
+        }
+      } else {
+        menu_bar_->setActiveAction(action);
+      }
+      return true;
+    }
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (current && current->menu()) {
+        menu_bar_->setActiveAction(current);
+      } else if (current && key->key() != Qt::Key_Down && key->key() != Qt::Key_Up) {
+        LeaveMenuBar();
+        current->trigger();
+      }
+      return true;
+    default:
+      return true;  // the window's own keys wait until the bar is left
+  }
 }
 
 bool QtDialogPeer::HandleKey(QWidget* target, QKeyEvent* key) {
@@ -166,15 +244,57 @@ bool QtDialogPeer::Filter(QWidget* target, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
+      // The stop button is the one control that works while the window is busy.
+      return blocked_ && target != stop_;
+    case QEvent::KeyRelease: {
+      if (blocked_) return true;
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && std::exchange(alt_alone_, false)) {
+        if (InMenuBar()) {
+          LeaveMenuBar();
+        } else {
+          EnterMenuBar();
+        }
+        return true;
+      }
+      return false;
+    }
     case QEvent::ShortcutOverride:
+      // Alt alone is handled here, at its release, and not by the menu bar's own navigation,
+      // which differs between styles.
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) return true;
+      return blocked_;
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
     case QEvent::ContextMenu:
       return blocked_;
     case QEvent::KeyPress:
-      if (blocked_) return true;
-      return HandleKey(target, static_cast<QKeyEvent*>(event));
+      if (blocked_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+          events_.Interrupt();
+        }
+        return true;
+      }
+      {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt) {
+          if (!key->isAutoRepeat()) alt_alone_ = (key->modifiers() & ~Qt::AltModifier) == 0;
+          return true;  // Alt alone is the menu bar's, as its release decides
+        }
+        alt_alone_ = false;
+        if (menu_bar_ && target == menu_bar_) {
+          const bool window_key = key->key() == Qt::Key_F1 || (key->key() == Qt::Key_Space &&
+                                                               key->modifiers() == Qt::AltModifier);
+          if (!window_key) return HandleMenuKey(key);
+          LeaveMenuBar();  // help and the window menu work from the bar too
+        }
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && menu_bar_) {
+          EnterMenuBar();
+          return true;
+        }
+        return HandleKey(target, key);
+      }
     default:
       return false;
   }

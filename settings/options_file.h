@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace zandrel {
+
+// Section Options of the settings file: the desktop program's choices beyond the file-type
+// table. Readers that know only Rename and Files pass it by.
+inline constexpr std::string_view kOptionsSection = "Options";
+inline constexpr std::string_view kUnlistedKey = "unlisted";              // skip, copy or text
+inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";         // 0 or 1
+inline constexpr std::string_view kExcludeBuildKey = "exclude_build";     // 0 or 1
+inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
+inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
+
+// What the desktop program does with files the table does not list.
+enum class UnlistedChoice { kSkip, kCopy, kText };
+
+// The choices kept in section Options; the defaults are the table's rules alone.
+struct WindowOptions {
+  UnlistedChoice unlisted = UnlistedChoice::kSkip;
+  bool exclude_vcs = false;
+  bool exclude_build = false;
+  std::vector<std::string> exclude_patterns;  // gitignore patterns, one each, in order
+
+  friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
+};
+
+// Reads section Options; a missing key or a value it does not know gives that choice's default.
+// A pattern keeps no blanks at its ends (the file's values lose them).
+WindowOptions LoadOptions(const SettingsStore& store);
+
+// Writes every choice to section Options, emptying pattern keys beyond the new count, without
+// flushing the store; false when a value could not be stored.
+bool WriteOptions(SettingsStore& store, const WindowOptions& options);
+
+}  // namespace zandrel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "drop/drop_options.h"
+#include "platform/status.h"
+
+namespace zandrel::ui {
+
+// What a drop left out, and the files it did not convert in their own encoding, counted by kind
+// for the log's summary after the drop.
+class DropSummary {
+ public:
+  void LeftOut(LeftOutReason reason, std::string_view detail);
+  void Remark(const Status& remark);
+  bool empty() const { return left_out_ == 0 && remarks_ == 0; }
+  // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
+  // unlisted extension its own), the hint of the option that converts unlisted text when such
+  // files were left out, then the remarks by kind; "" when there is nothing to say.
+  std::string Lines() const;
+
+ private:
+  // A kind of remark: how many, and the first file it was made for.
+  struct RemarkCount {
+    int count = 0;
+    std::string first;
+  };
+  std::vector<std::pair<std::string, int>> extensions_;  // in the order first met
+  int without_extension_ = 0;
+  int excluded_ = 0;
+  int not_regular_ = 0;
+  int name_refused_ = 0;
+  int left_out_ = 0;
+  RemarkCount utf32_, unsound_, as_bytes_, other_;
+  int remarks_ = 0;
+};
+
+}  // namespace zandrel::ui

@@ -1,0 +1,65 @@
+#include "ui/failure_text.h"
+
+#include <string_view>
+
+#include "ui/fill_in.h"
+#include "ui/messages.h"
+
+namespace zandrel::ui {
+namespace {
+
+std::string_view PatternOf(FsAction action) {
+  switch (action) {
+    case FsAction::kRead:
+      return ui_text::kCannotRead;
+    case FsAction::kWrite:
+      return ui_text::kCannotWrite;
+    case FsAction::kList:
+      return ui_text::kCannotList;
+    case FsAction::kCreateFolder:
+      return ui_text::kCannotCreateFolder;
+    case FsAction::kRemove:
+      return ui_text::kCannotRemove;
+    case FsAction::kConvert:
+      return ui_text::kCannotConvert;
+  }
+  return ui_text::kCannotUse;
+}
+
+// The reasons that the core writes itself, in English, and the window's words for them.
+struct CoreReason {
+  std::string_view core;
+  std::string_view shown;
+};
+constexpr CoreReason kCoreReasons[] = {
+    {"not a folder", "フォルダではありません"},
+    {"Is a directory", "フォルダです"},
+    {"is a folder", "フォルダです"},
+};
+
+}  // namespace
+
+std::string ReasonText(const Status& status) {
+  switch (status.code()) {
+    case FsCode::kSameFile:
+      return std::string(ui_text::kReasonSameFile);
+    case FsCode::kNotRegularFile:
+      return std::string(status.reason() == "is a folder" ? ui_text::kReasonFolder
+                                                          : ui_text::kReasonNotRegular);
+    case FsCode::kExists:
+      return std::string(ui_text::kReasonExists);
+    default:
+      break;
+  }
+  for (const CoreReason& known : kCoreReasons) {
+    if (status.reason() == known.core) return std::string(known.shown);
+  }
+  return status.reason();
+}
+
+std::string FailureText(const Status& failure) {
+  if (failure.ok()) return {};
+  return FillIn(PatternOf(failure.action()), {failure.path(), ReasonText(failure)});
+}
+
+}  // namespace zandrel::ui

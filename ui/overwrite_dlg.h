@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "ui/shell/dialog.h"
+
+namespace zandrel::ui {
+
+// The question before a batch writes into a mirror folder that exists already: 上書き (1) goes
+// on, ｷｬﾝｾﾙ (2, also Escape and every request to close) ends the drop with nothing written.
+class COverwriteDlg final : public shell::CDialog {
+ public:
+  // The question names `folder` (bytes).
+  explicit COverwriteDlg(std::string folder);
+  void DoDataExchange(shell::CDataExchange& dx) override;
+
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+}  // namespace zandrel::ui

@@ -1,0 +1,252 @@
+// A folder batch through the window: the question before an existing mirror is written into,
+// stopping a running batch, and the list of what a stopped batch created.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "ui/resources.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace zandrel::ui::uitest {
+namespace {
+
+using shell::qt::QtDialogPeer;
+using zandrel::testing::Exists;
+using zandrel::testing::ReadFile;
+using zandrel::testing::WriteFile;
+
+constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
+
+void SaveScreenshot(QWidget* window, const char* name) {
+  QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+  window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/") + QLatin1String(name));
+}
+
+class BatchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(settings_, std::string(kSettings)); }
+  zandrel::testing::TempDir dir_;
+  std::string settings_ = dir_ / "Zandrel.ini";
+  ModalAnswerer answerer_;
+};
+
+TEST_F(BatchWindow, AnExistingMirrorIsWrittenIntoOnlyAfterOverwriteIsChosen) {
+  struct Case {
+    const char* how;
+    std::function<void(QWidget* question)> answer;
+    bool overwritten;
+  } cases[] = {
+      {"上書き clicked", [](QWidget* q) { Item<QPushButton>(q, 1)->click(); }, true},
+      {"ｷｬﾝｾﾙ clicked", [](QWidget* q) { Item<QPushButton>(q, 2)->click(); }, false},
+      {"Escape", [](QWidget* q) { QTest::keyClick(q, Qt::Key_Escape); }, false},
+      {"Return at once", [](QWidget* q) { QTest::keyClick(q->focusWidget(), Qt::Key_Return); },
+       false},
+      {"Tab, Return",
+       [](QWidget* q) {
+         QTest::keyClick(q->focusWidget(), Qt::Key_Tab);
+         QTest::keyClick(q->focusWidget(), Qt::Key_Return);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+    std::filesystem::remove_all(mirror);
+    WriteFile(root + "/MyApp.cpp", "class MyApp {};\r\n");
+    WriteFile(root + "/sub/MyApp.h", "MyApp\r\n");
+    WriteFile(mirror + "/NewTool.cpp", "old\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      QString question;
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      answerer_.Then([&](QWidget* window) {
+        EXPECT_EQ(window->objectName(), QStringLiteral("dialog133"));
+        question = Item<QLabel>(window, IDC_OVERWRITE_MESSAGE)->text();
+        if (c.overwritten) SaveScreenshot(window, "overwrite-question.png");
+        c.answer(window);
+      });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_TRUE(question.contains(FromBytes(mirror))) << question.toStdString();
+      EXPECT_TRUE(question.contains(QStringLiteral("上書き"))) << question.toStdString();
+      ASSERT_TRUE(dialog.last_outcome().has_value());
+      EXPECT_EQ(dialog.last_outcome()->end,
+                c.overwritten ? DropEnd::kFinished : DropEnd::kCancelled);
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(ReadFile(mirror + "/NewTool.cpp"),
+              c.overwritten ? "class NewTool {};\r\n" : "old\r\n");
+    EXPECT_EQ(Exists(mirror + "/sub/NewTool.h"), c.overwritten);
+  }
+}
+
+TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch) {
+  struct Way {
+    const char* how;
+    std::function<void(QtDialogPeer& peer)> ask;
+  } ways[] = {
+      {"Escape",
+       [](QtDialogPeer& peer) {
+         QWidget* focus = peer.window()->focusWidget();
+         QTest::keyClick(focus ? focus : peer.window(), Qt::Key_Escape);
+       }},
+      {"the close box", [](QtDialogPeer& peer) { peer.window()->close(); }},
+      {"the stop button",
+       [](QtDialogPeer& peer) {
+         peer.ShowBusy(3);
+         auto* stop = peer.window()->findChild<QPushButton*>(QStringLiteral("stop"));
+         ASSERT_NE(stop, nullptr);
+         ASSERT_TRUE(stop->isVisible());
+         EXPECT_EQ(stop->text(), QStringLiteral("中断"));
+         SaveScreenshot(peer.window(), "busy-with-stop.png");
+         QTest::mouseClick(stop, Qt::LeftButton);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(way.how) + (yes ? ", はい" : ", いいえ"));
+      const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+      std::filesystem::remove_all(mirror);
+      for (int i = 0; i < 5; ++i)
+        WriteFile(root + "/MyApp" + std::to_string(i) + ".cpp", "MyApp\r\n");
+      CZandrelApp app(settings_);
+      RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+        QString question;
+        // The batch waits on its first notice: the user asks to stop meanwhile.
+        answerer_.Then([&](QWidget* notice) {
+          way.ask(peer);
+          QTest::keyClick(notice, Qt::Key_Return);
+        });
+        answerer_.Then([&](QWidget* box) {
+          question = static_cast<QMessageBox*>(box)->text();
+          if (yes) SaveScreenshot(box, "stop-question.png");
+          Item<QPushButton>(box, yes ? shell::kIdYes : shell::kIdNo)->click();
+        });
+        // The stopped batch had made its mirror folder: the list of what it created follows.
+        if (yes) answerer_.Then([](QWidget* created) { QTest::keyClick(created, Qt::Key_Escape); });
+        ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+        ASSERT_TRUE(WaitForDrop(dialog));
+        EXPECT_EQ(question, QStringLiteral("中断しますか？"));
+        ASSERT_TRUE(dialog.last_outcome().has_value());
+        EXPECT_EQ(dialog.last_outcome()->end, yes ? DropEnd::kCancelled : DropEnd::kFinished);
+        EXPECT_TRUE(peer.window()->isVisible()) << "asking to stop never closes the window";
+        EXPECT_FALSE(peer.input_blocked());
+        dialog.EndDialog(2);
+      });
+      EXPECT_EQ(answerer_.unanswered(), 0);
+      EXPECT_EQ(Exists(mirror + "/NewTool0.cpp"), !yes);
+      EXPECT_EQ(Exists(mirror + "/NewTool4.cpp"), !yes);
+    }
+  }
+}
+
+TEST_F(BatchWindow, DroppedFilesStopBeforeTheNextFileAndListNothing) {
+  const std::string a = dir_ / "a.cpp", b = dir_ / "b.cpp";
+  WriteFile(a, "Myapp\r\n");  // asks: the user asks to stop meanwhile
+  WriteFile(b, "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    answerer_.Then([&](QWidget* prompt) {
+      QTest::keyClick(peer.window(), Qt::Key_Escape);
+      Item<QPushButton>(prompt, IDC_CONVERT)->click();
+    });
+    answerer_.Then([](QWidget* box) { Item<QPushButton>(box, shell::kIdYes)->click(); });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({a, b})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    ASSERT_TRUE(dialog.last_outcome().has_value());
+    EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kCancelled);
+    EXPECT_EQ(dialog.last_outcome()->converted, 1);
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer_.unanswered(), 0) << "no list of created things follows dropped files";
+  EXPECT_EQ(ReadFile(dir_ / "$a.cpp"), "NewTool\r\n");
+  EXPECT_FALSE(Exists(dir_ / "$b.cpp"));
+}
+
+TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
+  const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+  struct Case {
+    const char* how;
+    std::function<void(QWidget* list)> answer;
+    bool removed;
+    std::vector<std::string> in_log;
+  } cases[] = {
+      {"作成したものを削除",
+       [](QWidget* w) { Item<QPushButton>(w, IDC_REMOVE_CREATED)->click(); },
+       true,
+       {"中断: 作成したもの 3 個のうち 3 個を削除しました"}},
+      {"閉じる",
+       [](QWidget* w) { Item<QPushButton>(w, 2)->click(); },
+       false,
+       {"中断: 作成したもの 3 個を残しました"}},
+      {"Escape",
+       [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+       false,
+       {"中断: 作成したもの 3 個を残しました"}},
+      {"Return at once",
+       [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); },
+       false,
+       {"中断: 作成したもの 3 個を残しました"}},
+      {"a file replaced meanwhile, then 作成したものを削除",
+       [&](QWidget* w) {
+         WriteFile(mirror + "/other", "mine\r\n");
+         std::filesystem::rename(mirror + "/other", mirror + "/NewTool0.cpp");
+         Item<QPushButton>(w, IDC_REMOVE_CREATED)->click();
+       },
+       false,
+       {"削除せず残しました (作成後に変更あり): " + mirror + "/NewTool0.cpp",
+        "削除せず残しました (作成後に変更あり): " + mirror + "\n",  // it holds the replaced file
+        "中断: 作成したもの 3 個のうち 1 個を削除しました"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove_all(mirror);
+    WriteFile(root + "/MyApp0.cpp", "MyApp\r\n");
+    WriteFile(root + "/MyApp1.cpp", "MyApp\r\nMyapp\r\n");  // asks; cancelled there
+    WriteFile(root + "/MyApp2.cpp", "MyApp\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      answerer_.Then([](QWidget* prompt) { Item<QPushButton>(prompt, 2)->click(); });
+      QStringList rows;
+      QString heading;
+      answerer_.Then([&](QWidget* list) {
+        EXPECT_EQ(list->objectName(), QStringLiteral("dialog134"));
+        heading = Item<QLabel>(list, IDC_CREATED_HEADING)->text();
+        auto* tree = Item<QTreeWidget>(list, IDC_CREATED_LIST);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+          rows << tree->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
+                      tree->topLevelItem(i)->text(1);
+        }
+        if (c.removed) SaveScreenshot(list, "created-list.png");
+        c.answer(list);
+      });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kCancelled);
+      EXPECT_EQ(heading, QStringLiteral("中断した一括変換が作成したもの: 3 個"));
+      EXPECT_EQ(rows, QStringList({FromBytes(mirror + " | フォルダ"),
+                                   FromBytes(mirror + "/NewTool0.cpp | ファイル"),
+                                   FromBytes(mirror + "/NewTool1.cpp | ファイル (書きかけ)")}));
+      const std::string log =
+          Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
+      for (const std::string& line : c.in_log) EXPECT_NE(log.find(line), std::string::npos) << log;
+      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(Exists(mirror), !c.removed);
+    EXPECT_EQ(Exists(mirror + "/NewTool1.cpp"), !c.removed && c.in_log.size() == 1);
+  }
+}
+
+}  // namespace
+}  // namespace zandrel::ui::uitest

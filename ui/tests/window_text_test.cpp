@@ -1,0 +1,226 @@
+// What the window says and keeps, without a window: the summary after a drop, failures in the
+// program's words, and section Options of the settings file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/default_platform.h"
+#include "settings/options_file.h"
+#include "settings/settings_file.h"
+#include "tests/support/temp_dir.h"
+#include "ui/drop_summary.h"
+#include "ui/failure_text.h"
+#include "ui/fill_in.h"
+#include "ui/window_drop_options.h"
+
+namespace zandrel::ui {
+namespace {
+
+using zandrel::testing::ReadFile;
+using zandrel::testing::WriteFile;
+
+TEST(FillIn, MarksTakeTheValuesInOrder) {
+  const struct {
+    std::string_view pattern;
+    std::vector<std::string_view> values;
+    std::string expected;
+  } cases[] = {
+      {"%d 個", {"12"}, "12 個"},
+      {"%s を書き込めません: %s", {"/p/a", "理由"}, "/p/a を書き込めません: 理由"},
+      {"%d of %d", {"3"}, "3 of %d"},  // a mark beyond the values stays
+      {"100% %x %", {"v"}, "100% %x %"},
+      {"%s", {"%d"}, "%d"},  // a value is never filled in again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::string text;
+    switch (c.values.size()) {
+      case 1:
+        text = FillIn(c.pattern, {c.values[0]});
+        break;
+      default:
+        text = FillIn(c.pattern, {c.values[0], c.values[1]});
+    }
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
+  using R = LeftOutReason;
+  const struct {
+    const char* what;
+    std::vector<std::pair<R, std::string>> left_out;
+    std::vector<Status> remarks;
+    std::string expected;
+  } cases[] = {
+      {"nothing", {}, {}, ""},
+      {"unlisted types and no extension",
+       {{R::kUnlisted, ".vcxproj"},
+        {R::kUnlisted, ""},
+        {R::kUnlisted, ".filters"},
+        {R::kUnlisted, ".vcxproj"}},
+       {},
+       "#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
+       " 一覧にない拡張子 .vcxproj: 2 個\r\n"
+       " 一覧にない拡張子 .filters: 1 個\r\n"
+       " 拡張子のないファイル: 1 個\r\n"
+       " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n"},
+      {"excluded, links and names: no hint",
+       {{R::kExcluded, "*.obj"},
+        {R::kNotRegular, ""},
+        {R::kExcluded, ".git/"},
+        {R::kNameRefused, ""}},
+       {},
+       "#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
+       " 除外パターンに一致: 2 個\r\n"
+       " リンク・特殊ファイル: 1 個\r\n"
+       " 名前を変換できないもの: 1 個\r\n"},
+      {"remarks by kind, the first file named",
+       {},
+       {Status(FsAction::kConvert, FsCode::kEncoding, "/p/a.rc",
+               "UTF-32 text is not converted; copied unchanged"),
+        Status(FsAction::kConvert, FsCode::kEncoding, "/p/b.rc",
+               "UTF-16 text out of step at byte 6 (a byte missing or extra, or the other byte "
+               "order); copied unchanged"),
+        Status(FsAction::kConvert, FsCode::kEncoding, "/p/c.rc",
+               "UTF-32 text is not converted; copied unchanged"),
+        Status(FsAction::kConvert, FsCode::kEncoding, "/p/d.rc",
+               "TO is no text of the system code page; its UTF-16 text was converted as bytes")},
+       "#未変換# 4 個のファイルは文字コードのとおりには変換していません\r\n"
+       " UTF-32 のため変換せずにコピー: 2 個 (/p/a.rc ほか)\r\n"
+       " UTF-16 が乱れているため変換せずにコピー: 1 個 (/p/b.rc)\r\n"
+       " UTF-16 をバイト列として変換: 1 個 (/p/d.rc)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropSummary summary;
+    for (const auto& [reason, detail] : c.left_out) summary.LeftOut(reason, detail);
+    for (const Status& remark : c.remarks) summary.Remark(remark);
+    EXPECT_EQ(summary.empty(), c.expected.empty());
+    EXPECT_EQ(summary.Lines(), c.expected);
+  }
+}
+
+TEST(FailureText, TheProgramsWordsAroundTheReason) {
+  const struct {
+    Status failure;
+    std::string expected;
+  } cases[] = {
+      {Status(FsAction::kRead, FsCode::kSystem, "/p/a.txt", "許可されていない操作です"),
+       "/p/a.txt を読めません: 許可されていない操作です"},
+      {Status(FsAction::kWrite, FsCode::kSystem, "/p/$a.txt", "No space left on device"),
+       "/p/$a.txt を書き込めません: No space left on device"},
+      {Status(FsAction::kList, FsCode::kNotFound, "/p/d", "No such file or directory"),
+       "フォルダ /p/d の中を読めません: No such file or directory"},
+      {Status(FsAction::kCreateFolder, FsCode::kSystem, "/p/New", "Read-only file system"),
+       "フォルダ /p/New を作成できません: Read-only file system"},
+      {Status(FsAction::kRemove, FsCode::kSystem, "/p/New", "Directory not empty"),
+       "/p/New を削除できません: Directory not empty"},
+      // The core's own reasons are said in the window's words.
+      {Status(FsAction::kWrite, FsCode::kSameFile, "/p/a.cpp", "the destination is the source"),
+       "/p/a.cpp を書き込めません: 変換元と同じファイルです"},
+      {Status(FsAction::kRead, FsCode::kNotRegularFile, "/p/fifo", "not a regular file"),
+       "/p/fifo を読めません: 通常のファイルではありません"},
+      {Status(FsAction::kWrite, FsCode::kNotRegularFile, "/p/$d", "is a folder"),
+       "/p/$d を書き込めません: フォルダです"},
+      {Status(FsAction::kCreateFolder, FsCode::kExists, "/p/New", "File exists"),
+       "フォルダ /p/New を作成できません: 既にあります"},
+      {Status(FsAction::kList, FsCode::kSystem, "/p/f", "not a folder"),
+       "フォルダ /p/f の中を読めません: フォルダではありません"},
+      {Status(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure.ToString());
+    EXPECT_EQ(FailureText(c.failure), c.expected);
+  }
+}
+
+TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
+  const struct {
+    const char* what;
+    WindowOptions options;
+    UnlistedRule unlisted;
+    std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
+  } cases[] = {
+      {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
+      {"text and VCS",
+       {UnlistedChoice::kText, true, false, {}},
+       UnlistedRule::kText,
+       {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
+      {"copy and build output",
+       {UnlistedChoice::kCopy, false, true, {}},
+       UnlistedRule::kCopy,
+       {{".git", false}, {"Debug", true}, {"x64", true}}},
+      {"patterns, a later one taking a path back",
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}},
+       UnlistedRule::kSkip,
+       {{"keep", true}, {"Debug", false}, {"Release", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DropOptions drop = ToDropOptions(c.options);
+    EXPECT_EQ(drop.unlisted, c.unlisted);
+    for (const auto& [path, excluded] : c.excluded) {
+      EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
+    }
+  }
+}
+
+class OptionsFile : public ::testing::Test {
+ protected:
+  WindowOptions Load() { return LoadOptions(*OpenSettingsStore(path_).store); }
+  bool Save(const WindowOptions& options) {
+    auto store = OpenSettingsStore(path_).store;
+    return WriteOptions(*store, options) && store->Flush();
+  }
+  zandrel::testing::TempDir dir_;
+  std::string path_ = dir_ / "Zandrel.ini";
+};
+
+TEST_F(OptionsFile, MissingOrUnknownValuesGiveTheTablesRules) {
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"no file", ""},
+      {"no section", "[Rename]\r\nfrom=A\r\n"},
+      {"values it does not know",
+       "[Options]\r\nunlisted=everything\r\nexclude_vcs=yes\r\nexclude_build=2\r\n"
+       "exclude_patterns=-3\r\nexclude1=*.obj\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.file.empty()) WriteFile(path_, c.file);
+    EXPECT_EQ(Load(), WindowOptions{});
+  }
+}
+
+TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
+  WriteFile(path_, "; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n");
+  WindowOptions options;
+  options.unlisted = UnlistedChoice::kCopy;
+  options.exclude_vcs = true;
+  options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
+  ASSERT_TRUE(Save(options));
+  EXPECT_EQ(Load(), options);
+  options.unlisted = UnlistedChoice::kText;
+  options.exclude_vcs = false;
+  options.exclude_build = true;
+  options.exclude_patterns = {"x64/"};
+  ASSERT_TRUE(Save(options));
+  EXPECT_EQ(Load(), options);
+  const std::string ini = ReadFile(path_);
+  EXPECT_EQ(ini.find("Debug/"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("keep"), std::string::npos) << ini;
+  // The other sections are as they were, and read as before.
+  EXPECT_EQ(
+      ini.rfind("; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n\r\n[Options]\r\n", 0), 0u)
+      << ini;
+  const Settings settings = LoadSettings(*OpenSettingsStore(path_).store);
+  EXPECT_EQ(settings.from, "MyApp");
+  EXPECT_EQ(settings.file_types.count, 1);
+}
+
+}  // namespace
+}  // namespace zandrel::ui
