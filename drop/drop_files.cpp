@@ -27,7 +27,7 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   fields.result_log += drop_text::kFolderHeader;
   if (tree.result >= 0) {
     std::string displayed;  // stays empty when the name is refused
-    ConvertName(context.host, path, to, from, displayed);
+    ConvertName(context.host, path, to, from, displayed, context.fs.Rules().code_page);
     fields.result_log +=
         FormatText(drop_text::kFolderDoneLine, {displayed, std::to_string(tree.result)});
     return true;

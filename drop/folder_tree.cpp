@@ -99,7 +99,7 @@ class TreeWalk {
     if (entry_path.compare(0, prefix_.size(), prefix_) != 0) return false;
     std::string converted;
     if (ConvertName(context_.host, std::string_view(entry_path).substr(prefix_.size()), to_, from_,
-                    converted) != 0) {
+                    converted, context_.fs.Rules().code_page) != 0) {
       return false;
     }
     new_path = prefix_ + converted;

@@ -43,7 +43,8 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}};
   }
-  Pattern pattern(to, from);
+  const CodePage& code_page = context.fs.Rules().code_page;
+  Pattern pattern(to, from, code_page);
   const TextKind kind = TextKindOf(peeked.first());
   if (kind == TextKind::kUtf32Little) {
     const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
@@ -51,7 +52,7 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   }
   if (kind == TextKind::kBytes) return {ConvertStream(peeked, out, pattern, pass, steps), {}};
   const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
-  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, context.fs.Rules().code_page, order);
+  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
   if (!units) {
     return {ConvertStream(peeked, out, pattern, pass, steps),
             Notice(source_path, units.status(), "its UTF-16 text was converted as bytes")};

@@ -5,21 +5,27 @@
 
 namespace zandrel {
 
-Pattern::Pattern(std::string_view to, std::string_view from)
+Pattern::Pattern(std::string_view to, std::string_view from, const CodePage& code_page)
     : from_(from),
       to_(to),
-      upper_from_(Upper(from)),
-      lower_to_(Lower(to)),
-      upper_to_(Upper(to)),
-      has_letters_(HasLetter(from)) {}
+      upper_from_(Upper(from, code_page)),
+      lower_to_(Lower(to, code_page)),
+      upper_to_(Upper(to, code_page)),
+      has_letters_(HasLetter(from, code_page)),
+      chars_(code_page.has_lead_bytes()),
+      code_page_(code_page) {}
 
 std::size_t Pattern::FindAnyCase(std::string_view text, std::size_t pos) const {
   // Without a letter, every case form is the same bytes.
+  if (chars_) {
+    return has_letters_ ? zandrel::FindAnyCase(text, upper_from_, pos, code_page_)
+                        : FindBytes(text, from_, pos, code_page_);
+  }
   return has_letters_ ? zandrel::FindAnyCase(text, upper_from_, pos) : FindBytes(text, from_, pos);
 }
 
 std::size_t Pattern::FindExact(std::string_view text, std::size_t pos) const {
-  return FindBytes(text, from_, pos);
+  return chars_ ? FindBytes(text, from_, pos, code_page_) : FindBytes(text, from_, pos);
 }
 
 PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
