@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/case_forms.h"
+#include "platform/status.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
@@ -16,6 +17,7 @@ class Pattern {
  public:
   using Unit = char;
 
+  Pattern() = default;
   Pattern(std::string_view to, std::string_view from, const CodePage& code_page = CodePage::kUtf8);
 
   const std::string& from() const { return from_; }
@@ -47,10 +49,15 @@ class Pattern {
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
-  bool has_letters_;
-  bool chars_;  // the code page has lead bytes
+  bool has_letters_ = false;
+  bool chars_ = false;  // the code page has lead bytes
   CodePage code_page_;
 };
+
+// The pattern for UTF-8 text from `from` and `to`, bytes of `code_page`; a kConvert / kEncoding
+// failure (without a path) when either is no text of the code page.
+StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
+                                  const CodePage& code_page);
 
 // The state of the mixed-case question for one file (or one name).
 struct VariantState {
