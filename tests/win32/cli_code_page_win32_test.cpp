@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support/win_files.h"
 
@@ -42,6 +46,10 @@ std::string Utf16Le(const std::wstring& wide, bool mark) {
 class CliCodePageWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A run under another locale names the code page it must get, so that it cannot skip unseen.
+    if (const char* expected = std::getenv("ZANDREL_EXPECT_CODE_PAGE")) {
+      ASSERT_EQ(std::to_string(SystemCodePage()), expected);
+    }
     for (const DoubleByte& d : kDoubleBytes) {
       if (d.code_page == SystemCodePage()) lead_ = d.lead;
     }
@@ -60,45 +68,67 @@ TEST_F(CliCodePageWin32, CaseFormsAndProjectFilesKeepTheirCharacters) {
   const std::wstring wide_to = WideOfBytes(to);
   ASSERT_EQ(wide_to.size(), 2u);
   WinTempDir dir;
+  const struct {
+    const wchar_t* name;
+    std::string input, expected;
+  } files[] = {
+      {L"app.cpp", "myapp MYAPP MyApp\r\n", to + " " + to + " " + to + "\r\n"},
+      {L"app.vcxproj",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" "
+       "encoding=\"utf-8\"?>\r\n<RootNamespace>MyApp</RootNamespace>"
+       "\r\n",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RootNamespace>" +
+           Utf8Of(wide_to) + "</RootNamespace>\r\n"},
+      {L"app.vcxproj.filters",
+       "<?xml version='1.0' encoding='UTF-8'?>\r\n<Filter>myapp</Filter>\r\n",
+       "<?xml version='1.0' encoding='UTF-8'?>\r\n<Filter>" + Utf8Of(wide_to) + "</Filter>\r\n"},
+      {L"app.rc", Utf16Le(L"IDS_MYAPP \"MyApp\"\r\n", true),
+       Utf16Le(L"IDS_" + wide_to + L" \"" + wide_to + L"\"\r\n", true)},
+  };
+  std::vector<std::wstring> arguments = {L"--from",   L"MyApp", L"--to",       wide_to,
+                                         L"--answer", L"all",   L"--unlisted", L"text"};
+  for (const auto& f : files) {
+    ASSERT_TRUE(PutFile(dir / f.name, f.input));
+    arguments.push_back(dir / f.name);
+  }
+  const auto r = RunWinProgram(CliProgram(), arguments);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& f : files) {
+    SCOPED_TRACE(Utf8Of(f.name));
+    EXPECT_EQ(GetFile(dir / (std::wstring(L"$") + f.name)), f.expected);
+  }
+}
+
+// Names in the code page: a mirrored folder and its files named with the TO above.
+TEST_F(CliCodePageWin32, NamesKeepTheirCharacters) {
+  const std::string to = Pair('A') + Pair('v');
+  const std::wstring wide_to = WideOfBytes(to);
+  WinTempDir dir;
+  // Wine writes names in the charset of the Unix locale, which may not be installed.
+  if (!PutFile(dir / (wide_to + L".probe"), "")) {
+    GTEST_SKIP() << "names outside ASCII cannot be written here";
+  }
   const std::wstring src = dir / L"MyApp";
   ASSERT_TRUE(MakeFolder(src));
-  ASSERT_TRUE(PutFile(src + L"\\myapp.cpp", "myapp MYAPP MyApp\r\n"));
+  ASSERT_TRUE(PutFile(src + L"\\myapp.cpp", "myapp\r\n"));
   ASSERT_TRUE(PutFile(src + L"\\MYAPP.h", "#define MYAPP_H\r\n"));
-  ASSERT_TRUE(PutFile(src + L"\\MyApp.vcxproj",
-                      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                      "<RootNamespace>MyApp</RootNamespace>\r\n"));
-  ASSERT_TRUE(PutFile(src + L"\\MyApp.filters",
-                      "<?xml version='1.0' encoding='UTF-8'?>\r\n<Filter>myapp</Filter>\r\n"));
-  ASSERT_TRUE(PutFile(src + L"\\MyApp.rc", Utf16Le(L"IDS_MYAPP \"MyApp\"\r\n", true)));
-
-  const std::wstring wide_to_arg = wide_to;
-  const auto r = RunWinProgram(
-      CliProgram(), {L"--from", L"MyApp", L"--to", wide_to_arg, L"--answer", L"all", src});
+  const auto r = RunWinProgram(CliProgram(), {L"--from", L"MyApp", L"--to", wide_to, src});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::wstring out = dir / wide_to;
-  EXPECT_EQ(GetFile(out + L"\\" + wide_to + L".cpp"), to + " " + to + " " + to + "\r\n");
-  EXPECT_EQ(GetFile(out + L"\\" + wide_to + L".h"), "#define " + to + "_H\r\n");
-  EXPECT_EQ(GetFile(out + L"\\" + wide_to + L".vcxproj"),
-            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RootNamespace>" +
-                Utf8Of(wide_to) + "</RootNamespace>\r\n");
-  EXPECT_EQ(
-      GetFile(out + L"\\" + wide_to + L".filters"),
-      "<?xml version='1.0' encoding='UTF-8'?>\r\n<Filter>" + Utf8Of(wide_to) + "</Filter>\r\n");
-  EXPECT_EQ(GetFile(out + L"\\" + wide_to + L".rc"),
-            Utf16Le(L"IDS_" + wide_to + L" \"" + wide_to + L"\"\r\n", true));
+  const std::wstring mirror = dir / wide_to;
+  EXPECT_EQ(GetFile(mirror + L"\\" + wide_to + L".cpp"), to + "\r\n");
+  EXPECT_EQ(GetFile(mirror + L"\\" + wide_to + L".h"), "#define " + to + "_H\r\n");
 }
 
 TEST_F(CliCodePageWin32, NoMatchStartsInsideACharacter) {
   // "<lead>E" + "dit" holds the bytes of "Edit" from its second byte on.
   const std::string trap = Pair('E');
-  const std::wstring wide_trap = WideOfBytes(trap);
-  ASSERT_EQ(wide_trap.size(), 1u);
+  ASSERT_EQ(WideOfBytes(trap).size(), 1u);
   WinTempDir dir;
-  const std::wstring name = wide_trap + L"dit.txt";
-  ASSERT_TRUE(PutFile(dir / name, trap + "dit " + trap + "Edit " + trap + "edit\r\n"));
-  const auto r = RunWinProgram(CliProgram(), {L"--from", L"Edit", L"--to", L"Save", dir / name});
+  ASSERT_TRUE(PutFile(dir / L"trap.txt", trap + "dit " + trap + "Edit " + trap + "edit\r\n"));
+  const auto r =
+      RunWinProgram(CliProgram(), {L"--from", L"Edit", L"--to", L"Save", dir / L"trap.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(GetFile(dir / (L"$" + name)), trap + "dit " + trap + "Save " + trap + "save\r\n");
+  EXPECT_EQ(GetFile(dir / L"$trap.txt"), trap + "dit " + trap + "Save " + trap + "save\r\n");
 }
 
 }  // namespace
