@@ -218,12 +218,13 @@ void BM_ConvertUtf16StreamInMemory(benchmark::State& state, const TextCase& c) {
 // read byte by byte, so the same occurrences are found with and without lead bytes.
 const std::string& JapaneseText() {
   static const std::string text = [] {
-    // ア イ ウ エ オ (second bytes A B E G I), プ ヴ (v, 0x94), ＝ ー (lead bytes), 日本語漢字.
+    // ア イ ウ エ オ (second bytes A C E G I), ギ ケ ノ パ (M P m p), プ ヴ (v, 0x94), ＝ ー (lead
+    // bytes), 日本語漢字 and kana.
     const std::string_view characters[] = {
         "\x83\x41", "\x83\x43", "\x83\x45", "\x83\x47", "\x83\x49", "\x83\x76", "\x83\x94",
         "\x81\x81", "\x81\x5B", "\x93\xFA", "\x96\x7B", "\x8C\xEA", "\x8A\xBF", "\x8E\x9A",
         "\x95\xB6", "\x8F\x91", "\x95\xCF", "\x8A\xB7", "\x83\x74", "\x83\x40", "\x82\xA0",
-        "\x82\xA2", "\x82\xA4", "\x82\xA8", "\x82\xA9", "\x82\xAB", "\x82\xAD", "\x82\xB1",
+        "\x82\xA2", "\x82\xA4", "\x82\xA8", "\x83\x4D", "\x83\x50", "\x83\x6D", "\x83\x70",
         "\x82\xB3", "\x82\xB5", "\x82\xB7", "\x82\xB9"};
     const std::string_view singles[] = {" ", "0", "1", "(", ")", ";", "=", ",", ".", "_"};
     const std::string_view forms[] = {"MyApp", "myapp", "MYAPP"};
