@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,6 +212,78 @@ void BM_ConvertUtf16StreamInMemory(benchmark::State& state, const TextCase& c) {
   state.counters["hits"] = steps;
 }
 
+// Japanese-heavy text in Shift-JIS: lines of two-byte characters (a quarter of them with an ASCII
+// letter or a lead byte for their second byte), digits and punctuation, one line in
+// kLinesPerHit holding FROM in one of its quiet case forms. No other bytes can spell FROM, even
+// read byte by byte, so the same occurrences are found with and without lead bytes.
+const std::string& JapaneseText() {
+  static const std::string text = [] {
+    // ア イ ウ エ オ (second bytes A C E G I), ギ ケ ノ パ (M P m p), プ ヴ (v, 0x94), ＝ ー (lead
+    // bytes), 日本語漢字 and kana.
+    const std::string_view characters[] = {
+        "\x83\x41", "\x83\x43", "\x83\x45", "\x83\x47", "\x83\x49", "\x83\x76", "\x83\x94",
+        "\x81\x81", "\x81\x5B", "\x93\xFA", "\x96\x7B", "\x8C\xEA", "\x8A\xBF", "\x8E\x9A",
+        "\x95\xB6", "\x8F\x91", "\x95\xCF", "\x8A\xB7", "\x83\x74", "\x83\x40", "\x82\xA0",
+        "\x82\xA2", "\x82\xA4", "\x82\xA8", "\x83\x4D", "\x83\x50", "\x83\x6D", "\x83\x70",
+        "\x82\xB3", "\x82\xB5", "\x82\xB7", "\x82\xB9"};
+    const std::string_view singles[] = {" ", "0", "1", "(", ")", ";", "=", ",", ".", "_"};
+    const std::string_view forms[] = {"MyApp", "myapp", "MYAPP"};
+    BenchRandom random(kSeed);
+    std::string out;
+    out.reserve(kTextBytes + SourceLines::kLineBytes);
+    for (std::size_t line = 0; out.size() < kTextBytes; ++line) {
+      const std::size_t start = out.size();
+      if (line % kLinesPerHit == kLinesPerHit / 2) {
+        out += ' ';
+        out += forms[line / kLinesPerHit % 3];
+        out += ' ';
+      }
+      while (out.size() - start < SourceLines::kLineBytes - 2) {
+        if (random.Below(4) == 0) {
+          out += singles[random.Below(std::size(singles))];
+        } else {
+          out += characters[random.Below(std::size(characters))];
+        }
+      }
+      out += '\n';
+    }
+    return out;
+  }();
+  return text;
+}
+
+// ConvertStream over the Japanese text with the lead bytes of `code_page` (code page 932), or none
+// (1252): what keeping to characters costs.
+void BM_JapaneseStream(benchmark::State& state, CodePage code_page) {
+  const std::string& text = JapaneseText();
+  ScriptedDialogs dialogs;
+  const PassContext context{dialogs};
+  const std::string_view from = "MyApp", to = "NewTool";
+  const Pattern pattern(to, from, code_page);
+  std::string converted;
+  converted.reserve(2 * text.size());
+  int steps = 0;
+  for (auto _ : state) {
+    converted.clear();
+    steps = 0;
+    MemoryInputFile in(text);
+    MemoryOutputFile out(converted);
+    if (ConvertStream(in, out, pattern, context, steps).result != StreamResult::kDone) {
+      state.SkipWithError("the conversion stopped");
+      return;
+    }
+    benchmark::DoNotOptimize(converted.data());
+  }
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  const std::size_t hits = (lines + kLinesPerHit - 1 - kLinesPerHit / 2) / kLinesPerHit;
+  if (static_cast<std::size_t>(steps) != hits || !dialogs.questions.empty() ||
+      converted.size() != text.size() + hits * (to.size() - from.size())) {
+    state.SkipWithError("the conversion found other occurrences than those made");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
 // The reference: copying the same text, the least any conversion must do.
 void BM_CopyReference(benchmark::State& state) {
   const std::string& text = CaseText(kCases[0]);
@@ -309,6 +382,10 @@ void RegisterAll() {
     benchmark::RegisterBenchmark((std::string("ConvertUtf16Stream/memory/") + c.name).c_str(),
                                  BM_ConvertUtf16StreamInMemory, c);
   }
+  benchmark::RegisterBenchmark("ConvertStream/memory/japanese_cp932", BM_JapaneseStream,
+                               CodePage::kShiftJis);
+  benchmark::RegisterBenchmark("ConvertStream/memory/japanese_cp1252", BM_JapaneseStream,
+                               CodePage::SingleByte(1252));
   benchmark::RegisterBenchmark("Copy/memory/reference", BM_CopyReference);
   benchmark::RegisterBenchmark("ConvertFileContents/file_256MB", BM_ConvertFileContents)
       ->UseRealTime()

@@ -267,7 +267,7 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (paths[i].size() > system.Rules().max_path || system.QueryEntry(paths[i])) continue;
     std::fprintf(err, "%.*scannot find %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(), std::strerror(ENOENT));
+                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(), NotFoundReason().c_str());
     missing = true;
   }
   if (missing) return kFailed;

@@ -110,10 +110,11 @@ class TreeWalk {
 
   // The new name of `name`, which `level` holds: nullopt, after saying why, when it does not
   // convert (left out), is no name (a failure) or is the new name of an earlier entry too.
-  std::optional<std::string> NewName(Level& level, const std::string& path,
-                                     const std::string& name, bool is_folder) {
+  std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
+                                     bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() || ConvertName(context_.host, name, to_, from_, converted) != 0) {
+    if (level.mirror.empty() ||
+        ConvertName(context_.host, name, to_, from_, converted, rules_.code_page) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -122,8 +123,7 @@ class TreeWalk {
       Report(Status(action, FsCode::kSystem, path, FormatText(why, {converted})));
       return std::nullopt;
     }
-    const auto [taken, fresh] =
-        level.taken.try_emplace(FoldedName(converted, rules_), name);
+    const auto [taken, fresh] = level.taken.try_emplace(FoldedName(converted, rules_), name);
     if (!fresh) {
       Report(Status(action, FsCode::kSystem, level.mirror + separator_ + converted,
                     FormatText(drop_text::kTwoSourcesReason,
@@ -145,10 +145,10 @@ class TreeWalk {
     const std::string name = root_.substr(sep + 1);
     std::string converted;
     std::string mirror;
-    if (ConvertName(context_.host, name, to_, from_, converted) == 0) {
+    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page) == 0) {
       if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
-        context_.host.Notice(FormatText(drop_text::kMirrorNameRefusedNotice,
-                                        {root_, FormatText(why, {converted})}));
+        context_.host.Notice(
+            FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));
         return -2;
       }
       mirror = prefix_ + separator_ + converted;
@@ -163,9 +163,9 @@ class TreeWalk {
                (there && source && there->id == source->id);
       };
       if (same_as_source()) {
-        context_.host.Notice(FormatText(drop_text::kMirrorIsSourceNotice,
-                                        {root_, from_, from_, prefix_ + separator_ +
-                                                                  std::string(from_)}));
+        context_.host.Notice(
+            FormatText(drop_text::kMirrorIsSourceNotice,
+                       {root_, from_, from_, prefix_ + separator_ + std::string(from_)}));
         return -2;
       }
       if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
@@ -256,8 +256,7 @@ class TreeWalk {
       return FileClass::kUnknown;
     }
     if (*decided == FileClass::kUnknown) {
-      LeaveOut(path, LeftOutReason::kUnlisted,
-               ExtensionOf(path, separator_, rules_.code_page));
+      LeaveOut(path, LeftOutReason::kUnlisted, ExtensionOf(path, separator_, rules_.code_page));
     }
     return *decided;
   }
@@ -340,7 +339,8 @@ FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string
       FindLastChar(folder_path, rules.separator, rules.code_page) == folder_path.size() - 1 ||
       !context.fs.IsFolder(folder_path)) {
     FolderTreeResult nothing;
-    ConvertName(context.host, folder_path, to, from, nothing.mirror);  // shown as it would be
+    ConvertName(context.host, folder_path, to, from, nothing.mirror,
+                rules.code_page);  // shown as it would be
     return nothing;
   }
   return TreeWalk(context, parent_prefix, folder_path, to, from).Run();

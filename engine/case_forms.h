@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace zandrel {
 
 // ASCII case mapping, byte by byte (the C locale); every other byte is left as it is.
@@ -16,8 +18,13 @@ constexpr char LowerByte(char c) {
 
 // Writes upper() of `size` bytes of `in` to `out` (which may be `in`).
 void UpperBytes(const char* in, std::size_t size, char* out);
-std::string Upper(std::string_view text);
-std::string Lower(std::string_view text);
+// As UpperBytes for text in `code_page` that starts a character at `in`: the second byte of a
+// double-byte character is left as it is.
+void UpperChars(const char* in, std::size_t size, char* out, const CodePage& code_page);
+// Upper and lower case of `text` in `code_page`: only ASCII letters that are characters of their
+// own change, never the second byte of a double-byte character.
+std::string Upper(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
+std::string Lower(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
 
 // Case class of an occurrence: which kinds of letters it holds.
 enum class CaseClass {
@@ -27,9 +34,11 @@ enum class CaseClass {
   kMixed = 3,
 };
 
-CaseClass ClassifyCase(std::string_view occurrence);
+// The case class of `occurrence`, text in `code_page` that starts a character: only ASCII letters
+// that are characters of their own count.
+CaseClass ClassifyCase(std::string_view occurrence, const CodePage& code_page = CodePage::kUtf8);
 
-// True when `text` holds an ASCII letter.
-bool HasLetter(std::string_view text);
+// True when `text` holds an ASCII letter that is a character of its own in `code_page`.
+bool HasLetter(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
 
 }  // namespace zandrel

@@ -43,15 +43,27 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}};
   }
-  Pattern pattern(to, from);
+  const CodePage& code_page = context.fs.Rules().code_page;
+  Pattern pattern(to, from, code_page);
   const TextKind kind = TextKindOf(peeked.first());
   if (kind == TextKind::kUtf32Little) {
     const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
     return {{StreamResult::kUnsound, why}, Notice(source_path, why, "copied unchanged")};
   }
-  if (kind == TextKind::kBytes) return {ConvertStream(peeked, out, pattern, pass, steps), {}};
+  if (kind == TextKind::kBytes || (kind == TextKind::kUtf8 && code_page.is_utf8())) {
+    return {ConvertStream(peeked, out, pattern, pass, steps), {}};
+  }
+  if (kind == TextKind::kUtf8) {
+    // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
+    StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, code_page);
+    if (!utf8) {
+      return {ConvertStream(peeked, out, pattern, pass, steps),
+              Notice(source_path, utf8.status(), "its UTF-8 text was converted as bytes")};
+    }
+    return {ConvertStream(peeked, out, *utf8, pass, steps), {}};
+  }
   const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
-  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, context.fs.Rules().code_page, order);
+  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
   if (!units) {
     return {ConvertStream(peeked, out, pattern, pass, steps),
             Notice(source_path, units.status(), "its UTF-16 text was converted as bytes")};

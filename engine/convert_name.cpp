@@ -5,8 +5,8 @@
 namespace zandrel {
 
 int ConvertName(UserDialogs& dialogs, std::string_view text, std::string_view to,
-                std::string_view from, std::string& result) {
-  Pattern pattern(to, from);
+                std::string_view from, std::string& result, const CodePage& code_page) {
+  Pattern pattern(to, from, code_page);
   VariantState state = VariantState::ReplaceAll();
   int steps = 0;
   std::string converted;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
@@ -10,8 +11,9 @@ namespace zandrel {
 // Converts a name or path `text` (the replacement before the searched string) without asking:
 // the first variant is taken as if replace-all were answered. Returns 0 with the converted text in
 // `result`; -1 after showing the abort notice when a second, different variant occurs, leaving
-// `result` as it was.
+// `result` as it was. All three are text in `code_page`.
 int ConvertName(UserDialogs& dialogs, std::string_view text, std::string_view to,
-                std::string_view from, std::string& result);
+                std::string_view from, std::string& result,
+                const CodePage& code_page = CodePage::kUtf8);
 
 }  // namespace zandrel

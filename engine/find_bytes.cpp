@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -22,10 +23,50 @@ constexpr std::size_t kShortNeedle = 32;
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-// Whether `size` bytes at `text` equal `needle`, case-folded when `fold`.
-bool Equal(const char* text, const char* needle, std::size_t size, bool fold) {
+// Any position may start a match: text byte by byte.
+struct AnyPosition {
+  static constexpr bool kChars = false;
+  static constexpr bool Starts(std::size_t) { return true; }
+  static constexpr bool FoldAt(std::size_t) { return true; }
+};
+
+// Only a position that starts a character may start a match, and the second byte of a double-
+// byte character in the needle is compared as it is.
+struct CharPosition {
+  static constexpr bool kChars = true;
+  CharPosition(std::string_view text, std::size_t floor, const CodePage& code_page,
+               std::string_view needle)
+      : text(text), floor(floor), code_page(code_page) {
+    for (std::size_t i = 0; i + 1 < needle.size() && i < 31; ++i) {
+      if (code_page.IsLead(static_cast<unsigned char>(needle[i]))) trail |= 1u << ++i;
+    }
+  }
+  // Whether `at` starts a character; the candidates asked about come in increasing order, so the
+  // count back stops at the last one asked (a second byte is followed by a character's start).
+  bool Starts(std::size_t at) {
+    const bool starts = StartsCharacter(text, at, code_page, floor);
+    floor = starts ? at : at + 1;
+    return starts;
+  }
+  bool FoldAt(std::size_t i) const { return (trail >> i & 1) == 0; }
+
+  std::string_view text;
+  std::size_t floor;  // starts a character, at most the next candidate
+  const CodePage& code_page;
+  std::uint32_t trail = 0;  // the needle's second bytes of double-byte characters, as bits
+};
+
+// Whether `size` bytes at `text` equal `needle`, case-folded when `fold`; `first` is the place
+// of `needle` in the whole needle.
+template <typename Rule>
+bool Equal(const char* text, const char* needle, std::size_t size, bool fold, const Rule& rule,
+           std::size_t first) {
   if (!fold) return std::memcmp(text, needle, size) == 0;
   for (std::size_t i = 0; i < size; ++i) {
+    if constexpr (Rule::kChars) {
+      if (text[i] == needle[i]) continue;
+      if (!rule.FoldAt(first + i)) return false;
+    }
     if (UpperByte(text[i]) != needle[i]) return false;
   }
   return true;
@@ -33,11 +74,13 @@ bool Equal(const char* text, const char* needle, std::size_t size, bool fold) {
 
 // Candidates are the positions whose first and last bytes match the needle's (both cases of a
 // letter when folding); 16 positions are tested at a time, then the middle is compared.
+template <typename Rule>
 std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char* needle,
-                      std::size_t k, bool fold) {
+                      std::size_t k, bool fold, Rule rule) {
   const char first = needle[0], last = needle[k - 1];
   const bool fold_first = fold && IsUpperLetter(first);
-  [[maybe_unused]] const bool fold_last = fold && IsUpperLetter(last);  // vector path only
+  // vector path only
+  [[maybe_unused]] const bool fold_last = fold && IsUpperLetter(last) && rule.FoldAt(k - 1);
   std::size_t i = pos;
 #if defined(__SSE2__)
   const __m128i first_value = _mm_set1_epi8(static_cast<char>(fold_first ? first | 0x20 : first));
@@ -55,7 +98,9 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
   auto check = [&](std::size_t at, unsigned mask) -> std::size_t {
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(mask));
-      if (k <= 2 || Equal(s + hit + 1, needle + 1, k - 2, fold)) return hit;
+      if ((k <= 2 || Equal(s + hit + 1, needle + 1, k - 2, fold, rule, 1)) && rule.Starts(hit)) {
+        return hit;
+      }
     }
     return npos;
   };
@@ -70,7 +115,7 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
 #endif
   for (; i + k <= n; ++i) {
     if ((fold_first ? (s[i] | 0x20) == (first | 0x20) : s[i] == first) &&
-        Equal(s + i, needle, k, fold)) {
+        Equal(s + i, needle, k, fold, rule, 0) && rule.Starts(i)) {
       return i;
     }
   }
@@ -82,7 +127,8 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos) {
   const std::size_t n = haystack.size(), k = needle.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
-  if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, needle.data(), k, false);
+  if (k <= kShortNeedle)
+    return FindShort(haystack.data(), n, pos, needle.data(), k, false, AnyPosition());
   const char* hit = SearchMemory(haystack.data() + pos, n - pos, needle.data(), k);
   return hit ? static_cast<std::size_t>(hit - haystack.data()) : npos;
 }
@@ -90,7 +136,8 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle, std::size_t pos) {
   const std::size_t n = haystack.size(), k = upper_needle.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
-  if (k <= kShortNeedle) return FindShort(haystack.data(), n, pos, upper_needle.data(), k, true);
+  if (k <= kShortNeedle)
+    return FindShort(haystack.data(), n, pos, upper_needle.data(), k, true, AnyPosition());
   // A long needle is searched in upper-cased windows that overlap by k - 1 bytes and double in
   // size, so the work stays in proportion to the distance to the hit.
   thread_local std::string window;
@@ -102,6 +149,60 @@ std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle
     const char* hit = SearchMemory(window.data(), length, upper_needle.data(), k);
     if (hit) return start + static_cast<std::size_t>(hit - window.data());
     if (start + length == n) return npos;
+  }
+}
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos,
+                      const CodePage& code_page) {
+  const std::size_t n = haystack.size(), k = needle.size();
+  if (k == 0 || pos > n || n - pos < k) return npos;
+  if (k <= kShortNeedle) {
+    return FindShort(haystack.data(), n, pos, needle.data(), k, false,
+                     CharPosition(haystack, pos, code_page, needle));
+  }
+  for (std::size_t floor = pos, from = pos;;) {
+    const char* hit = SearchMemory(haystack.data() + from, n - from, needle.data(), k);
+    if (hit == nullptr) return npos;
+    const std::size_t at = static_cast<std::size_t>(hit - haystack.data());
+    if (StartsCharacter(haystack, at, code_page, floor)) return at;
+    floor = from = at + 1;  // `at` is a second byte, so the next byte starts a character
+  }
+}
+
+std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle, std::size_t pos,
+                        const CodePage& code_page) {
+  const std::size_t n = haystack.size(), k = upper_needle.size();
+  if (k == 0 || pos > n || n - pos < k) return npos;
+  if (k <= kShortNeedle) {
+    return FindShort(haystack.data(), n, pos, upper_needle.data(), k, true,
+                     CharPosition(haystack, pos, code_page, upper_needle));
+  }
+  // As for bytes, in windows that start characters and are upper-cased character by character;
+  // a hit in a window must start a character too.
+  thread_local std::string window;
+  std::size_t size = std::max<std::size_t>(2 * k, 256);
+  for (std::size_t start = pos;; size *= 2) {
+    const std::size_t length = std::min(size, n - start);
+    if (window.size() < length) window.resize(length);
+    UpperChars(haystack.data() + start, length, window.data(), code_page);
+    for (std::size_t from = 0, floor = start;;) {
+      const char* hit = SearchMemory(window.data() + from, length - from, upper_needle.data(), k);
+      if (hit == nullptr) break;
+      const std::size_t at = start + static_cast<std::size_t>(hit - window.data());
+      if (StartsCharacter(haystack, at, code_page, floor)) return at;
+      floor = at + 1;
+      from = floor - start;
+    }
+    if (start + length == n) return npos;
+    // The next window starts at the last character start at most k - 1 bytes before this end.
+    const std::size_t limit = start + length - k + 1;
+    std::size_t next = start;
+    while (true) {
+      const std::size_t step = code_page.IsLead(static_cast<unsigned char>(haystack[next])) ? 2 : 1;
+      if (next + step > limit) break;
+      next += step;
+    }
+    start = next;
   }
 }
 

@@ -5,17 +5,20 @@
 #include <string_view>
 
 #include "engine/case_forms.h"
+#include "platform/status.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
 
 // The searched string `from` and its replacement `to` with their case forms, computed once per
-// conversion.
+// conversion. Text is in `code_page`: with lead bytes, an occurrence starts a character and only
+// ASCII letters that are characters of their own have a case.
 class Pattern {
  public:
   using Unit = char;
 
-  Pattern(std::string_view to, std::string_view from);
+  Pattern() = default;
+  Pattern(std::string_view to, std::string_view from, const CodePage& code_page = CodePage::kUtf8);
 
   const std::string& from() const { return from_; }
   const std::string& to() const { return to_; }
@@ -23,12 +26,15 @@ class Pattern {
   const std::string& upper_to() const { return upper_to_; }
   std::size_t from_size() const { return from_.size(); }
 
-  // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
+  // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none. `text`
+  // and `pos` start characters.
   std::size_t FindAnyCase(std::string_view text, std::size_t pos) const;
   // Leftmost occurrence spelled exactly as `from` at or after `pos`; npos when none.
   std::size_t FindExact(std::string_view text, std::size_t pos) const;
   // The case class of an occurrence.
-  CaseClass Classify(std::string_view occurrence) const { return ClassifyCase(occurrence); }
+  CaseClass Classify(std::string_view occurrence) const {
+    return chars_ ? ClassifyCase(occurrence, code_page_) : ClassifyCase(occurrence);
+  }
   // An occurrence as the bytes put into the question and the notice: itself.
   std::string_view VariantText(std::string_view occurrence, std::string&) const {
     return occurrence;
@@ -43,8 +49,15 @@ class Pattern {
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
-  bool has_letters_;
+  bool has_letters_ = false;
+  bool chars_ = false;  // the code page has lead bytes
+  CodePage code_page_;
 };
+
+// The pattern for UTF-8 text from `from` and `to`, bytes of `code_page`; a kConvert / kEncoding
+// failure (without a path) when either is no text of the code page.
+StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
+                                  const CodePage& code_page);
 
 // The state of the mixed-case question for one file (or one name).
 struct VariantState {

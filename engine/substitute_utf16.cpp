@@ -103,11 +103,11 @@ std::string_view Utf16Pattern::SiteLine(std::u16string_view line, std::size_t at
         ++i;
       }
     }
-    if (code_page_ == CodePage::kShiftJis) {
+    if (!code_page_.is_utf8()) {
       // The character's own bytes in the code page, where it has them.
       std::u16string character;
       for (std::size_t k = first; k <= i; ++k) character += StoredUnit(line[k], swapped_);
-      const std::optional<std::string> bytes = EncodeShiftJis(character);
+      const std::optional<std::string> bytes = EncodeText(character, code_page_);
       buffer += bytes ? *bytes : std::string("?");
     } else if (code >= 0xD800 && code < 0xE000) {
       buffer += '?';

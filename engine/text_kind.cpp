@@ -3,19 +3,58 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/case_forms.h"
+
 namespace zandrel {
+
+namespace {
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view SkipSpace(std::string_view text) {
+  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerByte(x) == LowerByte(y);
+         });
+}
+
+}  // namespace
+
+bool DeclaresXmlInUtf8(std::string_view line) {
+  if (!line.starts_with("<?xml") || line.size() < 6 || !IsXmlSpace(line[5])) return false;
+  std::string_view rest = line.substr(5, line.find("?>") - 5);
+  for (std::size_t at = rest.find("encoding"); at != std::string_view::npos;
+       at = rest.find("encoding", at + 1)) {
+    if (at == 0 || !IsXmlSpace(rest[at - 1])) continue;
+    std::string_view value = SkipSpace(rest.substr(at + 8));
+    if (value.empty() || value.front() != '=') continue;
+    value = SkipSpace(value.substr(1));
+    if (value.empty() || (value.front() != '"' && value.front() != '\'')) continue;
+    const std::size_t end = value.find(value.front(), 1);
+    if (end == std::string_view::npos) return false;
+    return EqualsIgnoringCase(value.substr(1, end - 1), "utf-8");
+  }
+  return false;
+}
 
 TextKind TextKindOf(std::string_view first) {
   if (first.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return TextKind::kUtf32Little;
   if (first.starts_with("\xFF\xFE")) return TextKind::kUtf16Little;
   if (first.starts_with("\xFE\xFF")) return TextKind::kUtf16Big;
+  if (first.starts_with("\xEF\xBB\xBF")) return TextKind::kUtf8;
+  if (DeclaresXmlInUtf8(first.substr(0, first.find('\n')))) return TextKind::kUtf8;
   return TextKind::kBytes;
 }
 
 Status PeekedInputFile::Peek() {
   char bytes[kTextKindBytes];
   std::size_t held = 0;
-  while (held < kTextKindBytes) {
+  // Past the four bytes of a byte-order mark, only as far as the first line end.
+  while (held < kTextKindBytes && (held < 4 || std::memchr(bytes, '\n', held) == nullptr)) {
     const StatusOr<std::size_t> n = in_.Read(bytes + held, kTextKindBytes - held);
     if (!n) return n.status();
     if (*n == 0) break;

@@ -11,22 +11,27 @@ namespace zandrel {
 // What the first bytes of a file say about its text.
 enum class TextKind {
   kBytes,        // no byte-order mark: bytes of the system code page
+  kUtf8,         // EF BB BF, or a first line that declares XML in encoding="utf-8"
   kUtf16Little,  // FF FE
   kUtf16Big,     // FE FF
   kUtf32Little,  // FF FE 00 00: UTF-32, which is not converted
 };
 
-// The kind of text that begins with `first` (the file's first kTextKindBytes bytes, fewer when
-// it is shorter).
-inline constexpr std::size_t kTextKindBytes = 4;
+// The kind of text that begins with `first`: the file's first bytes through its first line end,
+// at most kTextKindBytes of them (fewer when the file is shorter).
+inline constexpr std::size_t kTextKindBytes = 512;
 TextKind TextKindOf(std::string_view first);
+
+// True when `line`, a text's first line, is an XML declaration naming the encoding UTF-8 (in any
+// case, in either quotes).
+bool DeclaresXmlInUtf8(std::string_view line);
 
 // A file read after its first bytes were taken to learn its kind: those bytes, then the rest.
 class PeekedInputFile final : public InputFile {
  public:
   explicit PeekedInputFile(InputFile& in) : in_(in) {}
 
-  // Reads the first bytes; the read's failure when one fails.
+  // Reads the first bytes, through the first line end; the read's failure when one fails.
   Status Peek();
   std::string_view first() const { return first_; }
 

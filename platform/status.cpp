@@ -1,32 +1,33 @@
 #include "platform/status.h"
 
+#include "platform/messages.h"
+
 namespace zandrel {
 namespace {
 
-std::string_view Verb(FsAction action) {
+std::string_view Words(FsAction action) {
   switch (action) {
     case FsAction::kRead:
-      return "read";
+      return platform_text::kCannotRead;
     case FsAction::kWrite:
-      return "write";
+      return platform_text::kCannotWrite;
     case FsAction::kList:
-      return "list";
+      return platform_text::kCannotList;
     case FsAction::kCreateFolder:
-      return "create the folder";
+      return platform_text::kCannotCreateFolder;
     case FsAction::kRemove:
-      return "remove";
+      return platform_text::kCannotRemove;
     case FsAction::kConvert:
-      return "convert";
+      return platform_text::kCannotConvert;
   }
-  return "use";
+  return platform_text::kCannotUse;
 }
 
 }  // namespace
 
 std::string Status::ToString() const {
   if (ok()) return {};
-  std::string text = "cannot ";
-  text += Verb(action_);
+  std::string text(Words(action_));
   text += ' ';
   text += path_;
   text += ": ";

@@ -51,6 +51,9 @@ class Status {
   std::string reason_;
 };
 
+// The system's own text, in its language, for a path that names nothing.
+std::string NotFoundReason();
+
 // A value, or the Status of why there is none.
 template <typename T>
 class StatusOr {

@@ -4,14 +4,14 @@
 
 namespace zandrel {
 
-std::optional<std::u16string> DecodeText(std::string_view bytes, CodePage code_page) {
-  switch (code_page) {
-    case CodePage::kUtf8:
-      return DecodeUtf8(bytes);
-    case CodePage::kShiftJis:
-      return DecodeShiftJis(bytes);
-  }
-  return std::nullopt;
+std::optional<std::u16string> DecodeText(std::string_view bytes, const CodePage& code_page) {
+  if (code_page.is_utf8()) return DecodeUtf8(bytes);
+  return DecodeCodePage(bytes, code_page.number());
+}
+
+std::optional<std::string> EncodeText(std::u16string_view units, const CodePage& code_page) {
+  if (code_page.is_utf8()) return EncodeUtf8(units);
+  return EncodeCodePage(units, code_page.number());
 }
 
 std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {

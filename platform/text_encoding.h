@@ -9,7 +9,10 @@
 namespace zandrel {
 
 // UTF-16 of `bytes`, text in `code_page`; nullopt when they are no valid text there.
-std::optional<std::u16string> DecodeText(std::string_view bytes, CodePage code_page);
+std::optional<std::u16string> DecodeText(std::string_view bytes, const CodePage& code_page);
+
+// Bytes of `units` in `code_page`; nullopt when a character has none there (no best fit is taken).
+std::optional<std::string> EncodeText(std::u16string_view units, const CodePage& code_page);
 
 // UTF-16 of `bytes`, text in UTF-8; nullopt for anything but well-formed UTF-8 (overlong forms,
 // encoded surrogates, values past U+10FFFF and cut sequences are refused). The same everywhere.
@@ -18,12 +21,26 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes);
 // UTF-8 of `units`; nullopt when a surrogate is unpaired. The same everywhere.
 std::optional<std::string> EncodeUtf8(std::u16string_view units);
 
-// UTF-16 of `bytes`, text in code page 932 (Shift-JIS with the Windows extensions); nullopt when
-// a byte or pair of bytes stands for no character. Each platform supplies it.
-std::optional<std::u16string> DecodeShiftJis(std::string_view bytes);
+// UTF-16 of `bytes`, text in the Windows code page `number` (932 is Shift-JIS with the Windows
+// extensions); nullopt when a byte or pair of bytes stands for no character, or when the system
+// has no such code page. Each platform supplies it.
+std::optional<std::u16string> DecodeCodePage(std::string_view bytes, unsigned number);
 
-// Code page 932 bytes of `units`; nullopt when a character has none there (no best fit is taken).
-// Each platform supplies it.
-std::optional<std::string> EncodeShiftJis(std::u16string_view units);
+// Bytes of `units` in the Windows code page `number`; nullopt when a character has none there
+// (no best fit is taken). Each platform supplies it.
+std::optional<std::string> EncodeCodePage(std::u16string_view units, unsigned number);
+
+// The two above for code page 932.
+inline std::optional<std::u16string> DecodeShiftJis(std::string_view bytes) {
+  return DecodeCodePage(bytes, 932);
+}
+inline std::optional<std::string> EncodeShiftJis(std::u16string_view units) {
+  return EncodeCodePage(units, 932);
+}
+
+// The code page `number` with its lead bytes as the system's converter tells them (bytes that
+// cannot stand alone but start a pair); nullopt when the system has no such code page. Each
+// platform supplies it.
+std::optional<CodePage> CodePageOfNumber(unsigned number);
 
 }  // namespace zandrel

@@ -46,7 +46,7 @@ TEST(CliFailures, EachFailureIsReportedWithItsReason) {
        {"a.cpp", "gone.cpp"},
        std::nullopt,
        0,
-       "zandrel-cli: cannot find DIR/gone.cpp: No such file or directory\n",
+       "zandrel-cli: cannot find DIR/gone.cpp: " + testing::NoSuchFileReason() + "\n",
        ""},
       {"write",
        {"a.cpp"},

@@ -8,6 +8,8 @@
 
 #include "cli/run_cli.h"
 #include "platform/default_platform.h"
+#include "platform/forwarding_file_system.h"
+#include "platform/text_encoding.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,6 +87,73 @@ TEST(ProjectRename, AVisualStudioProjectIsRenamedCompletely) {
             ReadFile((source / "MyTool/res/MyTool.ico").string()));
   EXPECT_NE(ReadFile((mirror / "Makefile").string()).find("# Builds newtool with mingw."),
             std::string::npos);
+}
+
+// The file system of this machine, as a system of code page 932 (Shift-JIS) sees it.
+class ShiftJisFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  PathRules Rules() const override {
+    PathRules rules = ForwardingFileSystem::Rules();
+    rules.code_page = CodePage::kShiftJis;
+    return rules;
+  }
+};
+
+// The same project renamed to a Japanese name on a Shift-JIS system: the UTF-8 project files
+// (.sln, .vcxproj, .filters, each with a byte-order mark) get the name in UTF-8 and stay UTF-8,
+// the UTF-16 resources get it in UTF-16, the other sources and the names in Shift-JIS.
+TEST(ProjectRename, AJapaneseNameOnAShiftJisSystem) {
+  TempDir dir;
+  const stdfs::path fixture = stdfs::path(ZANDREL_SOURCE_DIR) / "tests/fixtures/MyTool";
+  stdfs::copy(fixture, stdfs::path(dir / "MyTool"), stdfs::copy_options::recursive);
+  const std::string to = "\x96\xE9\x8C\x5E\x83\x41\x83\x76\x83\x8A";  // 夜型アプリ
+  const std::string to_utf8 = "夜型アプリ";
+  WriteFile(dir / "defaults.ini", "");  // no table: the built-in one
+  const std::vector<std::string> args = {
+      "zandrel-cli",        "--from",      "MyTool",     "--to", to,
+      "--answer",           "all",         "--unlisted", "text", "--settings",
+      dir / "defaults.ini", dir / "MyTool"};
+  const std::unique_ptr<FileSystem> real = DefaultFileSystem();
+  ShiftJisFileSystem fs(*real);
+  const testing::CliRun run = testing::RunCliInProcess(fs, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::string mirror = dir / to;
+  const struct {
+    std::string path;  // in the mirror
+    std::string holds;
+  } utf8_files[] = {
+      {"/" + to + ".sln", "\"" + to_utf8 + "\""},
+      {"/" + to + "/" + to + ".vcxproj", "<RootNamespace>" + to_utf8 + "</RootNamespace>"},
+      {"/" + to + "/" + to + ".vcxproj", "<PreprocessorDefinitions>" + to_utf8 + "_EXPORTS;"},
+      {"/" + to + "/" + to + ".vcxproj.filters", to_utf8 + ".cpp"},
+  };
+  for (const auto& f : utf8_files) {
+    SCOPED_TRACE(f.path);
+    const std::string text = ReadFile(mirror + f.path);
+    ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF"));
+    EXPECT_TRUE(DecodeUtf8(text)) << "no longer UTF-8";
+    EXPECT_NE(text.find(f.holds), std::string::npos) << text;
+    EXPECT_EQ(text.find(to), std::string::npos) << "Shift-JIS bytes in UTF-8 text";
+    EXPECT_FALSE(HoldsOldName(text));
+  }
+  const std::string rc_bytes = ReadFile(mirror + "/" + to + "/" + to + ".rc");
+  ASSERT_TRUE(rc_bytes.starts_with("\xFF\xFE"));
+  std::u16string rc_units;
+  for (std::size_t i = 2; i + 1 < rc_bytes.size(); i += 2) {
+    rc_units += static_cast<char16_t>(static_cast<unsigned char>(rc_bytes[i]) |
+                                      static_cast<unsigned char>(rc_bytes[i + 1]) << 8);
+  }
+  EXPECT_NE(rc_units.find(u"\"res\\\\夜型アプリ.ico\""), std::u16string::npos);
+  EXPECT_NE(rc_units.find(u"IDS_夜型アプリ_TITLE        \"夜型アプリ – ツール\""),
+            std::u16string::npos);
+  const std::string cpp = ReadFile(mirror + "/" + to + "/" + to + ".cpp");
+  EXPECT_NE(cpp.find("#include \"" + to + ".h\""), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("IDS_" + to + "_TITLE"), std::string::npos) << cpp;
+  EXPECT_TRUE(DecodeShiftJis(cpp)) << "no longer Shift-JIS";
+  EXPECT_EQ(ReadFile(mirror + "/" + to + "/res/" + to + ".ico"),
+            ReadFile(dir / "MyTool/MyTool/res/MyTool.ico"));
 }
 
 }  // namespace

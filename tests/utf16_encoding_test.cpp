@@ -48,11 +48,40 @@ TEST(TextKind, TheByteOrderMarkDecides) {
       {std::string("\xFF\xFE\0", 3), TextKind::kUtf16Little},
       {std::string("\xFF\xFE\0\0", 4), TextKind::kUtf32Little},
       {std::string("\0\0\xFE\xFF", 4), TextKind::kBytes},
-      {"\xEF\xBB\xBF", TextKind::kBytes},
+      {"\xEF\xBB\xBF", TextKind::kUtf8},
+      {"\xEF\xBB\xBF<Project>", TextKind::kUtf8},
+      {"\xEF\xBB", TextKind::kBytes},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Project>", TextKind::kUtf8},
+      {"<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n", TextKind::kBytes},
+      {"<Project>\n<?xml version=\"1.0\" encoding=\"utf-8\"?>", TextKind::kBytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.first));
     EXPECT_EQ(TextKindOf(c.first), c.kind);
+  }
+}
+
+TEST(TextKind, AnXmlDeclarationNamesUtf8) {
+  const struct {
+    std::string line;
+    bool utf8;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", true},
+      {"<?xml version='1.0' encoding='UTF-8'?>", true},
+      {"<?xml version=\"1.0\" encoding = \"Utf-8\" standalone=\"yes\"?>", true},
+      {"<?xml version=\"1.0\" encoding=\"utf-8'?>", false},
+      {"<?xml version=\"1.0\" encoding=\"utf-16\"?>", false},
+      {"<?xml version=\"1.0\" encoding=\"utf-8x\"?>", false},
+      {"<?xml version=\"1.0\"?>", false},
+      {"<?xml version=\"1.0\"?><a encoding=\"utf-8\"/>", false},
+      {"<?xml version=\"1.0\" myencoding=\"utf-8\"?>", false},
+      {"<?xmlx encoding=\"utf-8\"?>", false},
+      {" <?xml version=\"1.0\" encoding=\"utf-8\"?>", false},
+      {"<?xml", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(DeclaresXmlInUtf8(c.line), c.utf8);
   }
 }
 

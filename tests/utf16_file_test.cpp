@@ -51,6 +51,7 @@ struct FileCase {
 };
 
 const std::string kOdd = "\x41";  // one byte past the last unit
+const std::string kYorugataApuri = "\x96\xE9\x8C\x5E\x83\x41\x83\x76\x83\x8A";  // 夜型アプリ
 
 std::vector<FileCase> Cases() {
   const std::u16string lone_high(1, char16_t{0xD800}), lone_low(1, char16_t{0xDC00});
@@ -99,6 +100,25 @@ std::vector<FileCase> Cases() {
        std::string("\xFF\xFE\0\0M\0\0\0", 8), 0, "UTF-32"},
       {"a from that is no text: converted as bytes", "\xFFMy", "x",
        Utf16Bytes(u"My", kLe) + "\xFFMy", {}, Utf16Bytes(u"My", kLe) + "x", 1, "converted as bytes"},
+
+      // UTF-8 text (a byte-order mark or an XML declaration says so) in a system of another code
+      // page gets FROM and TO in UTF-8.
+      {"UTF-8 with a mark, Japanese TO in Shift-JIS", "MyApp", kYorugataApuri,
+       "\xEF\xBB\xBF<Name>MyApp</Name>\r\n<Dir>myapp</Dir>\r\n", {},
+       "\xEF\xBB\xBF<Name>夜型アプリ</Name>\r\n<Dir>夜型アプリ</Dir>\r\n", 2, "", CodePage::kShiftJis},
+      {"UTF-8 declared by XML, Japanese FROM and TO", "\x83\x41\x83\x76\x83\x8A", kYorugataApuri,
+       "<?xml version='1.0' encoding='UTF-8'?>\n<a>アプリ</a>\n", {},
+       "<?xml version='1.0' encoding='UTF-8'?>\n<a>夜型アプリ</a>\n", 1, "", CodePage::kShiftJis},
+      {"UTF-8 in code page 1252", "Caf\xE9", "Th\xE9",
+       "\xEF\xBB\xBF" "Café café\n", {}, "\xEF\xBB\xBF" "Thé thé\n", 2, "",
+       CodePage::SingleByte(1252)},
+      {"UTF-8 in a UTF-8 system: as ever", "MyApp", "夜型アプリ", "\xEF\xBB\xBFMyApp myapp\n", {},
+       "\xEF\xBB\xBF夜型アプリ 夜型アプリ\n", 2},
+      {"no mark, no declaration: Shift-JIS bytes", "MyApp", kYorugataApuri,
+       "<Name>MyApp</Name>\r\n", {}, "<Name>" + kYorugataApuri + "</Name>\r\n", 1, "",
+       CodePage::kShiftJis},
+      {"a TO that is no Shift-JIS: converted as bytes", "MyApp", "\x83", "\xEF\xBB\xBFMyApp\n",
+       {}, "\xEF\xBB\xBF\x83\n", 1, "its UTF-8 text was converted as bytes", CodePage::kShiftJis},
   };
   // clang-format on
 }

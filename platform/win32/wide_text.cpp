@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/text_encoding.h"
+
 namespace zandrel {
 namespace {
 
@@ -29,7 +31,7 @@ std::optional<std::string> Narrow(const wchar_t* text, int size, unsigned code_p
 unsigned SystemCodePage() { return ::GetACP(); }
 
 CodePage CodePageOf(unsigned code_page) {
-  return code_page == 932 ? CodePage::kShiftJis : CodePage::kUtf8;
+  return CodePageOfNumber(code_page).value_or(CodePage::SingleByte(code_page));
 }
 
 std::optional<std::wstring> WideOf(std::string_view bytes, unsigned code_page) {

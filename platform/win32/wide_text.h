@@ -11,7 +11,7 @@ namespace zandrel {
 // The ANSI code page of this process (GetACP()), in which every byte string of the program is.
 unsigned SystemCodePage();
 
-// What the core needs to know of `code_page`: 932 starts double-byte characters, others do not.
+// What the core needs to know of `code_page`: its lead bytes, as the system tells them.
 CodePage CodePageOf(unsigned code_page);
 
 // The UTF-16 text of `bytes` in `code_page`; nullopt when they are no text in it.

@@ -39,8 +39,13 @@ TEST(WideText, CodePage932SpellsExactlyOrRefuses) {
   EXPECT_EQ(FromUtf8("変換", 932), "\x95\xCF\x8A\xB7");
   EXPECT_EQ(FromUtf8("変換", 1252), "<U+5909><U+63DB>");
   EXPECT_EQ(CodePageOf(932), CodePage::kShiftJis);
-  EXPECT_EQ(CodePageOf(1252), CodePage::kUtf8);
+  EXPECT_EQ(CodePageOf(1252), CodePage::SingleByte(1252));
   EXPECT_EQ(CodePageOf(65001), CodePage::kUtf8);
+  // The other double-byte code pages with the lead bytes the system gives.
+  EXPECT_TRUE(CodePageOf(936).IsLead(0x81));
+  EXPECT_TRUE(CodePageOf(949).IsLead(0xB0));
+  EXPECT_TRUE(CodePageOf(950).IsLead(0xA4));
+  EXPECT_FALSE(CodePageOf(950).IsLead(0x80));
 }
 
 TEST(LongPath, ExtendedForms) {

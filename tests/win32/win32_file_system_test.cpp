@@ -46,7 +46,7 @@ TEST(Win32FileSystem, RulesOfThePlatform) {
   EXPECT_EQ(fs.Rules().separator, '\\');
   EXPECT_EQ(fs.Rules().max_path, 255u);
   EXPECT_EQ(fs.Rules().code_page, CodePage::kShiftJis);
-  EXPECT_EQ(Win32FileSystem(1252, nullptr).Rules().code_page, CodePage::kUtf8);
+  EXPECT_EQ(Win32FileSystem(1252, nullptr).Rules().code_page, CodePage::SingleByte(1252));
 }
 
 // Shift-JIS names whose trail byte is '\' (表, ソ) or a letter (ア) are listed, opened and

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/system_text.h"
+
+namespace zandrel::platform_text {
+
+// The words a failure's line starts with, by what was being done; each is followed by a space,
+// the path, ": " and the system's reason. In the system code page (see SystemText).
+inline const std::string_view kCannotRead = SystemText("cannot read");
+inline const std::string_view kCannotWrite = SystemText("cannot write");
+inline const std::string_view kCannotList = SystemText("cannot list");
+inline const std::string_view kCannotCreateFolder = SystemText("cannot create the folder");
+inline const std::string_view kCannotRemove = SystemText("cannot remove");
+inline const std::string_view kCannotConvert = SystemText("cannot convert");
+inline const std::string_view kCannotUse = SystemText("cannot use");
+
+}  // namespace zandrel::platform_text

@@ -1,0 +1,10 @@
+#include <cerrno>
+#include <cstring>
+
+#include "platform/status.h"
+
+namespace zandrel {
+
+std::string NotFoundReason() { return std::strerror(ENOENT); }
+
+}  // namespace zandrel

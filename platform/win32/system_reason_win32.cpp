@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "platform/status.h"
+#include "platform/win32/wide_text.h"
+
+namespace zandrel {
+
+std::string NotFoundReason() { return ErrorText(ERROR_FILE_NOT_FOUND, SystemCodePage()); }
+
+}  // namespace zandrel
