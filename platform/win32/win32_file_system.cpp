@@ -353,8 +353,8 @@ bool Win32FileSystem::CheckWay(const std::wstring& wide, const std::string& path
 }
 
 std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring& wide,
-                                                             const std::string& path, void* source,
-                                                             Status& status) {
+                                                             const std::string& path,
+                                                             const FileId* source, Status& status) {
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   constexpr DWORD kNew = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, kNew, nullptr);
@@ -385,13 +385,12 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
       return nullptr;
     }
     if (source != nullptr) {
-      const std::optional<FileId> in = IdentityOf(source, path, EntryKind::kFile);
       const std::optional<FileId> out = IdentityOf(there.get(), path, EntryKind::kFile);
-      if (!in || !out) {
+      if (!out) {
         status = Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
         return nullptr;
       }
-      if (*in == *out) {
+      if (*source == *out) {
         status = Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
         return nullptr;
       }
@@ -478,13 +477,15 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
       !reserved.ok()) {
     return reserved;
   }
+  const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
+  if (!in_id) return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
   HeldFolders::Way way;
   Status status;
   std::unique_ptr<Win32OutputFile> out;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (CheckWay(*out_path, destination, FsAction::kWrite, way, status)) {
-      out = OpenOutput(*out_path, destination, in.get(), status);
+      out = OpenOutput(*out_path, destination, &*in_id, status);
     }
   }
   if (!out) return status;

@@ -16,7 +16,9 @@ class Win32OutputFile;
 // The file system of Windows, through the wide calls. Byte paths are in `code_page` and are
 // converted at each call; '\' separates, '/' is read as '\' too; paths of any length work. A
 // path that is no text in the code page fails with kSystem; a folder entry whose name the code
-// page cannot spell is left out of ListFolder() and handed to `left_out`.
+// page cannot spell is left out of ListFolder() and handed to `left_out`. A file or folder is
+// never made under a name that Windows reserves (see ReservedNameReason), and an existing file
+// is replaced by a temporary beside it that Close() moves over it.
 class Win32FileSystem final : public FileSystem {
  public:
   // Receives each entry left out of a listing: action kList, the entry's path as it can be shown.
@@ -48,10 +50,10 @@ class Win32FileSystem final : public FileSystem {
   bool CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
                 HeldFolders::Way& way, Status& status);
   // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
-  // regular file, a temporary beside it; `source`, when set, is the open file a copy reads, which
-  // the destination must not be. Null with the reason in `status`.
+  // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
+  // reads, which the destination must not be. Null with the reason in `status`.
   std::unique_ptr<Win32OutputFile> OpenOutput(const std::wstring& wide, const std::string& path,
-                                              void* source, Status& status);
+                                              const FileId* source, Status& status);
   // The identity of the open `file` at `path`, which is of `kind`.
   std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
   // What `path` names; `entry` leaves a link's reparse point unfollowed.
