@@ -1,14 +1,14 @@
 #include "platform/win32/held_folders.h"
 
 #include <windows.h>
+// winternl.h needs windows.h first.
+#include <winternl.h>
 
 #include <algorithm>
 
 namespace zandrel {
 namespace {
 
-// Folders held at most in the cache; deeper ones are held for one call only.
-constexpr std::size_t kMaxHeld = 256;
 // Reading and traversing take part in sharing, so a holder that does not share deletion keeps
 // the folder from being renamed or removed; attributes alone would not.
 constexpr DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
@@ -23,6 +23,26 @@ bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
 bool IsBelow(std::wstring_view path, std::wstring_view folder) {
   return path.size() > folder.size() + 1 && path[folder.size()] == L'\\' &&
          SameIgnoringCase(path.substr(0, folder.size()), folder);
+}
+
+// Opens the entry `name` of the open folder `parent` as a folder to hold, a reparse point not
+// followed; 0 or the system's error.
+DWORD OpenBelow(HANDLE parent, std::wstring_view name, HANDLE& handle) {
+  UNICODE_STRING text;
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.Buffer = const_cast<PWSTR>(name.data());
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status =
+      ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+                     FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT |
+                         FILE_OPEN_REPARSE_POINT,
+                     nullptr, 0);
+  if (status >= 0) return 0;
+  handle = INVALID_HANDLE_VALUE;
+  return ::RtlNtStatusToDosError(status);
 }
 
 }  // namespace
@@ -78,6 +98,7 @@ std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path,
   }
   const std::size_t last = path.rfind(L'\\');
   std::size_t depth = 0;
+  HANDLE parent = roots_[root].handle;
   for (std::size_t pos = roots_[root].name.size() + 1; pos < last;) {
     const std::size_t end = std::min(path.find(L'\\', pos), last);
     if (end == pos) {  // an empty component
@@ -86,17 +107,15 @@ std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path,
     }
     const std::wstring_view name(path.data() + pos, end - pos);
     if (depth < chain_.size() && chain_[depth].name == name) {
+      parent = chain_[depth].handle;
       ++depth;
       pos = end + 1;
       continue;
     }
     Truncate(depth);
-    const std::wstring folder = path.substr(0, end);
-    const HANDLE handle =
-        ::CreateFileW(folder.c_str(), kHoldAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                      nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return Refusal{::GetLastError(), {}};
+    // Reached from the folder before it, so nothing above can be swapped in between.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const DWORD error = OpenBelow(parent, name, handle); error != 0) return Refusal{error, {}};
     FILE_ATTRIBUTE_TAG_INFO tag{};
     std::optional<Refusal> refusal;
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
@@ -110,11 +129,12 @@ std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path,
       ::CloseHandle(handle);
       return refusal;
     }
-    if (depth < kMaxHeld) {
+    if (depth < max_held_) {
       chain_.push_back({std::wstring(name), handle});
     } else {
       way.handles_.push_back(handle);
     }
+    parent = handle;
     ++depth;
     pos = end + 1;
   }

@@ -13,8 +13,9 @@ namespace zandrel {
 bool IsLinkTag(unsigned long tag);
 
 // Folders held open as roots of outputs, and the folders on the way below them that were checked
-// last. Every folder below a root is opened without following a reparse point and kept open
-// without sharing deletion, so that it can be neither renamed nor swapped for a link while held.
+// last. Every folder below a root is opened from the one before it, without following a reparse
+// point, and kept open without sharing deletion, so that it can be neither renamed nor swapped
+// for a link while held.
 // Paths are in the extended form of ExtendedPath(). Not thread-safe: the caller locks.
 class HeldFolders {
  public:
@@ -37,7 +38,13 @@ class HeldFolders {
     std::wstring link;        // the name of the folder on the way that is a link
   };
 
-  HeldFolders() = default;
+  // Windows handles are cheap, and each folder on the way past the cache costs an opening by
+  // the whole path at every call, so the cache reaches deeper than trees go.
+  static constexpr std::size_t kMaxHeld = 4096;
+
+  // Keeps at most `max_held` folders below a root in the cache; deeper ones are held for the
+  // call alone, by its Way.
+  explicit HeldFolders(std::size_t max_held = kMaxHeld) : max_held_(max_held) {}
   HeldFolders(const HeldFolders&) = delete;
   HeldFolders& operator=(const HeldFolders&) = delete;
   ~HeldFolders() { Release(); }
@@ -64,6 +71,7 @@ class HeldFolders {
   // Closes the cached folders from `depth` on.
   void Truncate(std::size_t depth);
 
+  std::size_t max_held_;
   std::vector<Folder> roots_;
   std::size_t chain_root_ = 0;  // the root the cache starts at
   std::vector<Folder> chain_;   // the folders below it checked last, outermost first

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/held_folders.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
@@ -146,24 +147,42 @@ TEST(HeldFolders, WhatIsNoFolderOnTheWayFailsTheCall) {
   f.fs.ReleaseOutputRoots();
 }
 
-// Below the folders the cache keeps, the way is still checked and held for the call alone.
-TEST(HeldFolders, DeepWaysBeyondTheCache) {
-  Fixture f;
-  ASSERT_TRUE(f.fs.HoldOutputRoot(f.dir.bytes()).ok());
-  std::string path = f.dir.bytes();
-  std::wstring wide = f.dir.wide();
+// Below the folders the cache keeps, the way is still checked, and held for the call alone.
+TEST(HeldFolders, WaysDeeperThanTheCacheAreHeldForTheCall) {
+  WinTempDir dir;
+  std::wstring path = dir.wide();
   std::vector<std::wstring> levels;
-  for (int depth = 0; depth < 270; ++depth) {
-    path += "\\d";
-    wide += L"\\d";
-    levels.push_back(wide);
-    ASSERT_TRUE(f.fs.CreateFolder(path).ok()) << depth;
+  for (const wchar_t* name : {L"a", L"b", L"c", L"d", L"e"}) {
+    path += L"\\";
+    path += name;
+    levels.push_back(path);
+    ASSERT_TRUE(MakeFolder(path));
   }
-  ASSERT_TRUE(f.Write(path + "\\deep.txt", "deep").ok());
-  EXPECT_EQ(GetFile(wide + L"\\deep.txt"), "deep");
-  EXPECT_FALSE(CanRename(levels[10], levels[10] + L"x"));
-  EXPECT_TRUE(CanRename(levels[265], levels[265] + L"x"));
-  f.fs.ReleaseOutputRoots();
+  HeldFolders held(3);
+  ASSERT_EQ(held.Hold(ExtendedPath(dir.wide())), 0u);
+  {
+    HeldFolders::Way way;
+    EXPECT_FALSE(held.Check(ExtendedPath(path + L"\\x.txt"), way));
+    for (const std::wstring& level : levels) {
+      SCOPED_TRACE(BytesOf(level, CP_UTF8).value_or("?"));
+      EXPECT_FALSE(CanRename(level, level + L"-moved"));
+    }
+  }
+  // The cache keeps a, b and c; d and e went with the call.
+  EXPECT_FALSE(CanRename(levels[2], levels[2] + L"-moved"));
+  EXPECT_TRUE(CanRename(levels[3], levels[3] + L"-moved"));
+  EXPECT_TRUE(CanRename(levels[4], levels[4] + L"-moved"));
+  // A path below no root is not looked at (a sibling whose name starts alike is no child), and a
+  // file on the way is no folder.
+  HeldFolders::Way way;
+  EXPECT_FALSE(held.Check(ExtendedPath(dir.wide() + L"-other\\missing\\x.txt"), way));
+  ASSERT_TRUE(PutFile(levels[1] + L"\\f", "f"));
+  const auto refusal = held.Check(ExtendedPath(levels[1] + L"\\f\\x.txt"), way);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->error, static_cast<unsigned long>(ERROR_DIRECTORY));
+  EXPECT_TRUE(refusal->link.empty());
+  held.Release();
+  EXPECT_TRUE(CanRename(levels[0], levels[0] + L"-moved"));
 }
 
 // A junction (a link to a folder) made with FSCTL_SET_REPARSE_POINT; false where the system
