@@ -11,7 +11,8 @@ namespace {
 
 // Reading and traversing take part in sharing, so a holder that does not share deletion keeps
 // the folder from being renamed or removed; attributes alone would not.
-constexpr DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kHoldAccess =
+    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return a.size() == b.size() &&
@@ -34,12 +35,11 @@ DWORD OpenBelow(HANDLE parent, std::wstring_view name, HANDLE& handle) {
   OBJECT_ATTRIBUTES attributes;
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
   IO_STATUS_BLOCK io{};
-  const NTSTATUS status =
-      ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
-                     FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT |
-                         FILE_OPEN_REPARSE_POINT,
-                     nullptr, 0);
+  constexpr ULONG kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  constexpr ULONG kOptions =
+      FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
+  const NTSTATUS status = ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, 0, kShare,
+                                         FILE_OPEN, kOptions, nullptr, 0);
   if (status >= 0) return 0;
   handle = INVALID_HANDLE_VALUE;
   return ::RtlNtStatusToDosError(status);
@@ -59,8 +59,9 @@ unsigned long HeldFolders::Hold(const std::wstring& folder) {
   for (const Folder& root : roots_) {
     if (root.name == name) return 0;
   }
-  const HANDLE handle = ::CreateFileW(folder.c_str(), kHoldAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(folder.c_str(), kHoldAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ::GetLastError();
   roots_.push_back({std::move(name), handle});
   return 0;
@@ -147,8 +148,11 @@ bool HeldFolders::Forget(const std::wstring& path) {
     if (chain_root_ == i) Truncate(0);
     ::CloseHandle(roots_[i].handle);
     roots_.erase(roots_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (chain_root_ > i) --chain_root_;
-    else if (chain_root_ == i) chain_root_ = roots_.size();
+    if (chain_root_ > i) {
+      --chain_root_;
+    } else if (chain_root_ == i) {
+      chain_root_ = roots_.size();
+    }
     return true;
   }
   if (chain_root_ >= roots_.size() || !IsBelow(path, roots_[chain_root_].name)) return false;

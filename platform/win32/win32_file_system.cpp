@@ -357,8 +357,11 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
                                                              const FileId* source, Status& status) {
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   constexpr DWORD kNew = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, kNew, nullptr);
-  if (file != INVALID_HANDLE_VALUE) return std::make_unique<Win32OutputFile>(file, path, code_page_);
+  HANDLE file =
+      ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, kNew, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    return std::make_unique<Win32OutputFile>(file, path, code_page_);
+  }
   const DWORD error = ::GetLastError();
   // Something is there: looked at without following a link and without opening it for writing.
   DWORD attributes = 0;
@@ -399,8 +402,8 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
   }
   // A regular file: replaced whole, by a temporary in its folder moved over it at the end.
   const std::wstring folder(wide.data(), wide.size() - NameOf(wide).size());
-  const DWORD flags = (attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) |
-                      FILE_FLAG_OPEN_REPARSE_POINT;
+  const DWORD flags =
+      (attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT;
   DWORD failure = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && failure == ERROR_FILE_EXISTS; ++attempt) {
     std::wstring temp = folder + TemporaryName();

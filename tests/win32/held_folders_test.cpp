@@ -74,7 +74,8 @@ TEST(HeldFolders, FoldersOnTheWayCannotBeRenamedWhileHeld) {
 // The cache keeps the way of the last call: a folder left by a later call is let go.
 TEST(HeldFolders, TheWayUsedLastIsHeld) {
   Fixture f;
-  for (const wchar_t* folder : {L"a", L"a\\b", L"c", L"c\\d"}) ASSERT_TRUE(MakeFolder(f.dir / folder));
+  for (const wchar_t* folder : {L"a", L"a\\b", L"c", L"c\\d"})
+    ASSERT_TRUE(MakeFolder(f.dir / folder));
   ASSERT_TRUE(f.fs.HoldOutputRoot(f.dir.bytes()).ok());
   ASSERT_TRUE(f.Write(f.Path("a\\b\\x.txt"), "x").ok());
   EXPECT_FALSE(CanRename(f.dir / L"a\\b", f.dir / L"a\\b2"));
@@ -212,9 +213,9 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
   std::memcpy(buffer.data() + 16 + substitute_bytes + sizeof(wchar_t), target.data(),
               target.size() * sizeof(wchar_t));
   DWORD returned = 0;
-  const bool made = ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                      static_cast<DWORD>(buffer.size()), nullptr, 0, &returned,
-                                      nullptr) != 0;
+  const bool made =
+      ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
   ::CloseHandle(handle);
   if (!made) ::RemoveDirectoryW(link.c_str());
   return made;
