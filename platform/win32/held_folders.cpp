@@ -27,8 +27,8 @@ bool IsBelow(std::wstring_view path, std::wstring_view folder) {
 }
 
 // Opens the entry `name` of the open folder `parent` as a folder to hold, a reparse point not
-// followed; 0 or the system's error.
-DWORD OpenBelow(HANDLE parent, std::wstring_view name, HANDLE& handle) {
+// followed, or with `create` makes it a new folder; 0 or the system's error.
+DWORD OpenBelow(HANDLE parent, std::wstring_view name, HANDLE& handle, bool create = false) {
   UNICODE_STRING text;
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   text.Buffer = const_cast<PWSTR>(name.data());
@@ -38,8 +38,10 @@ DWORD OpenBelow(HANDLE parent, std::wstring_view name, HANDLE& handle) {
   constexpr ULONG kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   constexpr ULONG kOptions =
       FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
-  const NTSTATUS status = ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, 0, kShare,
-                                         FILE_OPEN, kOptions, nullptr, 0);
+  const NTSTATUS status =
+      ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, kShare,
+                     create ? FILE_CREATE : FILE_OPEN,
+                     create ? kOptions | FILE_DIRECTORY_FILE : kOptions, nullptr, 0);
   if (status >= 0) return 0;
   handle = INVALID_HANDLE_VALUE;
   return ::RtlNtStatusToDosError(status);
@@ -91,6 +93,7 @@ void HeldFolders::Truncate(std::size_t depth) {
 }
 
 std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path, Way& way) {
+  last_parent_ = nullptr;
   const std::size_t root = RootOf(path);
   if (root == roots_.size()) return std::nullopt;
   if (chain_root_ != root) {
@@ -139,7 +142,23 @@ std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path,
     ++depth;
     pos = end + 1;
   }
+  last_parent_ = parent;
+  last_depth_ = depth;
   return std::nullopt;
+}
+
+unsigned long HeldFolders::CreateInLastParent(std::wstring_view name, Way& way) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (const DWORD error = OpenBelow(last_parent_, name, handle, true); error != 0) return error;
+  if (last_depth_ < max_held_) {
+    Truncate(last_depth_);
+    chain_.push_back({std::wstring(name), handle});
+  } else {
+    way.handles_.push_back(handle);
+  }
+  last_parent_ = handle;
+  ++last_depth_;
+  return 0;
 }
 
 bool HeldFolders::Forget(const std::wstring& path) {

@@ -57,6 +57,12 @@ class HeldFolders {
   // component, reusing those checked last; nullopt when they are all real folders, now held (by
   // the cache or by `way`), or when no root holds `path`.
   std::optional<Refusal> Check(const std::wstring& path, Way& way);
+  // The open folder that holds the last component of the path checked last, null when no root
+  // held that path or the check failed; valid until the next call.
+  void* LastParent() const { return last_parent_; }
+  // Creates the folder `name` in LastParent() and holds it as the next folder on the way there;
+  // 0 or the system's error.
+  unsigned long CreateInLastParent(std::wstring_view name, Way& way);
   // Lets go of the folder `path` and of those below it, so that it can be removed; true when it
   // was a root, which the caller may hold again should the removal fail.
   bool Forget(const std::wstring& path);
@@ -75,6 +81,8 @@ class HeldFolders {
   std::vector<Folder> roots_;
   std::size_t chain_root_ = 0;  // the root the cache starts at
   std::vector<Folder> chain_;   // the folders below it checked last, outermost first
+  void* last_parent_ = nullptr;
+  std::size_t last_depth_ = 0;  // how many folders lie between the root and LastParent()'s entry
 };
 
 }  // namespace zandrel

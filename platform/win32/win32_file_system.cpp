@@ -523,6 +523,13 @@ Status Win32FileSystem::CreateFolder(const std::string& path) {
   HeldFolders::Way way;
   Status status;
   if (!CheckWay(*wide, path, FsAction::kCreateFolder, way, status)) return status;
+  if (held_.LastParent() != nullptr) {
+    // Made from the folder that holds it, and held at once for what goes in it next.
+    if (const DWORD error = held_.CreateInLastParent(NameOf(*wide), way); error != 0) {
+      return Failure(FsAction::kCreateFolder, path, error, code_page_);
+    }
+    return Status::Ok();
+  }
   if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
     return Failure(FsAction::kCreateFolder, path, ::GetLastError(), code_page_);
   }

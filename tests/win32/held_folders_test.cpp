@@ -142,6 +142,11 @@ TEST(HeldFolders, WhatIsNoFolderOnTheWayFailsTheCall) {
     EXPECT_FALSE(c.status.reason().empty());
   }
   EXPECT_EQ(cases[2].status.code(), FsCode::kNotFound);
+  // A folder is made below the root as anywhere: not where something is.
+  const Status over_file = f.fs.CreateFolder(f.Path("file.txt"));
+  EXPECT_EQ(over_file.code(), FsCode::kExists);
+  EXPECT_EQ(over_file.action(), FsAction::kCreateFolder);
+  EXPECT_FALSE(over_file.reason().empty());
   EXPECT_FALSE(f.fs.QueryEntry(missing));
   EXPECT_EQ(GetFile(f.dir / L"file.txt"), "f");
   EXPECT_EQ(Names(f.dir.wide()), std::vector<std::wstring>{L"file.txt"});

@@ -156,6 +156,21 @@ TEST(ReplacedOutputs, AReplacedFileKeepsItsHiddenAndSystemMarks) {
   }
 }
 
+// A read-only file is replaced where the system lets it be moved over (Wine) and refused where
+// it does not (Windows); either way it is whole and nothing is left beside it.
+TEST(ReplacedOutputs, AReadOnlyFileIsReplacedWholeOrNotAtAll) {
+  Fixture f;
+  ASSERT_TRUE(PutFile(f.dir / L"ro.txt", "old"));
+  ASSERT_TRUE(::SetFileAttributesW((f.dir / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  auto out = f.fs.OpenWrite(f.Path("ro.txt"), 0644);
+  ASSERT_TRUE(out.ok()) << out.status().ToString();
+  ASSERT_TRUE((*out)->Write("new").ok());
+  const Status closed = (*out)->Close();
+  EXPECT_EQ(GetFile(f.dir / L"ro.txt"), closed.ok() ? "new" : "old") << closed.ToString();
+  EXPECT_EQ(Names(f.dir.wide()), std::vector<std::wstring>{L"ro.txt"});
+  ::SetFileAttributesW((f.dir / L"ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A query gives a file's size and its change time; a folder has no size.
 TEST(ReplacedOutputs, QueriesGiveSizeAndChangeTime) {
   Fixture f;
