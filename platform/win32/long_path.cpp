@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace zandrel {
 namespace {
 
@@ -42,7 +44,37 @@ std::wstring FullPath(const std::wstring& path) {
   }
 }
 
+wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
+
+// True when `base` is one of the device names, ASCII case ignored.
+bool IsDeviceName(std::wstring_view base) {
+  auto is = [base](std::wstring_view word) {
+    if (base.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (Upper(base[i]) != word[i]) return false;
+    }
+    return true;
+  };
+  if (base.size() == 3) return is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL");
+  if (base.size() != 4 || !(is(L"COM") || is(L"LPT"))) return false;
+  const wchar_t digit = base[3];
+  // Windows counts the superscript digits one to three as digits too.
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+         digit == L'\u00B3';
+}
+
 }  // namespace
+
+std::optional<std::string_view> ReservedNameReason(std::wstring_view name) {
+  if (!name.empty() && (name.back() == L'.' || name.back() == L' ')) {
+    return "a name that ends in a dot or a space";
+  }
+  // The device is named by what comes before the first dot, spaces before it aside.
+  std::wstring_view base = name.substr(0, std::min(name.find(L'.'), name.size()));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  if (IsDeviceName(base)) return "Windows reserves this name";
+  return std::nullopt;
+}
 
 std::wstring ExtendedPath(std::wstring_view path) {
   std::wstring p(path);

@@ -6,6 +6,9 @@
 #undef CopyFile  // the interface's own name, not the macro of the A/W calls
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "platform/win32/long_path.h"
@@ -50,9 +53,6 @@ FsCode CodeOf(DWORD error) {
       return FsCode::kSystem;
   }
 }
-
-// A reparse point that stands for another file or folder: a symbolic link or a junction.
-bool IsLinkTag(DWORD tag) { return (tag & 0x20000000u) != 0; }
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
@@ -132,15 +132,23 @@ class Win32InputFile final : public InputFile {
   unsigned code_page_;
 };
 
+}  // namespace
+
+// A file being written: new at its own name, or, when `temp` is set, a temporary beside the file
+// `target` that Close() moves over it.
 class Win32OutputFile final : public OutputFile {
  public:
-  Win32OutputFile(HANDLE file, std::string path, unsigned code_page)
-      : file_(file), path_(std::move(path)), code_page_(code_page) {
+  Win32OutputFile(HANDLE file, std::string path, unsigned code_page, std::wstring temp = {},
+                  std::wstring target = {})
+      : file_(file), path_(std::move(path)), code_page_(code_page), temp_(std::move(temp)),
+        target_(std::move(target)) {
     buffer_.reserve(kWriteBuffer);
   }
   ~Win32OutputFile() override {
-    if (file_.ok()) Close();
+    if (file_.ok()) Abandon();
   }
+  HANDLE handle() const { return file_.get(); }
+  bool Replaces() const override { return !temp_.empty(); }
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > kWriteBuffer) {
@@ -155,9 +163,26 @@ class Win32OutputFile final : public OutputFile {
   }
   Status Close() override {
     if (status_.ok()) Flush();
-    const DWORD error = file_.Close() ? 0 : ::GetLastError();
-    if (error != 0 && status_.ok()) Fail(error);
+    if (!file_.Close()) Fail(::GetLastError());
+    if (!temp_.empty()) {
+      if (status_.ok() &&
+          !::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        Fail(::GetLastError());
+      }
+      if (!status_.ok()) ::DeleteFileW(temp_.c_str());  // the old file stays as it was
+    }
     return status_;
+  }
+  void Abandon() override {
+    if (file_.ok() && temp_.empty() && status_.ok()) Flush();  // a new file keeps what it got
+    file_.Close();
+    if (!temp_.empty()) ::DeleteFileW(temp_.c_str());
+  }
+  // Keeps the first failure, `error` as the system gives it.
+  void Fail(DWORD error) {
+    if (status_.ok()) {
+      status_ = Status(FsAction::kWrite, CodeOf(error), path_, ErrorText(error, code_page_));
+    }
   }
 
  private:
@@ -167,18 +192,15 @@ class Win32OutputFile final : public OutputFile {
     if (!written) Fail(::GetLastError());
     return written;
   }
-  void Fail(DWORD error) {
-    status_ = Status(FsAction::kWrite, CodeOf(error), path_, ErrorText(error, code_page_));
-  }
 
   Handle file_;
   std::string path_;
   unsigned code_page_;
+  std::wstring temp_;
+  std::wstring target_;
   Status status_;
   std::string buffer_;
 };
-
-}  // namespace
 
 Win32FileSystem::Win32FileSystem(unsigned code_page, LeftOut left_out)
     : code_page_(code_page),
@@ -248,23 +270,41 @@ StatusOr<HANDLE> OpenSource(const std::wstring& wide, const std::string& path, F
   return file.Release();
 }
 
-// Opens `wide` for writing with `disposition`, or says why not.
-StatusOr<HANDLE> OpenDestination(const std::wstring& wide, const std::string& path,
-                                 DWORD disposition, unsigned code_page) {
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) {
-    const DWORD error = ::GetLastError();
-    if (IsFolderAt(wide)) {
-      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, "is a folder");
-    }
-    return Failure(FsAction::kWrite, path, error, code_page);
-  }
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, "not a regular file");
-  }
-  return file.Release();
+constexpr std::string_view kIsAFolder = "is a folder";
+constexpr std::string_view kNotRegular = "not a regular file";
+constexpr std::string_view kIsALink = "it is a link, which is not followed";
+constexpr std::string_view kIsTheSource = "is the source itself";
+
+// The last component of the extended path `wide`.
+std::wstring_view NameOf(const std::wstring& wide) {
+  const std::size_t sep = wide.rfind(L'\\');
+  return sep == std::wstring::npos ? std::wstring_view(wide)
+                                   : std::wstring_view(wide).substr(sep + 1);
 }
+
+// The refusal of a name that Windows reserves, as `action` on `path`; ok for any other.
+Status RefuseReservedName(const std::wstring& wide, const std::string& path, FsAction action) {
+  const std::optional<std::string_view> reason = ReservedNameReason(NameOf(wide));
+  if (!reason) return Status::Ok();
+  return Status(action, FsCode::kSystem, path, std::string(*reason));
+}
+
+// A name for a temporary beside the file it will replace, unlikely to be met there.
+std::wstring TemporaryName() {
+  static std::atomic<std::uint64_t> counter{0};
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  const std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
+                             (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                             (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  wchar_t name[32];
+  std::swprintf(name, std::size(name), L".zandrel-%016llx", static_cast<unsigned long long>(seed));
+  return name;
+}
+
+// The attributes that a replacing file takes over from the file it replaces.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 unsigned PermissionsOf(HANDLE file) {
   const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file);
@@ -283,24 +323,123 @@ StatusOr<std::unique_ptr<InputFile>> Win32FileSystem::OpenRead(const std::string
       std::make_unique<Win32InputFile>(*file, path, permissions, code_page_));
 }
 
+Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
+  const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kCreateFolder, code_page_);
+  if (!wide) return wide.status();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (const DWORD error = held_.Hold(*wide); error != 0) {
+    return Failure(FsAction::kCreateFolder, folder, error, code_page_);
+  }
+  return Status::Ok();
+}
+
+void Win32FileSystem::ReleaseOutputRoots() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  held_.Release();
+}
+
+bool Win32FileSystem::CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
+                               HeldFolders::Way& way, Status& status) {
+  const std::optional<HeldFolders::Refusal> refusal = held_.Check(wide, way);
+  if (!refusal) return true;
+  if (refusal->link.empty()) {
+    status = Failure(action, path, refusal->error, code_page_);
+  } else {
+    status = Status(action, FsCode::kNotRegularFile, path,
+                    "a folder on the way (" + ShownBytesOf(refusal->link, code_page_) +
+                        ") is a link, which is not followed");
+  }
+  return false;
+}
+
+std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring& wide,
+                                                             const std::string& path,
+                                                             const FileId* source, Status& status) {
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  constexpr DWORD kNew = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE file =
+      ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, kNew, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    return std::make_unique<Win32OutputFile>(file, path, code_page_);
+  }
+  const DWORD error = ::GetLastError();
+  // Something is there: looked at without following a link and without opening it for writing.
+  DWORD attributes = 0;
+  {
+    Handle there(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag =
+        there.ok() ? AttributesOf(there.get()) : std::nullopt;
+    if (!tag) {
+      status = Failure(FsAction::kWrite, path, error, code_page_);
+      return nullptr;
+    }
+    if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsALink));
+      return nullptr;
+    }
+    if (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
+      return nullptr;
+    }
+    if (::GetFileType(there.get()) != FILE_TYPE_DISK) {
+      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kNotRegular));
+      return nullptr;
+    }
+    if (source != nullptr) {
+      const std::optional<FileId> out = IdentityOf(there.get(), path, EntryKind::kFile);
+      if (!out) {
+        status = Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
+        return nullptr;
+      }
+      if (*source == *out) {
+        status = Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
+        return nullptr;
+      }
+    }
+    attributes = tag->FileAttributes & kKeptAttributes;
+  }
+  // A regular file: replaced whole, by a temporary in its folder moved over it at the end.
+  const std::wstring folder(wide.data(), wide.size() - NameOf(wide).size());
+  const DWORD flags =
+      (attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT;
+  DWORD failure = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && failure == ERROR_FILE_EXISTS; ++attempt) {
+    std::wstring temp = folder + TemporaryName();
+    file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, flags, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      return std::make_unique<Win32OutputFile>(file, path, code_page_, std::move(temp), wide);
+    }
+    failure = ::GetLastError();
+  }
+  status = Failure(FsAction::kWrite, path, failure, code_page_);
+  return nullptr;
+}
+
 StatusOr<std::unique_ptr<OutputFile>> Win32FileSystem::OpenWrite(const std::string& path,
                                                                  unsigned /*permissions*/) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kWrite, code_page_);
   if (!wide) return wide.status();
-  // Opened, then emptied: CREATE_ALWAYS would refuse a hidden or system file that is there.
-  StatusOr<HANDLE> file = OpenDestination(*wide, path, OPEN_ALWAYS, code_page_);
-  if (!file) return file.status();
-  Handle handle(*file);
-  if (!::SetEndOfFile(handle.get())) {
-    return Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
+  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kWrite); !reserved.ok()) {
+    return reserved;
   }
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<Win32OutputFile>(handle.Release(), path, code_page_));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  if (!CheckWay(*wide, path, FsAction::kWrite, way, status)) return status;
+  std::unique_ptr<Win32OutputFile> out = OpenOutput(*wide, path, nullptr, status);
+  if (!out) return status;
+  return std::unique_ptr<OutputFile>(std::move(out));
 }
 
 Status Win32FileSystem::Remove(const std::string& path) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
   if (!wide) return wide.status();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
   if (!::DeleteFileW(wide->c_str())) {
     return Failure(FsAction::kRemove, path, ::GetLastError(), code_page_);
   }
@@ -310,8 +449,16 @@ Status Win32FileSystem::Remove(const std::string& path) {
 Status Win32FileSystem::RemoveFolder(const std::string& path) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
   if (!wide) return wide.status();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
+  // A folder held open without sharing deletion could not go.
+  const bool was_root = held_.Forget(*wide);
   if (!::RemoveDirectoryW(wide->c_str())) {
-    return Failure(FsAction::kRemove, path, ::GetLastError(), code_page_);
+    const DWORD error = ::GetLastError();
+    if (was_root) (void)held_.Hold(*wide);
+    return Failure(FsAction::kRemove, path, error, code_page_);
   }
   return Status::Ok();
 }
@@ -329,21 +476,22 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
   StatusOr<HANDLE> opened_in = OpenSource(*in_path, source, FsAction::kRead, code_page_);
   if (!opened_in) return opened_in.status();
   Handle in(*opened_in);
-  // Opened without truncation first, so that a destination that is the source stays whole.
-  StatusOr<HANDLE> opened_out = OpenDestination(*out_path, destination, OPEN_ALWAYS, code_page_);
-  if (!opened_out) return opened_out.status();
-  Handle out(*opened_out);
+  if (Status reserved = RefuseReservedName(*out_path, destination, FsAction::kWrite);
+      !reserved.ok()) {
+    return reserved;
+  }
   const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
-  const std::optional<FileId> out_id = IdentityOf(out.get(), destination, EntryKind::kFile);
-  if (!in_id || !out_id) {
-    return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
+  if (!in_id) return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
+  HeldFolders::Way way;
+  Status status;
+  std::unique_ptr<Win32OutputFile> out;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (CheckWay(*out_path, destination, FsAction::kWrite, way, status)) {
+      out = OpenOutput(*out_path, destination, &*in_id, status);
+    }
   }
-  if (*in_id == *out_id) {
-    return Status(FsAction::kWrite, FsCode::kSameFile, destination, "is the source itself");
-  }
-  if (!::SetEndOfFile(out.get())) {
-    return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
-  }
+  if (!out) return status;
   // A buffer no larger than the file needs (see Win32InputFile::Read).
   LARGE_INTEGER source_size{};
   ::GetFileSizeEx(in.get(), &source_size);
@@ -352,20 +500,36 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
   for (;;) {
     DWORD read = 0;
     if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-      return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
+      const Status failed = Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
+      out->Abandon();
+      return failed;
     }
     if (read == 0) break;
-    if (!WriteAll(out.get(), buffer.data(), read)) {
-      return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
+    if (!WriteAll(out->handle(), buffer.data(), read)) {
+      out->Fail(::GetLastError());
+      break;
     }
   }
-  if (!out.Close()) return Failure(FsAction::kWrite, destination, ::GetLastError(), code_page_);
-  return Status::Ok();
+  return out->Close();
 }
 
 Status Win32FileSystem::CreateFolder(const std::string& path) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kCreateFolder, code_page_);
   if (!wide) return wide.status();
+  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kCreateFolder); !reserved.ok()) {
+    return reserved;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  if (!CheckWay(*wide, path, FsAction::kCreateFolder, way, status)) return status;
+  if (held_.LastParent() != nullptr) {
+    // Made from the folder that holds it, and held at once for what goes in it next.
+    if (const DWORD error = held_.CreateInLastParent(NameOf(*wide), way); error != 0) {
+      return Failure(FsAction::kCreateFolder, path, error, code_page_);
+    }
+    return Status::Ok();
+  }
   if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
     return Failure(FsAction::kCreateFolder, path, ::GetLastError(), code_page_);
   }
@@ -488,6 +652,14 @@ std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool
   const std::optional<FileId> id = IdentityOf(file.get(), path, info.kind);
   if (!id) return std::nullopt;
   info.id = *id;
+  FILE_BASIC_INFO times{};
+  if (::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof times)) {
+    info.change_time = times.ChangeTime.QuadPart;
+  }
+  LARGE_INTEGER size{};
+  if (info.kind == EntryKind::kFile && ::GetFileSizeEx(file.get(), &size)) {
+    info.size = static_cast<std::uint64_t>(size.QuadPart);
+  }
   return info;
 }
 
@@ -496,6 +668,12 @@ std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
+  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
+  if (!wide) return std::nullopt;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  if (!CheckWay(*wide, path, FsAction::kRead, way, status)) return std::nullopt;
   return QueryPath(path, true);
 }
 

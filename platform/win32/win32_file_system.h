@@ -1,23 +1,31 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "platform/file_system.h"
+#include "platform/win32/held_folders.h"
 
 namespace zandrel {
+
+class Win32OutputFile;
 
 // The file system of Windows, through the wide calls. Byte paths are in `code_page` and are
 // converted at each call; '\' separates, '/' is read as '\' too; paths of any length work. A
 // path that is no text in the code page fails with kSystem; a folder entry whose name the code
-// page cannot spell is left out of ListFolder() and handed to `left_out`.
+// page cannot spell is left out of ListFolder() and handed to `left_out`. A file or folder is
+// never made under a name that Windows reserves (see ReservedNameReason), and an existing file
+// is replaced by a temporary beside it that Close() moves over it.
 class Win32FileSystem final : public FileSystem {
  public:
   // Receives each entry left out of a listing: action kList, the entry's path as it can be shown.
   using LeftOut = std::function<void(const Status&)>;
 
   Win32FileSystem(unsigned code_page, LeftOut left_out);
+  ~Win32FileSystem() override { ReleaseOutputRoots(); }
   PathRules Rules() const override { return rules_; }
   StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
   StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
@@ -31,8 +39,21 @@ class Win32FileSystem final : public FileSystem {
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
+  // Holds `folder` open; the folders below it on the way to an output are then checked to be no
+  // link and held, without sharing deletion, through a cache of those checked last.
+  Status HoldOutputRoot(const std::string& folder) override;
+  void ReleaseOutputRoots() override;
 
  private:
+  // Checks the way to the extended path `wide` (`path` in bytes) below a held root, as `action`;
+  // false with the reason in `status` when a folder on the way is a link or cannot be held.
+  bool CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
+                HeldFolders::Way& way, Status& status);
+  // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
+  // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
+  // reads, which the destination must not be. Null with the reason in `status`.
+  std::unique_ptr<Win32OutputFile> OpenOutput(const std::wstring& wide, const std::string& path,
+                                              const FileId* source, Status& status);
   // The identity of the open `file` at `path`, which is of `kind`.
   std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
   // What `path` names; `entry` leaves a link's reparse point unfollowed.
@@ -46,6 +67,8 @@ class Win32FileSystem final : public FileSystem {
 
   // Folders whose files were given an identity lately, with the serial numbers of their volumes.
   std::unordered_map<std::string, std::uint64_t> volumes_;
+  std::mutex mutex_;  // guards the held folders: a drop may run beside the window's thread
+  HeldFolders held_;
 };
 
 }  // namespace zandrel
