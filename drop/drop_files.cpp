@@ -21,10 +21,8 @@ class HeldRoots {
   // Holds the folder of `path`, where its outputs go; a folder that cannot be held is left to
   // the calls that write there to report.
   void HoldFolderOf(const std::string& path) {
-    const PathRules rules = fs_.Rules();
-    const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
-    if (sep == std::string::npos) return;
-    (void)fs_.HoldOutputRoot(sep == 0 ? path.substr(0, 1) : path.substr(0, sep));
+    const std::string folder = FolderOf(path, fs_.Rules());
+    if (!folder.empty()) (void)fs_.HoldOutputRoot(folder);
   }
 
  private:

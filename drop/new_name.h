@@ -19,4 +19,8 @@ std::string FoldedName(std::string_view name, const PathRules& rules);
 // walking character by character.
 bool HoldsSeparator(std::string_view text, const PathRules& rules);
 
+// The folder that holds `path`, as a path the system takes for that folder ("/" for "/a",
+// "C:\\" for "C:\\a"); empty when `path` holds no separator.
+std::string FolderOf(std::string_view path, const PathRules& rules);
+
 }  // namespace zandrel

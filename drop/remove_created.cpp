@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "drop/new_name.h"
+
 namespace zandrel {
 
 std::vector<CreatedEntry> DistinctCreated(const std::vector<CreatedEntry>& created) {
@@ -28,9 +30,7 @@ std::string CommonRoot(const std::vector<CreatedEntry>& created, const PathRules
     if (top == nullptr || entry.path.size() < top->path.size()) top = &entry;
   }
   if (top == nullptr) return {};
-  const std::size_t sep = FindLastChar(top->path, rules.separator, rules.code_page);
-  if (sep == std::string::npos) return {};
-  return sep == 0 ? top->path.substr(0, 1) : top->path.substr(0, sep);
+  return FolderOf(top->path, rules);
 }
 
 }  // namespace

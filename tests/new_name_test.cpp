@@ -48,5 +48,16 @@ TEST(NewName, FoldingChangesOnlySingleByteLetters) {
   EXPECT_NE(FoldedName("\x83\x41", folding), FoldedName("\x83\x61", folding));
 }
 
+TEST(NewName, TheFolderOfAPathKeepsARootWhole) {
+  const PathRules posix{'/', CodePage::kUtf8};
+  const PathRules windows{'\\', CodePage::kShiftJis, 255, true};
+  EXPECT_EQ(FolderOf("/a/b", posix), "/a");
+  EXPECT_EQ(FolderOf("/a", posix), "/");
+  EXPECT_EQ(FolderOf("a", posix), "");
+  EXPECT_EQ(FolderOf("C:\\a\\b", windows), "C:\\a");
+  EXPECT_EQ(FolderOf("C:\\a", windows), "C:\\");
+  EXPECT_EQ(FolderOf("C:\\\x83\x5C\\b", windows), "C:\\\x83\x5C");  // ソ ends in 5C
+}
+
 }  // namespace
 }  // namespace zandrel

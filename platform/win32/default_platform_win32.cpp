@@ -1,7 +1,6 @@
 #include <windows.h>
 #undef CopyFile  // the interface's own name, not the macro of the A/W calls
 
-#include <cstdio>
 
 #include "platform/default_platform.h"
 #include "platform/win32/settings_location.h"
@@ -11,27 +10,9 @@
 
 namespace zandrel {
 
-namespace {
-
-// "name: ", the program's file name without its extension, that starts each line on stderr.
-std::string ProgramPrefix() {
-  std::wstring path(MAX_PATH, L'\0');
-  const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), MAX_PATH);
-  path.resize(n < MAX_PATH ? n : 0);
-  std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
-  name = name.substr(0, name.rfind(L'.'));
-  return ShownBytesOf(name, SystemCodePage()) + ": ";
-}
-
-}  // namespace
-
 std::unique_ptr<FileSystem> DefaultFileSystem() {
-  // An entry whose name the code page cannot spell is left out, with its reason on stderr.
-  return std::make_unique<Win32FileSystem>(SystemCodePage(), [](const Status& status) {
-    const std::string line = ProgramPrefix() + status.ToString() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  });
+  // An entry whose name the code page cannot spell is listed refused: the walk reports it.
+  return std::make_unique<Win32FileSystem>(SystemCodePage(), nullptr);
 }
 
 std::optional<std::string> DefaultSettingsPath() {

@@ -204,7 +204,7 @@ class Win32OutputFile final : public OutputFile {
 
 Win32FileSystem::Win32FileSystem(unsigned code_page, LeftOut left_out)
     : code_page_(code_page),
-      rules_{'\\', CodePageOf(code_page), 255},
+      rules_{'\\', CodePageOf(code_page), 255, true},
       left_out_(std::move(left_out)) {}
 
 namespace {
@@ -568,14 +568,15 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
       if (name != L"." && name != L"..") {
         std::optional<std::string> bytes = BytesOf(name, code_page_);
         if (!bytes) {
-          if (left_out_) {
-            std::string shown = path;
-            shown += '\\';
-            shown += ShownBytesOf(name, code_page_);
-            left_out_(
-                Status(FsAction::kList, FsCode::kSystem, std::move(shown),
-                       "the name cannot be spelled in code page " + std::to_string(code_page_)));
-          }
+          // Listed as refused, so that a walk reports it (and fails) instead of passing it by.
+          std::string shown = path;
+          shown += '\\';
+          shown += ShownBytesOf(name, code_page_);
+          Status refused(FsAction::kList, FsCode::kSystem, shown,
+                         "the name cannot be spelled in code page " + std::to_string(code_page_));
+          if (left_out_) left_out_(refused);
+          entries.push_back({ShownBytesOf(name, code_page_), EntryKind::kOther, {},
+                             std::move(refused)});
         } else {
           FolderEntry entry{std::move(*bytes),
                             EntryKind::kOther,

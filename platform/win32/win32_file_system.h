@@ -16,7 +16,7 @@ class Win32OutputFile;
 // The file system of Windows, through the wide calls. Byte paths are in `code_page` and are
 // converted at each call; '\' separates, '/' is read as '\' too; paths of any length work. A
 // path that is no text in the code page fails with kSystem; a folder entry whose name the code
-// page cannot spell is left out of ListFolder() and handed to `left_out`. A file or folder is
+// page cannot spell is listed refused (FolderEntry::refused) and handed to `left_out`. A file or folder is
 // never made under a name that Windows reserves (see ReservedNameReason), and an existing file
 // is replaced by a temporary beside it that Close() moves over it.
 class Win32FileSystem final : public FileSystem {

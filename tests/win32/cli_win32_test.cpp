@@ -65,7 +65,7 @@ TEST(CliWin32, FolderMirrorOfNamesInTheCodePage) {
       return name;
     };
     const std::string new_folder = dir.bytes() + "\\" + Sys(converted(c.folder));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // the name left out is a failure
     EXPECT_EQ(r.out, Log("#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n") + new_folder +
                          Log("\n4個のファイル(フォルダ)を作成しました\n変換終了しました\n"));
     EXPECT_NE(r.err.find(Log("フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します")),

@@ -75,15 +75,25 @@ TEST(Win32FileSystem, ShiftJisNamesWithBackslashAndLetterTrailBytes) {
   EXPECT_TRUE(f.left_out.empty());
 }
 
-// A name the code page cannot spell is left out with its reason, never listed under "?".
+// A name the code page cannot spell is listed refused with its reason, never as a name with "?".
 TEST(Win32FileSystem, UnspellableNameIsLeftOutWithItsReason) {
   Fixture f;
   ASSERT_TRUE(PutFile(f.dir / Wide("표MyApp.txt"), "k"));
   ASSERT_TRUE(PutFile(f.dir / L"ok.txt", "o"));
   const auto entries = f.fs.ListFolder(f.dir.bytes());
   ASSERT_TRUE(entries.ok());
-  ASSERT_EQ(entries->size(), 1u);
-  EXPECT_EQ((*entries)[0].name, "ok.txt");
+  ASSERT_EQ(entries->size(), 2u);
+  std::size_t refused = 0;
+  for (const FolderEntry& entry : *entries) {
+    if (entry.refused.ok()) {
+      EXPECT_EQ(entry.name, "ok.txt");
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(entry.kind, EntryKind::kOther);
+    EXPECT_EQ(entry.refused.path(), f.dir.bytes() + "\\<U+D45C>MyApp.txt");
+  }
+  EXPECT_EQ(refused, 1u);
   ASSERT_EQ(f.left_out.size(), 1u);
   EXPECT_EQ(f.left_out[0].action(), FsAction::kList);
   EXPECT_EQ(f.left_out[0].path(), f.dir.bytes() + "\\<U+D45C>MyApp.txt");
