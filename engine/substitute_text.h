@@ -46,6 +46,17 @@ class Pattern {
     offset = at;
     return line;
   }
+  // The last start of a character at or before `pos`, walking from `from`, which starts one.
+  std::size_t CharStartAtOrBefore(std::string_view text, std::size_t from, std::size_t pos) const {
+    if (!chars_) return pos;
+    std::size_t i = from;
+    while (i < pos) {
+      const std::size_t next = i + (code_page_.IsLead(static_cast<unsigned char>(text[i])) ? 2 : 1);
+      if (next > pos) break;
+      i = next;
+    }
+    return i;
+  }
 
  private:
   std::string from_, to_, upper_from_, lower_to_, upper_to_;

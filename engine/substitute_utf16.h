@@ -47,6 +47,10 @@ class Utf16Pattern {
   std::string_view SiteLine(std::u16string_view line, std::size_t at, std::string& buffer,
                             std::size_t& offset) const;
   // True when a cut of `text` before unit `i` falls between the two units of a surrogate pair.
+  // Every unit starts a character as far as a match is concerned: `pos` itself.
+  std::size_t CharStartAtOrBefore(std::u16string_view, std::size_t, std::size_t pos) const {
+    return pos;
+  }
   bool SplitsCharacter(std::u16string_view text, std::size_t i) const {
     if (i == 0 || i >= text.size()) return false;
     const char16_t before = StoredUnit(text[i - 1], swapped_), at = StoredUnit(text[i], swapped_);

@@ -84,12 +84,15 @@ class Pass {
     const std::size_t n = pattern_.from_size();
     const std::size_t hold = last ? 0 : std::min(text.size(), n + site_context_);
     limit_ = text.size() - hold;
+    // Windows begin and end on whole characters, so that a match never starts inside one.
+    if (limit_ > q_) limit_ = pattern_.CharStartAtOrBefore(text, q_, limit_);
     paused_ = false;
     const PassResult result = Convert(steps);
     // The front of the next window: the units from the position reached, the site's context
     // before them, and a unit before that one.
     const std::size_t before = site_context_ + 1;
-    const std::size_t keep = std::max(line_begin_, q_ > before ? q_ - before : 0);
+    const std::size_t keep = pattern_.CharStartAtOrBefore(
+        text, line_begin_, std::max(line_begin_, q_ > before ? q_ - before : 0));
     carried_ = text.size() - keep;
     resume_ = q_ - keep;
     line_begin_ = 0;

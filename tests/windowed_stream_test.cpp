@@ -68,6 +68,7 @@ struct Input {
   std::deque<int> answers;
   bool wants_sites = true;
   bool folder = false;
+  CodePage code_page = CodePage::kUtf8;  // of byte text
 };
 
 struct Conversion {
@@ -99,7 +100,9 @@ Conversion Convert(const Input& input, const StreamLimits& limits,
   if (input.encoding == Encoding::kBytes) {
     PiecewiseInputFile in(input.text, std::move(pieces));
     c.result =
-        ConvertStream(in, out, Pattern(input.to, input.from), context, c.steps, limits).result;
+        ConvertStream(in, out, Pattern(input.to, input.from, input.code_page), context, c.steps,
+                      limits)
+            .result;
     c.output = out.text;
   } else {
     const ByteOrder order = OrderOf(input.encoding);
@@ -315,6 +318,35 @@ TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
   EXPECT_GT(asked, 2000);
   EXPECT_GT(skipped, 1000);
   EXPECT_GT(changed, 3500);
+}
+
+TEST(WindowedStream, ShiftJisWindowsNeverSplitACharacter) {
+  // Trail bytes that are letters (ア 83 41, プ 83 76) or a separator (ソ 83 5C) next to ASCII
+  // letters: a window that began inside a character would take its trail byte for one.
+  std::mt19937 random(932);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::vector<std::string> kAlphabet = {"A", "v", "a", "V", "\x83\x41", "\x83\x76",
+                                              "\x83\x5C", "\x82\xA0", " "};
+  int windowed_lines = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Input input;
+    input.code_page = CodePage::kShiftJis;
+    for (std::size_t i = 0, n = 1 + below(3); i < n; ++i) input.from += kAlphabet[below(4)];
+    for (std::size_t i = 0, n = below(4); i < n; ++i) input.to += kAlphabet[below(8)];
+    for (std::size_t i = 0, n = below(300); i < n; ++i) {
+      input.text += below(10) == 0 ? input.from : kAlphabet[below(kAlphabet.size())];
+    }
+    for (int i = 0; i < 8; ++i) input.answers.push_back(below(2) == 0 ? 6 : 7);
+    const StreamLimits limits{.block = 1 + below(24), .site_context = below(5),
+                              .flush_at = 1 + below(32)};
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Conversion whole = Convert(input, kWholeLines);
+    const Conversion windowed = Convert(input, limits);
+    ExpectSameAsWholeLines(windowed, whole);
+    if (HasFailure()) break;
+    windowed_lines += input.text.size() > limits.block + input.from.size();
+  }
+  EXPECT_GT(windowed_lines, 2000);
 }
 
 // Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
