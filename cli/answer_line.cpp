@@ -6,6 +6,7 @@ namespace zandrel {
 
 AnswerLine ReadAnswerLine(std::FILE* in, std::string& line, const std::atomic<bool>* stop) {
   line.clear();
+  if (in == nullptr) return AnswerLine::kEnd;
   std::size_t length = 0;  // bytes of the line read, kept or not
   for (;;) {
     const int c = std::fgetc(in);

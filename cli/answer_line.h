@@ -18,7 +18,8 @@ enum class AnswerLine {
 };
 
 // Reads one line of `in` into `line`; a last line without its line feed still counts. A read
-// interrupted by a signal goes on, unless `stop` is set: then the input has ended.
+// interrupted by a signal goes on, unless `stop` is set: then the input has ended, as it has
+// when `in` is null.
 AnswerLine ReadAnswerLine(std::FILE* in, std::string& line,
                           const std::atomic<bool>* stop = nullptr);
 

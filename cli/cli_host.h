@@ -26,7 +26,8 @@ class CliHost final : public DropHost {
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
     progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
-    answers_from_terminal_ = ::isatty(::fileno(in)) == 1;
+    // Without standard input (on Windows, `in` is then null) every answer is the end of input.
+    answers_from_terminal_ = in != nullptr && ::isatty(::fileno(in)) == 1;
     // Colour as terminals take it, unless NO_COLOR asks for none.
     const char* term = std::getenv("TERM");
     colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&

@@ -14,9 +14,10 @@
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/messages.h"
+#include "cli/named_files.h"
+#include "drop/exclude_rules.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
-#include "drop/gitignore_files.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
@@ -204,40 +205,26 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     case CliAction::kDrop:
       break;
   }
-  // A settings file named on the command line must be there: a typo never falls back silently.
-  if (!options.settings.empty()) {
-    std::string reason;
-    const auto named = AbsolutePaths({options.settings}, reason);
-    if (named && !DefaultFileSystem()->QueryEntry(named->front())) {
-      return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings +
-                                 ": " + std::strerror(ENOENT));
-    }
+  // A file named on the command line must be there: a typo never falls back silently.
+  if (!options.settings.empty() && NamesNothing(options.settings)) {
+    return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings + ": " +
+                               std::strerror(ENOENT));
   }
   std::vector<std::string> file_patterns;
   for (const std::string& file : options.exclude_from) {
-    std::string reason;
-    const auto named = AbsolutePaths({file}, reason);
-    if (!named) {
-      std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                   cli_text::kNoticePrefix.data(),
-                   static_cast<int>(cli_text::kNoCurrentFolder.size()),
-                   cli_text::kNoCurrentFolder.data(), reason.c_str());
-      return kFailed;
-    }
-    const std::unique_ptr<FileSystem> real = DefaultFileSystem();
-    if (!real->QueryEntry(named->front())) {
+    const NamedFileRead read = ReadNamedFile(file);
+    if (read.missing) {
       return UsageError(
           err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
     }
-    const StatusOr<std::string> text = ReadWholeFile(*real, named->front());
-    if (!text) {
-      std::fprintf(
-          err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-          cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadablePatterns.size()),
-          cli_text::kUnreadablePatterns.data(), file.c_str(), text.status().reason().c_str());
+    if (!read.bytes) {
+      std::fprintf(err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
+                   cli_text::kNoticePrefix.data(),
+                   static_cast<int>(cli_text::kUnreadablePatterns.size()),
+                   cli_text::kUnreadablePatterns.data(), file.c_str(), read.reason.c_str());
       return kFailed;
     }
-    for (std::string& line : PatternLines(*text)) file_patterns.push_back(std::move(line));
+    for (std::string& line : PatternLines(*read.bytes)) file_patterns.push_back(std::move(line));
   }
   const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
   if (!loaded) return kFailed;

@@ -166,6 +166,8 @@ bool ExcludeRules::Add(std::string_view pattern, ExcludeKind kind) {
 
 void ExcludeRules::AddGitignore(std::string_view folder, std::string_view text) {
   const std::string base = folder.empty() ? std::string() : std::string(folder) + "/";
+  // The walk goes depth first: the patterns of a folder that is not above this one are done with.
+  std::erase_if(nested_, [&](const Pattern& p) { return base.compare(0, p.base.size(), p.base); });
   for (const std::string& line : PatternLines(text)) {
     std::optional<Pattern> p = Parse(line);
     if (!p) continue;

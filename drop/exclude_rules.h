@@ -29,6 +29,8 @@ class ExcludeRules {
   // Adds the patterns of the .gitignore file in `folder` ('/'-separated below the dropped folder,
   // "" for the dropped folder itself), holding `text`: they apply below `folder` only, anchored
   // there, and are reported as "FOLDER/.gitignore: PATTERN". Lines that name no path are skipped.
+  // Folders come in the order of a depth-first walk: adding one drops the patterns of the folders
+  // that are not above it, since no path below them comes again.
   void AddGitignore(std::string_view folder, std::string_view text);
   bool empty() const { return patterns_.empty() && nested_.empty(); }
 

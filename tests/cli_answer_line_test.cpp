@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "cli/answer_line.h"
+#include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
 // Every read of `input` until its end: each line, or "<too long>".
 std::vector<std::string> ReadAll(const std::string& input) {
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
+  testing::TempDir dir;
+  testing::WriteFile(dir / "in", input);
+  std::FILE* in = std::fopen((dir / "in").c_str(), "rb");
+  EXPECT_NE(in, nullptr);
+  if (in == nullptr) return {};
   std::vector<std::string> reads;
   std::string line;
   for (AnswerLine read; (read = ReadAnswerLine(in, line)) != AnswerLine::kEnd;) {

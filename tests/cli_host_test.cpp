@@ -7,16 +7,18 @@
 #include <string>
 
 #include "tests/support/program_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
 
 using testing::ProgramText;
 
-std::FILE* FileWith(std::string_view bytes) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
+// A file of `dir` named `name`, holding `bytes`, open for reading and writing from its start.
+std::FILE* FileWith(const testing::TempDir& dir, const char* name, std::string_view bytes) {
+  testing::WriteFile(dir / name, bytes);
+  std::FILE* f = std::fopen((dir / name).c_str(), "r+b");
+  EXPECT_NE(f, nullptr) << name;
   return f;
 }
 
@@ -56,9 +58,11 @@ TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::FILE* in = FileWith(c.input);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    testing::TempDir dir;
+    std::FILE* in = FileWith(dir, "in", c.input);
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
     bool goes_on;
     {
       CliHost host("Foo", "Bar", c.mode, in, out, err);

@@ -210,6 +210,9 @@ void MakeIgnoringProject(const TempDir& dir) {
   WriteFile(dir / "FooApp/src/keep.tmp", "Foo");
   WriteFile(dir / "FooApp/src/local/l.cpp", "Foo\n");
   WriteFile(dir / "FooApp/src/Debug/Foo.obj", "Foo");
+  WriteFile(dir / "FooApp/tools/.gitignore", "*.txt\n");
+  WriteFile(dir / "FooApp/tools/a.tmp", "Foo");  // src's patterns stay in src
+  WriteFile(dir / "FooApp/tools/n.txt", "Foo");
 }
 
 TEST(CliProject, BuildOutputPatternFilesAndGitignoreFilesLeaveTheirPathsBehind) {
@@ -228,12 +231,13 @@ TEST(CliProject, BuildOutputPatternFilesAndGitignoreFilesLeaveTheirPathsBehind) 
   const CliRun run = RunIn(dir, real);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, kFolderNotice +
-                         "zandrel-cli: 9 files left out: 1 excluded by --exclude-from, 3 excluded "
-                         "as build output, 1 excluded as version control, 4 ignored by "
+                         "zandrel-cli: 10 files left out: 1 excluded by --exclude-from, 3 excluded "
+                         "as build output, 1 excluded as version control, 5 ignored by "
                          ".gitignore\n");
   EXPECT_EQ(preview.err, run.err);
   EXPECT_EQ(ListTree(dir / "BarApp"),
-            ".gitignore\nother/\nother/a.tmp\nsrc/\nsrc/.gitignore\nsrc/Bar.cpp\nsrc/keep.tmp\n");
+            ".gitignore\nother/\nother/a.tmp\nsrc/\nsrc/.gitignore\nsrc/Bar.cpp\nsrc/keep.tmp\n"
+            "tools/\ntools/.gitignore\ntools/a.tmp\n");
   for (const char* line :
        {"would skip DIR/FooApp/app.log (excluded by .gitignore: *.log)\n",
         "would skip DIR/FooApp/gen (excluded by .gitignore: /gen/)\n",

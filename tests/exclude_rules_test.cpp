@@ -203,6 +203,22 @@ TEST(ExcludeRules, NestedGitignoreFilesApplyBelowTheirFolder) {
   }
 }
 
+TEST(ExcludeRules, AGitignoreFileIsDoneWithOnceTheWalkLeavesItsFolder) {
+  ExcludeRules rules;
+  rules.AddGitignore("", "*.log\n");
+  rules.AddGitignore("a", "*.o\n");
+  rules.AddGitignore("a/b", "*.tmp\n");
+  EXPECT_TRUE(rules.Match("a/b/x.tmp", false));
+  // The next folder with a .gitignore, after the walk left a/b: a's patterns stay, a/b's go.
+  rules.AddGitignore("a/c", "");
+  EXPECT_TRUE(rules.Match("a/c/x.o", false));
+  EXPECT_FALSE(rules.Match("a/b/x.tmp", false));
+  rules.AddGitignore("d", "*.bak\n");
+  EXPECT_FALSE(rules.Match("a/x.o", false));
+  EXPECT_TRUE(rules.Match("d/x.bak", false));
+  EXPECT_TRUE(rules.Match("d/x.log", false));  // the top folder's stay
+}
+
 TEST(ExcludeRules, KnowsWhereEachPatternCameFrom) {
   ExcludeRules rules;
   AddVersionControlFolders(rules);

@@ -1,5 +1,5 @@
-// zandrel-cli under a shell: a current folder that is gone, an output that cannot be written;
-// names as bytes and command lines of any length.
+// zandrel-cli under a shell: a current folder that is gone, an output that cannot be written, a
+// file of patterns that cannot be read; names as bytes and command lines of any length.
 #include <gtest/gtest.h>
 
 #include "tests/support/run_program.h"
@@ -36,6 +36,23 @@ TEST(Cli, LostOutputIsAFailure) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("zandrel-cli: cannot write to standard output: "), std::string::npos);
   }
+}
+
+TEST(Cli, AnUnreadableFileOfPatternsStopsTheRun) {
+  TempDir dir;
+  WriteFile(dir / "patterns/inside", "");  // a folder where the file should be
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  const auto result = RunProgram({CliPath(), "--from", "Foo", "--to", "Bar", "--exclude-from",
+                                  dir / "patterns", dir / "FooApp"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  // The reason is the file system's own.
+  EXPECT_EQ(
+      result.err.rfind("zandrel-cli: cannot read the pattern file " + dir / "patterns" + ": ", 0),
+      0u)
+      << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  EXPECT_FALSE(testing::Exists(dir / "BarApp"));
 }
 
 // Names are any bytes on POSIX, not text in an encoding.

@@ -1,0 +1,36 @@
+#include "cli/named_files.h"
+
+#include <vector>
+
+#include "cli/absolute_paths.h"
+#include "drop/gitignore_files.h"
+#include "platform/default_platform.h"
+
+namespace zandrel {
+
+bool NamesNothing(const std::string& name) {
+  std::string reason;
+  const std::optional<std::vector<std::string>> absolute = AbsolutePaths({name}, reason);
+  // A name that cannot be resolved is the reader's to report.
+  return absolute && !DefaultFileSystem()->QueryEntry(absolute->front());
+}
+
+NamedFileRead ReadNamedFile(const std::string& name) {
+  NamedFileRead read;
+  const std::optional<std::vector<std::string>> absolute = AbsolutePaths({name}, read.reason);
+  if (!absolute) return read;
+  const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+  if (!system->QueryEntry(absolute->front())) {
+    read.missing = true;
+    return read;
+  }
+  StatusOr<std::string> bytes = ReadWholeFile(*system, absolute->front());
+  if (!bytes) {
+    read.reason = bytes.status().reason();
+    return read;
+  }
+  read.bytes = std::move(*bytes);
+  return read;
+}
+
+}  // namespace zandrel
