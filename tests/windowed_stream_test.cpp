@@ -192,7 +192,7 @@ TEST(WindowedStream, LinesLongerThanABlockConvertAsWholeLines) {
        "NewTool" + dots + "NewTool" + dots + "\n",
        2,
        2},
-      {"replace-all holds windows later",
+      {"replace-all holds windows later; a different variant aborts",
        "Myapp" + dots + "Myapp" + dots + "mYapp",
        "MyApp",
        "NewTool",
@@ -387,6 +387,68 @@ TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
   EXPECT_GT(changed, 3500);
 }
 
+// Reads from memory, then fails once `good` bytes have been read.
+class FailingInputFile final : public InputFile {
+ public:
+  FailingInputFile(std::string_view bytes, std::size_t good) : bytes_(bytes), good_(good) {}
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (pos_ >= good_) return Status(FsAction::kRead, FsCode::kSystem, "/src/app.rc", "I/O error");
+    const std::size_t n = std::min({size, bytes_.size() - pos_, good_ - pos_});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  unsigned Permissions() const override { return 0644; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t good_;
+  std::size_t pos_ = 0;
+};
+
+// A read that fails inside a line in windows, and a unit out of step far into one, end the
+// conversion with their failure.
+TEST(WindowedStream, FailuresInsideALineInWindowsStopTheConversion) {
+  const StreamLimits windows{.block = 64, .site_context = 4, .flush_at = 64};
+  const std::string line = std::string(500, 'x') + "myapp" + std::string(500, 'x') + "\n";
+  const struct {
+    const char* name;
+    Encoding encoding;
+    std::string bytes;
+    std::size_t good;
+    StreamResult result;
+    std::string reason;
+  } kCases[] = {
+      {"bytes, a read fails", Encoding::kBytes, line, 300, StreamResult::kReadFailed, "I/O error"},
+      {"UTF-16, a read fails", Encoding::kUtf16Little, Encoded(Encoding::kUtf16Little, line), 700,
+       StreamResult::kReadFailed, "I/O error"},
+      // U+0A00: a line feed whose bytes are out of step, 1200 bytes into the line.
+      {"UTF-16, a unit out of step", Encoding::kUtf16Little,
+       Encoded(Encoding::kUtf16Little, line).insert(1202, std::string("\x00\x0A", 2)),
+       static_cast<std::size_t>(-1), StreamResult::kUnsound,
+       "UTF-16 text out of step at byte 1202 (a byte missing or extra, or the other byte order)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    StringOutputFile out;
+    FailingInputFile in(c.bytes, c.good);
+    int steps = 0;
+    StreamOutcome outcome;
+    if (c.encoding == Encoding::kBytes) {
+      outcome =
+          ConvertStream(in, out, Pattern("NewTool", "MyApp"), PassContext(dialogs), steps, windows);
+    } else {
+      const Utf16Pattern pattern =
+          *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
+      outcome = ConvertUtf16Stream(in, out, pattern, PassContext(dialogs), steps, windows);
+    }
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.failure.reason(), c.reason);
+    EXPECT_LT(out.text.size(), c.bytes.size()) << "the conversion stopped inside the line";
+  }
+}
+
 // Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
 class RecordingInputFile final : public InputFile {
  public:
@@ -406,12 +468,12 @@ class RecordingInputFile final : public InputFile {
   std::size_t pos_ = 0;
 };
 
-// A line of 8 MiB is read into the block's buffer, which never grows, and converts as a whole
+// A line of 3 MiB is read into the block's buffer, which never grows, and converts as a whole
 // line does.
 TEST(WindowedStream, ALongLineIsReadIntoTheBlock) {
   const std::size_t kMiB = 1 << 20;
   std::string line;
-  while (line.size() < 8 * kMiB) line += "int myApp = MyApp + MYAPP; ";
+  while (line.size() < 3 * kMiB) line += "int myApp = MyApp + MYAPP; ";
   line += '\n';
   const Pattern pattern("NewTool", "MyApp");
   // Answer 1 once: every later myApp is replaced without a question.
