@@ -136,7 +136,11 @@ class Pass {
     }
     while (q_ < Limit()) {
       const std::size_t p = pattern_.FindAnyCase(text_, q_);
-      if (p >= Limit()) break;  // none, or one that may run on past the window
+      if constexpr (kWindowed) {
+        if (p >= window_.limit) break;  // none, or one that may run on past the window
+      } else if (p == View::npos) {
+        break;
+      }
       const View occurrence = text_.substr(p, n);
       const CaseClass case_class = pattern_.Classify(occurrence);
       if (case_class == CaseClass::kLower) {
@@ -295,10 +299,10 @@ class Pass {
   }
 
   const PatternType& pattern_;
+  View text_;  // the line, or the window onto it
   VariantState& state_;
   const PassContext& context_;
   String& out_;
-  View text_;              // the line, or the window onto it
   std::size_t q_ = 0;      // the text before this position has been handled
   std::size_t exact_ = 0;  // the last exact occurrence found, when `exact_known_`
   bool exact_known_ = false;
