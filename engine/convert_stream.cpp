@@ -102,8 +102,8 @@ StreamOutcome ConvertInWindows(BlockReader& reader, std::string_view window, Out
                                const Pattern& pattern, const PassContext& context,
                                VariantState& state, int& steps, const StreamLimits& limits,
                                std::string& converted) {
-  pass_detail::Pass<Pattern> pass(pattern, state, context, converted, 0, limits.site_context,
-                                  limits.flush_at);
+  pass_detail::Pass<Pattern, pass_detail::PassShape::kWindows> pass(
+      pattern, state, context, converted, 0, limits.site_context, limits.flush_at);
   bool last = false;
   for (;;) {
     converted.clear();
@@ -144,9 +144,9 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
     }
     if (lines.empty()) return {StreamResult::kDone, {}};
     if (windowed) {
-      StreamOutcome line = ConvertInWindows(reader, lines, out, pattern,
-                                            count_lines ? line_context : context, state, steps,
-                                            limits, converted);
+      StreamOutcome line =
+          ConvertInWindows(reader, lines, out, pattern, count_lines ? line_context : context, state,
+                           steps, limits, converted);
       if (line.result != StreamResult::kDone) return line;
       ++line_context.line_number;
       continue;

@@ -135,24 +135,23 @@ class Utf16BlockReader {
   std::unique_ptr<char16_t[]> buffer_;
   std::size_t capacity_;  // in units
   const char16_t line_feed_, stray_line_feed_, stray_return_, reversed_mark_;
-  std::size_t begin_ = 0;         // units handed out, still at the front
-  std::size_t end_bytes_ = 0;     // bytes held
-  std::size_t checked_ = 0;       // units checked for being in step
-  std::size_t scanned_ = 0;       // units known to hold no line feed, once `begin_` is dropped
-  std::size_t window_end_ = 0;    // the end of the window handed out last
-  std::size_t base_units_ = 0;    // units of the file before the buffer's front
+  std::size_t begin_ = 0;       // units handed out, still at the front
+  std::size_t end_bytes_ = 0;   // bytes held
+  std::size_t checked_ = 0;     // units checked for being in step
+  std::size_t scanned_ = 0;     // units known to hold no line feed, once `begin_` is dropped
+  std::size_t window_end_ = 0;  // the end of the window handed out last
+  std::size_t base_units_ = 0;  // units of the file before the buffer's front
   bool at_end_ = false;
 };
 
 // Converts the line whose first window is `window` (from `line_begin` on), window by window,
 // writing each converted window; kDone when the whole line was converted.
 StreamOutcome ConvertInWindows(Utf16BlockReader& reader, std::u16string_view window,
-                               std::size_t line_begin, OutputFile& out,
-                               const Utf16Pattern& pattern, const PassContext& context,
-                               VariantState& state, int& steps, const StreamLimits& limits,
-                               std::u16string& converted) {
-  pass_detail::Pass<Utf16Pattern> pass(pattern, state, context, converted, line_begin,
-                                       limits.site_context, limits.flush_at / 2);
+                               std::size_t line_begin, OutputFile& out, const Utf16Pattern& pattern,
+                               const PassContext& context, VariantState& state, int& steps,
+                               const StreamLimits& limits, std::u16string& converted) {
+  pass_detail::Pass<Utf16Pattern, pass_detail::PassShape::kWindows> pass(
+      pattern, state, context, converted, line_begin, limits.site_context, limits.flush_at / 2);
   bool last = false;
   for (;;) {
     converted.clear();
@@ -217,9 +216,9 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
       at_mark = false;
     }
     if (windowed) {
-      StreamOutcome line = ConvertInWindows(reader, lines, pos, out, pattern,
-                                            count_lines ? line_context : context, state, steps,
-                                            limits, converted);
+      StreamOutcome line =
+          ConvertInWindows(reader, lines, pos, out, pattern, count_lines ? line_context : context,
+                           state, steps, limits, converted);
       if (line.result != StreamResult::kDone) return line;
       ++line_context.line_number;
       continue;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/case_forms.h"
 #include "engine/format_text.h"
@@ -33,84 +34,116 @@ inline std::string QuestionText(const PassContext& context, std::string_view var
   return FormatText(engine_text::kSingleFileQuestion, {variant});
 }
 
+// How a pass gets its line: whole, or, when it is longer than a block, in windows.
+enum class PassShape { kWholeLines, kWindows };
+
 // One run of the pass over one line: the position reached, and the steps that move it on. The
-// line comes whole (Run), or, when it is longer than a block, in windows (RunWindow): each window
-// begins with the units the last one left unconverted, and what crosses from one window to the
-// next is the question's state (`state_`, `failed_opens_`) and whether the text is being kept up
-// to the next exact occurrence (`skipping_`) after answer 7.
-template <typename PatternType>
+// line comes whole (Run), or in windows (RunWindow): each window begins with the units the last
+// one left unconverted, and what crosses from one window to the next is the question's state
+// (`state_`, `failed_opens_`) and whether the text is being kept up to the next exact occurrence
+// after answer 7 (`skipping`).
+template <typename PatternType, PassShape kShape = PassShape::kWholeLines>
 class Pass {
  public:
   using Unit = typename PatternType::Unit;
   using View = std::basic_string_view<Unit>;
   using String = std::basic_string<Unit>;
+  static constexpr bool kWindowed = kShape == PassShape::kWindows;
 
   // A pass over whole lines.
-  Pass(const PatternType& pattern, VariantState& state, const PassContext& context, String& out)
+  Pass(const PatternType& pattern, VariantState& state, const PassContext& context,
+       String& out) requires(!kWindowed)
       : pattern_(pattern), state_(state), context_(context), out_(out) {}
   // A pass over one line in windows, from `line_begin` in the first: the site of a question
   // shows up to `site_context` units each side of its variant; a window pauses once `out` holds
   // `flush_at` units or more, so that it can be written.
   Pass(const PatternType& pattern, VariantState& state, const PassContext& context, String& out,
-       std::size_t line_begin, std::size_t site_context, std::size_t flush_at)
-      : pattern_(pattern),
-        state_(state),
-        context_(context),
-        out_(out),
-        windowed_(true),
-        line_begin_(line_begin),
-        site_context_(site_context),
-        flush_at_(flush_at),
-        resume_(line_begin) {}
+       std::size_t line_begin, std::size_t site_context, std::size_t flush_at) requires(kWindowed)
+      : pattern_(pattern), state_(state), context_(context), out_(out) {
+    window_.line_begin = line_begin;
+    window_.site_context = site_context;
+    window_.flush_at = flush_at;
+    window_.resume = line_begin;
+  }
 
   // Converts the whole line `text`.
-  PassResult Run(View text, int& steps) {
+  PassResult Run(View text, int& steps) requires(!kWindowed) {
     text_ = text;
-    q_ = 0;
-    limit_ = text.size();
-    last_ = true;
     return Convert(steps);
   }
 
   // Converts the next window of the line: it begins with the units the last one carried
   // (carried()), and `last` when it ends the line. Once the pass is done() the line is.
-  PassResult RunWindow(View text, bool last, int& steps) {
+  PassResult RunWindow(View text, bool last, int& steps) requires(kWindowed) {
+    Window& w = window_;
     text_ = text;
-    q_ = resume_;
+    q_ = w.resume;
     exact_known_ = false;
-    last_ = last;
+    w.last = last;
     // An occurrence may begin only where it ends inside this window with room for its site,
     // and a unit beyond, which tells whether the site's end splits a character.
-    const std::size_t n = pattern_.from_size();
-    const std::size_t hold = last ? 0 : std::min(text.size(), n + site_context_);
-    limit_ = text.size() - hold;
+    const std::size_t hold =
+        last ? 0 : std::min(text.size(), pattern_.from_size() + w.site_context);
+    w.limit = text.size() - hold;
     // Windows begin and end on whole characters, so that a match never starts inside one.
-    if (limit_ > q_) limit_ = pattern_.CharStartAtOrBefore(text, q_, limit_);
-    paused_ = false;
+    if (w.limit > q_) w.limit = pattern_.CharStartAtOrBefore(text, q_, w.limit);
+    w.paused = false;
     const PassResult result = Convert(steps);
     // The front of the next window: the units from the position reached, the site's context
     // before them, and a unit before that one.
-    const std::size_t before = site_context_ + 1;
+    const std::size_t before = w.site_context + 1;
     const std::size_t keep = pattern_.CharStartAtOrBefore(
-        text, line_begin_, std::max(line_begin_, q_ > before ? q_ - before : 0));
-    carried_ = text.size() - keep;
-    resume_ = q_ - keep;
-    line_begin_ = 0;
+        text, w.line_begin, std::max(w.line_begin, q_ > before ? q_ - before : 0));
+    w.carried = text.size() - keep;
+    w.resume = q_ - keep;
+    w.line_begin = 0;
     return result;
   }
 
   // Units at the end of the last window that must begin the next one.
-  std::size_t carried() const { return carried_; }
+  std::size_t carried() const requires(kWindowed) { return window_.carried; }
   // True once the last window has been converted to its end.
-  bool done() const { return last_ && !paused_ && q_ == text_.size(); }
+  bool done() const requires(kWindowed) {
+    return window_.last && !window_.paused && q_ == text_.size();
+  }
 
  private:
+  // What a pass in windows keeps besides.
+  struct Window {
+    std::size_t line_begin = 0;  // where the line begins in the window (its first only)
+    std::size_t site_context = 0;
+    std::size_t flush_at = 0;
+    std::size_t limit = 0;    // occurrences that begin here or later wait for the next window
+    bool last = true;         // the window ends the line
+    bool paused = false;      // the window stopped early for its output to be written
+    bool skipping = false;    // answer 7 keeps the text up to an exact occurrence not yet read
+    std::size_t resume = 0;   // where the next window's conversion begins
+    std::size_t carried = 0;  // units the next window begins with
+  };
+  struct NoWindow {};
+
+  // Occurrences that begin here or later are left to the next window.
+  std::size_t Limit() const {
+    if constexpr (kWindowed) {
+      return window_.limit;
+    } else {
+      return text_.size();
+    }
+  }
+
   PassResult Convert(int& steps) {
     const std::size_t n = pattern_.from_size();
-    if (skipping_) SkipToExact();
-    while (n > 0 && q_ < limit_ && !skipping_) {
+    if constexpr (kWindowed) {
+      if (window_.skipping) SkipToExact();
+      if (n == 0 || window_.skipping) return EndWindow();
+    }
+    while (q_ < Limit()) {
       const std::size_t p = pattern_.FindAnyCase(text_, q_);
-      if (p >= limit_) break;  // none, or one that may run on past the window
+      if constexpr (kWindowed) {
+        if (p >= window_.limit) break;  // none, or one that may run on past the window
+      } else if (p == View::npos) {
+        break;
+      }
       const View occurrence = text_.substr(p, n);
       const CaseClass case_class = pattern_.Classify(occurrence);
       if (case_class == CaseClass::kLower) {
@@ -123,18 +156,31 @@ class Pass {
         return r;
       }
       ++steps;
-      if (out_.size() >= flush_at_) {
-        paused_ = true;
-        return PassResult::kDone;
+      if constexpr (kWindowed) {
+        if (window_.skipping) break;
+        if (out_.size() >= window_.flush_at) {
+          window_.paused = true;
+          return PassResult::kDone;
+        }
       }
     }
-    if (last_) {
-      skipping_ = false;
+    if constexpr (kWindowed) {
+      return EndWindow();
+    } else {
       KeepRest();
-    } else if (q_ < limit_) {
-      // No occurrence begins before the limit (or the text is kept up to an exact one after it).
-      out_.append(text_.substr(q_, limit_ - q_));
-      q_ = limit_;
+      return PassResult::kDone;
+    }
+  }
+
+  // Ends a window: the rest of the line when it is the last, else the text up to the limit
+  // (no occurrence begins before it, or the text is kept up to an exact one after it).
+  PassResult EndWindow() requires(kWindowed) {
+    if (window_.last) {
+      window_.skipping = false;
+      KeepRest();
+    } else if (q_ < window_.limit) {
+      out_.append(text_.substr(q_, window_.limit - q_));
+      q_ = window_.limit;
     }
     return PassResult::kDone;
   }
@@ -155,11 +201,11 @@ class Pass {
 
   // The text is kept up to the next exact occurrence, which a window before this one did not
   // hold: replaces it when this window does.
-  void SkipToExact() {
+  void SkipToExact() requires(kWindowed) {
     const std::size_t x = pattern_.FindExact(text_, q_);
-    if (x < limit_) {
+    if (x < window_.limit) {
       ReplaceAt(x, pattern_.to());
-      skipping_ = false;
+      window_.skipping = false;
     }
   }
 
@@ -177,18 +223,20 @@ class Pass {
   // The text shown around the variant at `p`: the whole line, or, in windows, the units within
   // the site's context of it (never splitting a character where the pattern tells them).
   View SiteText(std::size_t p, std::size_t& at) const {
-    if (!windowed_) {
+    if constexpr (!kWindowed) {
       at = p;
       return text_;
+    } else {
+      const std::size_t n = pattern_.from_size(), context = window_.site_context;
+      std::size_t begin = std::max(window_.line_begin, p > context ? p - context : 0);
+      std::size_t end = std::min(text_.size(), p + n + context);
+      if constexpr (requires { pattern_.SplitsCharacter(text_, begin); }) {
+        if (begin < p && pattern_.SplitsCharacter(text_, begin)) ++begin;
+        if (end > p + n && pattern_.SplitsCharacter(text_, end)) --end;
+      }
+      at = p - begin;
+      return text_.substr(begin, end - begin);
     }
-    std::size_t begin = std::max(line_begin_, p > site_context_ ? p - site_context_ : 0);
-    std::size_t end = std::min(text_.size(), p + pattern_.from_size() + site_context_);
-    if constexpr (requires { pattern_.SplitsCharacter(text_, begin); }) {
-      if (begin < p && pattern_.SplitsCharacter(text_, begin)) ++begin;
-      if (end > p + pattern_.from_size() && pattern_.SplitsCharacter(text_, end)) --end;
-    }
-    at = p - begin;
-    return text_.substr(begin, end - begin);
   }
 
   // The answer about the variant `variant` at `p`: replace-all when it is in force, else the
@@ -235,12 +283,16 @@ class Pass {
       case PromptChoice::kSkip:
         // The variant stays, and so does the text up to the next exact occurrence: in this
         // window, or in a later one.
-        if (exact_ < limit_) {
+        if (exact_ < Limit()) {
           ReplaceAt(exact_, pattern_.to());
-        } else if (last_) {
-          KeepRest();
+        } else if constexpr (kWindowed) {
+          if (window_.last) {
+            KeepRest();
+          } else {
+            window_.skipping = true;
+          }
         } else {
-          skipping_ = true;
+          KeepRest();
         }
         break;
       case PromptChoice::kCancel:
@@ -250,24 +302,15 @@ class Pass {
   }
 
   const PatternType& pattern_;
+  View text_;  // the line, or the window onto it
   VariantState& state_;
   const PassContext& context_;
   String& out_;
-  const bool windowed_ = false;
-  std::size_t line_begin_ = 0;  // where the line begins in the window (its first only)
-  const std::size_t site_context_ = 0;
-  const std::size_t flush_at_ = static_cast<std::size_t>(-1);
-  View text_;              // the line, or the window onto it
   std::size_t q_ = 0;      // the text before this position has been handled
-  std::size_t limit_ = 0;  // occurrences that begin here or later wait for the next window
-  bool last_ = true;       // the text ends the line
-  bool paused_ = false;    // the window stopped early for its output to be written
-  bool skipping_ = false;  // answer 7 keeps the text up to an exact occurrence not yet read
   std::size_t exact_ = 0;  // the last exact occurrence found, when `exact_known_`
   bool exact_known_ = false;
-  int failed_opens_ = 0;       // questions in a row that did not open, in this line
-  std::size_t resume_ = 0;     // where the next window's conversion begins
-  std::size_t carried_ = 0;    // units the next window begins with
+  int failed_opens_ = 0;  // questions in a row that did not open, in this line
+  [[no_unique_address]] std::conditional_t<kWindowed, Window, NoWindow> window_;
 };
 
 // The pass over `text` with `pattern`, as SubstituteText defines it for bytes.

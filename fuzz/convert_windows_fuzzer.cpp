@@ -97,8 +97,21 @@ int DecodeAnswer(std::uint8_t byte) {
 // Letters in both cases, a blank, a line end now and then, a Japanese character and one outside
 // the BMP, as UTF-8.
 std::string Alphabet(std::string_view bytes) {
-  static const std::string_view kAlphabet[] = {"a", "A", "b", "B", "a", "A", " ", "a", "A", "b",
-                                               "B", "\n", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\r",
+  static const std::string_view kAlphabet[] = {"a",
+                                               "A",
+                                               "b",
+                                               "B",
+                                               "a",
+                                               "A",
+                                               " ",
+                                               "a",
+                                               "A",
+                                               "b",
+                                               "B",
+                                               "\n",
+                                               "\xE3\x81\x82",
+                                               "\xF0\x9F\x98\x80",
+                                               "\r",
                                                "b"};
   std::string out;
   for (char c : bytes) out += kAlphabet[static_cast<unsigned char>(c) % std::size(kAlphabet)];
@@ -187,10 +200,10 @@ void RunTarget(const std::uint8_t* data, std::size_t size) {
     const auto& cut = windowed.sites[i];
     const auto& line = whole.sites[i];
     ZANDREL_FUZZ_CHECK(cut.line_number == line.line_number, "a site names its line");
-    ZANDREL_FUZZ_CHECK(cut.offset <= line.offset &&
-                           line.line.compare(line.offset - cut.offset, cut.line.size(),
-                                             cut.line) == 0,
-                       "a site is a cut of the whole line's, its variant in place");
+    ZANDREL_FUZZ_CHECK(
+        cut.offset <= line.offset &&
+            line.line.compare(line.offset - cut.offset, cut.line.size(), cut.line) == 0,
+        "a site is a cut of the whole line's, its variant in place");
   }
 }
 

@@ -40,8 +40,8 @@ class SiteRecordingDialogs final : public ScriptedDialogs {
 
   bool WantsVariantSites() const override { return wants_sites_; }
   void ShowVariantSite(const VariantSite& site) override {
-    sites.push_back({site.line_number, std::string(site.line), site.offset,
-                     std::string(site.variant)});
+    sites.push_back(
+        {site.line_number, std::string(site.line), site.offset, std::string(site.variant)});
   }
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
     events.push_back("question: " + std::string(question));
@@ -159,42 +159,106 @@ TEST(WindowedStream, LinesLongerThanABlockConvertAsWholeLines) {
     int steps;
     std::size_t questions;
   } kCases[] = {
-      {"occurrences across window ends", std::string(37, '.') + "myapp" + dots + "MYAPP" +
-           std::string(33, '.') + "MyApp\n",
-       "MyApp", "NewTool", {}, StreamResult::kDone,
+      {"occurrences across window ends",
+       std::string(37, '.') + "myapp" + dots + "MYAPP" + std::string(33, '.') + "MyApp\n",
+       "MyApp",
+       "NewTool",
+       {},
+       StreamResult::kDone,
        std::string(37, '.') + "newtool" + dots + "NEWTOOL" + std::string(33, '.') + "NewTool\n",
-       3, 0},
+       3,
+       0},
       {"answer 7 keeps the text up to an exact occurrence windows later",
-       "Myapp" + dots + "myapp" + dots + "MyApp myapp\n", "MyApp", "NewTool", {7},
-       StreamResult::kDone, "Myapp" + dots + "myapp" + dots + "NewTool newtool\n", 2, 1},
+       "Myapp" + dots + "myapp" + dots + "MyApp myapp\n",
+       "MyApp",
+       "NewTool",
+       {7},
+       StreamResult::kDone,
+       "Myapp" + dots + "myapp" + dots + "NewTool newtool\n",
+       2,
+       1},
       {"answer 7 with no exact occurrence keeps the line; the next is converted",
-       "Myapp" + dots + "myapp\nmyapp Myapp\n", "MyApp", "NewTool", {7, 6},
-       StreamResult::kDone, "Myapp" + dots + "myapp\nnewtool NewTool\n", 3, 2},
-      {"answer 6 asks again windows later", "Myapp" + dots + "Myapp" + dots + "\n", "MyApp",
-       "NewTool", {6, 6}, StreamResult::kDone, "NewTool" + dots + "NewTool" + dots + "\n", 2, 2},
-      {"replace-all holds windows later", "Myapp" + dots + "Myapp" + dots + "mYapp", "MyApp",
-       "NewTool", {1}, StreamResult::kAborted, "", 2, 1},
-      {"questions that do not open, across windows", dots + "Myapp" + dots + "\n", "MyApp",
-       "NewTool", {-1, -1, 6}, StreamResult::kDone, dots + "NewTool" + dots + "\n", 3, 3},
-      {"three questions that do not open cancel", dots + "Myapp" + dots + "\n", "MyApp",
-       "NewTool", {-1, -1, -1}, StreamResult::kCancelled, "", 2, 3},
-      {"output far longer than the input is written in pieces", std::string(300, 'a') + "\n",
-       "a", std::string(40, 'b'), {}, StreamResult::kDone,
+       "Myapp" + dots + "myapp\nmyapp Myapp\n",
+       "MyApp",
+       "NewTool",
+       {7, 6},
+       StreamResult::kDone,
+       "Myapp" + dots + "myapp\nnewtool NewTool\n",
+       3,
+       2},
+      {"answer 6 asks again windows later",
+       "Myapp" + dots + "Myapp" + dots + "\n",
+       "MyApp",
+       "NewTool",
+       {6, 6},
+       StreamResult::kDone,
+       "NewTool" + dots + "NewTool" + dots + "\n",
+       2,
+       2},
+      {"replace-all holds windows later; a different variant aborts",
+       "Myapp" + dots + "Myapp" + dots + "mYapp",
+       "MyApp",
+       "NewTool",
+       {1},
+       StreamResult::kAborted,
+       "",
+       2,
+       1},
+      {"questions that do not open, across windows",
+       dots + "Myapp" + dots + "\n",
+       "MyApp",
+       "NewTool",
+       {-1, -1, 6},
+       StreamResult::kDone,
+       dots + "NewTool" + dots + "\n",
+       3,
+       3},
+      {"three questions that do not open cancel",
+       dots + "Myapp" + dots + "\n",
+       "MyApp",
+       "NewTool",
+       {-1, -1, -1},
+       StreamResult::kCancelled,
+       "",
+       2,
+       3},
+      {"output far longer than the input is written in pieces",
+       std::string(300, 'a') + "\n",
+       "a",
+       std::string(40, 'b'),
+       {},
+       StreamResult::kDone,
        [] {
          std::string s;
          for (int i = 0; i < 300; ++i) s += std::string(40, 'b');
          return s + "\n";
        }(),
-       300, 0},
-      {"an empty replacement", dots + "myapp" + dots + "myapp", "MyApp", "", {},
-       StreamResult::kDone, dots + dots, 2, 0},
-      {"a last line without its line feed, ending in part of FROM", dots + "MyApp" + dots + "MyAp",
-       "MyApp", "NewTool", {}, StreamResult::kDone, dots + "NewTool" + dots + "MyAp", 1, 0},
+       300,
+       0},
+      {"an empty replacement",
+       dots + "myapp" + dots + "myapp",
+       "MyApp",
+       "",
+       {},
+       StreamResult::kDone,
+       dots + dots,
+       2,
+       0},
+      {"a last line without its line feed, ending in part of FROM",
+       dots + "MyApp" + dots + "MyAp",
+       "MyApp",
+       "NewTool",
+       {},
+       StreamResult::kDone,
+       dots + "NewTool" + dots + "MyAp",
+       1,
+       0},
   };
   const StreamLimits windows{.block = 16, .site_context = 2, .flush_at = 8};
   for (const Encoding encoding : {Encoding::kBytes, Encoding::kUtf16Little, Encoding::kUtf16Big}) {
     for (const auto& c : kCases) {
-      SCOPED_TRACE(std::string(c.name) + ", encoding " + std::to_string(static_cast<int>(encoding)));
+      SCOPED_TRACE(std::string(c.name) + ", encoding " +
+                   std::to_string(static_cast<int>(encoding)));
       const Input input{encoding, c.text, c.from, c.to, c.answers};
       const Conversion windowed = Convert(input, windows, {3, 7, 1});
       EXPECT_EQ(windowed.result, c.result);
@@ -222,16 +286,19 @@ TEST(WindowedStream, TheSiteOfAQuestionIsCutAroundItsVariant) {
        "xxxxxxxxMyappyyyyyyyy", 8},
       {"near the line's start", Encoding::kBytes, "a\nxxxMyapp" + after + "\n", 2,
        "xxxMyappyyyyyyyy", 3},
-      {"near the line's end", Encoding::kBytes, before + "Myappyy\r\nb\n", 1,
-       "xxxxxxxxMyappyy\r\n", 8},
+      {"near the line's end", Encoding::kBytes, before + "Myappyy\r\nb\n", 1, "xxxxxxxxMyappyy\r\n",
+       8},
       {"UTF-16, in the middle of a line", Encoding::kUtf16Little,
        "a\n" + before + "Myapp" + after + "\n", 2, "xxxxxxxxMyappyyyyyyyy", 8},
-      {"UTF-16, the first line after the mark", Encoding::kUtf16Big, "xx" + std::string("Myapp") + after,
-       1, "xxMyappyyyyyyyy", 2},
+      {"UTF-16, the first line after the mark", Encoding::kUtf16Big,
+       "xx" + std::string("Myapp") + after, 1, "xxMyappyyyyyyyy", 2},
       // A cut falls inside the surrogate pair of 😀: the pair is left out, never split.
       {"UTF-16, a cut never splits a pair", Encoding::kUtf16Little,
-       before + "\xF0\x9F\x98\x80" "1234567Myapp1234567\xF0\x9F\x98\x80" + after + "\n", 1,
-       "1234567Myapp1234567", 7},
+       before +
+           "\xF0\x9F\x98\x80"
+           "1234567Myapp1234567\xF0\x9F\x98\x80" +
+           after + "\n",
+       1, "1234567Myapp1234567", 7},
   };
   const StreamLimits windows{.block = 64, .site_context = 8, .flush_at = 64};
   for (const auto& c : kCases) {
@@ -251,11 +318,14 @@ TEST(WindowedStream, TheSiteOfAQuestionIsCutAroundItsVariant) {
 // and reads: the windowed conversion equals the whole-line one.
 TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
   std::mt19937 random(20261222);
-  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  const std::vector<std::string> kFromAlphabet = {"a", "b", "A", "B", "a", "A", "\xE3\x81\x82", "-"};
+  auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::vector<std::string> kFromAlphabet = {"a", "b", "A", "B", "a", "A", "\xE3\x81\x82",
+                                                  "-"};
   const std::vector<std::string> kToAlphabet = {"x", "Y", "z", "\xE3\x81\x82"};
-  const std::vector<std::string> kTextAlphabet = {"a", "b", "A", "B", " ", "\xE3\x81\x82",
-                                                  "\xF0\x9F\x98\x80", "\r"};
+  const std::vector<std::string> kTextAlphabet = {
+      "a", "b", "A", "B", " ", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\r"};
   constexpr int kAnswers[] = {1, 6, 7, 6, 7, 2, -1};
   int windowed_lines = 0, asked = 0, skipped = 0, changed = 0;
   for (int round = 0; round < 4000; ++round) {
@@ -282,8 +352,8 @@ TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
     for (int i = 0; i < 8; ++i) input.answers.push_back(kAnswers[below(std::size(kAnswers))]);
     input.wants_sites = round % 2 == 0;
     input.folder = round % 5 == 0;
-    const StreamLimits limits{.block = 1 + below(48), .site_context = below(7),
-                              .flush_at = 1 + below(64)};
+    const StreamLimits limits{
+        .block = 1 + below(48), .site_context = below(7), .flush_at = 1 + below(64)};
     std::vector<std::size_t> reads;
     for (std::size_t i = 0, n = below(4); i < n; ++i) reads.push_back(1 + below(9));
     SCOPED_TRACE("round " + std::to_string(round) + ": from " + input.from + ", to " + input.to +
@@ -297,9 +367,9 @@ TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
 
     // What the rounds reached: lines in windows, questions, answer 7 and replacements.
     const std::size_t unit = input.encoding == Encoding::kBytes ? 1 : 2;
-    const std::size_t buffer =
-        BufferUnits(limits, unit, input.encoding == Encoding::kBytes ? input.from.size()
-                                                                     : Units(input.from).size());
+    const std::size_t buffer = BufferUnits(
+        limits, unit,
+        input.encoding == Encoding::kBytes ? input.from.size() : Units(input.from).size());
     std::size_t longest = 0;
     for (std::size_t begin = 0; begin < input.text.size();) {
       const std::size_t end = std::min(input.text.find('\n', begin), input.text.size());
@@ -349,6 +419,68 @@ TEST(WindowedStream, ShiftJisWindowsNeverSplitACharacter) {
   EXPECT_GT(windowed_lines, 2000);
 }
 
+// Reads from memory, then fails once `good` bytes have been read.
+class FailingInputFile final : public InputFile {
+ public:
+  FailingInputFile(std::string_view bytes, std::size_t good) : bytes_(bytes), good_(good) {}
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (pos_ >= good_) return Status(FsAction::kRead, FsCode::kSystem, "/src/app.rc", "I/O error");
+    const std::size_t n = std::min({size, bytes_.size() - pos_, good_ - pos_});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  unsigned Permissions() const override { return 0644; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t good_;
+  std::size_t pos_ = 0;
+};
+
+// A read that fails inside a line in windows, and a unit out of step far into one, end the
+// conversion with their failure.
+TEST(WindowedStream, FailuresInsideALineInWindowsStopTheConversion) {
+  const StreamLimits windows{.block = 64, .site_context = 4, .flush_at = 64};
+  const std::string line = std::string(500, 'x') + "myapp" + std::string(500, 'x') + "\n";
+  const struct {
+    const char* name;
+    Encoding encoding;
+    std::string bytes;
+    std::size_t good;
+    StreamResult result;
+    std::string reason;
+  } kCases[] = {
+      {"bytes, a read fails", Encoding::kBytes, line, 300, StreamResult::kReadFailed, "I/O error"},
+      {"UTF-16, a read fails", Encoding::kUtf16Little, Encoded(Encoding::kUtf16Little, line), 700,
+       StreamResult::kReadFailed, "I/O error"},
+      // U+0A00: a line feed whose bytes are out of step, 1200 bytes into the line.
+      {"UTF-16, a unit out of step", Encoding::kUtf16Little,
+       Encoded(Encoding::kUtf16Little, line).insert(1202, std::string("\x00\x0A", 2)),
+       static_cast<std::size_t>(-1), StreamResult::kUnsound,
+       "UTF-16 text out of step at byte 1202 (a byte missing or extra, or the other byte order)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    StringOutputFile out;
+    FailingInputFile in(c.bytes, c.good);
+    int steps = 0;
+    StreamOutcome outcome;
+    if (c.encoding == Encoding::kBytes) {
+      outcome =
+          ConvertStream(in, out, Pattern("NewTool", "MyApp"), PassContext(dialogs), steps, windows);
+    } else {
+      const Utf16Pattern pattern =
+          *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
+      outcome = ConvertUtf16Stream(in, out, pattern, PassContext(dialogs), steps, windows);
+    }
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(outcome.failure.reason(), c.reason);
+    EXPECT_LT(out.text.size(), c.bytes.size()) << "the conversion stopped inside the line";
+  }
+}
+
 // Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
 class RecordingInputFile final : public InputFile {
  public:
@@ -368,12 +500,12 @@ class RecordingInputFile final : public InputFile {
   std::size_t pos_ = 0;
 };
 
-// A line of 8 MiB is read into the block's buffer, which never grows, and converts as a whole
+// A line of 3 MiB is read into the block's buffer, which never grows, and converts as a whole
 // line does.
 TEST(WindowedStream, ALongLineIsReadIntoTheBlock) {
   const std::size_t kMiB = 1 << 20;
   std::string line;
-  while (line.size() < 8 * kMiB) line += "int myApp = MyApp + MYAPP; ";
+  while (line.size() < 3 * kMiB) line += "int myApp = MyApp + MYAPP; ";
   line += '\n';
   const Pattern pattern("NewTool", "MyApp");
   // Answer 1 once: every later myApp is replaced without a question.
