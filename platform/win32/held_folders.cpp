@@ -119,7 +119,11 @@ std::optional<HeldFolders::Refusal> HeldFolders::Check(const std::wstring& path,
     Truncate(depth);
     // Reached from the folder before it, so nothing above can be swapped in between.
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const DWORD error = OpenBelow(parent, name, handle); error != 0) return Refusal{error, {}};
+    if (DWORD error = OpenBelow(parent, name, handle); error != 0) {
+      // A folder on the way that is not there: the path is not found, as the system says it.
+      if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
+      return Refusal{error, {}};
+    }
     FILE_ATTRIBUTE_TAG_INFO tag{};
     std::optional<Refusal> refusal;
     if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
