@@ -157,10 +157,6 @@ class PosixOutputFile final : public OutputFile {
       dir_ = -1;
     }
   }
-  // Records a failure of a write made straight to the descriptor.
-  void Fail(const Status& failure) {
-    if (!failure.ok() && status_.ok()) status_ = failure;
-  }
 
  private:
   void Flush() {
@@ -472,64 +468,68 @@ StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, st.st_mode & 0777, path));
 }
 
-class PosixOutputOpener {
- public:
-  static std::unique_ptr<PosixOutputFile> Open(int dir, const char* name, const std::string& path,
-                                               unsigned permissions, unsigned umask,
-                                               const struct stat* source, Status& status) {
-    permissions &= 0777;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    int fd;
-    do {
-      fd = ::openat(dir, name, flags, permissions);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      // The umask does not narrow an output's bits.
-      if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
-      return std::make_unique<PosixOutputFile>(fd, path);
-    }
-    if (errno != EEXIST) {
-      status = PosixError(FsAction::kWrite, path, errno);
-      return nullptr;
-    }
-    struct stat st;
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      status = PosixError(FsAction::kWrite, path, errno);
-      return nullptr;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      status = LinkRefused(FsAction::kWrite, path);
-      return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      status = NotRegular(FsAction::kWrite, path);
-      return nullptr;
-    }
-    if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
-      status = Status(FsAction::kWrite, FsCode::kSameFile, path, "the destination is the source");
-      return nullptr;
-    }
-    const int replace_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (replace_dir < 0) {
-      status = PosixError(FsAction::kWrite, path, errno);
-      return nullptr;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temp = TemporaryName();
-      do {
-        fd = ::openat(replace_dir, temp.c_str(), flags, permissions);
-      } while (fd < 0 && errno == EINTR);
-      if (fd >= 0) {
-        if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
-        return std::make_unique<PosixOutputFile>(fd, path, replace_dir, std::move(temp), name);
-      }
-      if (errno != EEXIST) break;
-    }
+namespace {
+
+// Opens the output `name` in the folder `dir` for `path`: created new, or, when a regular file is
+// there, a temporary beside it that replaces it at Close(). A link or special file there is
+// refused without being opened; so is the file `source` (when given) itself.
+std::unique_ptr<PosixOutputFile> OpenOutput(int dir, const char* name, const std::string& path,
+                                            unsigned permissions, unsigned umask,
+                                            const struct stat* source, Status& status) {
+  permissions &= 0777;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    // The umask does not narrow an output's bits.
+    if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
+    return std::make_unique<PosixOutputFile>(fd, path);
+  }
+  if (errno != EEXIST) {
     status = PosixError(FsAction::kWrite, path, errno);
-    ::close(replace_dir);
     return nullptr;
   }
-};
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    status = PosixError(FsAction::kWrite, path, errno);
+    return nullptr;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    status = LinkRefused(FsAction::kWrite, path);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    status = NotRegular(FsAction::kWrite, path);
+    return nullptr;
+  }
+  if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
+    status = Status(FsAction::kWrite, FsCode::kSameFile, path, "the destination is the source");
+    return nullptr;
+  }
+  const int replace_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (replace_dir < 0) {
+    status = PosixError(FsAction::kWrite, path, errno);
+    return nullptr;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = TemporaryName();
+    do {
+      fd = ::openat(replace_dir, temp.c_str(), flags, permissions);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      if ((permissions & ~umask) != permissions) ::fchmod(fd, permissions);
+      return std::make_unique<PosixOutputFile>(fd, path, replace_dir, std::move(temp), name);
+    }
+    if (errno != EEXIST) break;
+  }
+  status = PosixError(FsAction::kWrite, path, errno);
+  ::close(replace_dir);
+  return nullptr;
+}
+
+}  // namespace
 
 StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::string& path,
                                                                  unsigned permissions) {
@@ -537,7 +537,7 @@ StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::stri
   Place place;
   Status status;
   if (!Resolve(path, FsAction::kWrite, place, status)) return status;
-  std::unique_ptr<PosixOutputFile> out = PosixOutputOpener::Open(
+  std::unique_ptr<PosixOutputFile> out = OpenOutput(
       place.dir(), place.name(), path, permissions, umask_, nullptr, status);
   if (!out) return status;
   return std::unique_ptr<OutputFile>(std::move(out));
@@ -579,7 +579,7 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
     const std::lock_guard<std::mutex> lock(mutex_);
     Place place;
     if (Resolve(destination, FsAction::kWrite, place, status)) {
-      out = PosixOutputOpener::Open(place.dir(), place.name(), destination, in_st.st_mode, umask_,
+      out = OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_,
                                     &in_st, status);
     }
   }
