@@ -16,5 +16,7 @@ done
 "$validate" "$prefix/share/applications/zandrel.desktop"
 grep -qx 'Exec=zandrel %F' "$prefix/share/applications/zandrel.desktop" || { echo "Exec line"; status=1; }
 # The installed program finds its help beside it and answers as a Linux program does.
-"$prefix/bin/zandrel" --version | grep -qx 'zandrel 0.6.0' || { echo "--version"; status=1; }
+# The version is the project's own, as the build wrote it into CMakeCache.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+"$prefix/bin/zandrel" --version | grep -qx "zandrel $version" || { echo "--version"; status=1; }
 exit $status
