@@ -88,15 +88,22 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+// A file being read. Its size when opened tells where it ends, so the end costs no read of its
+// own (a file that grows meanwhile is read as long as it was; one of size 0 is read to its end).
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, unsigned permissions, std::string path)
-      : fd_(fd), permissions_(permissions), path_(std::move(path)) {}
+  PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size)
+      : fd_(fd), permissions_(permissions), path_(std::move(path)), left_(size), sized_(size > 0) {}
   ~PosixInputFile() override { ::close(fd_); }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (sized_ && left_ == 0) return std::size_t{0};
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
+      if (n >= 0) {
+        const auto got = static_cast<std::uint64_t>(n);
+        left_ = n == 0 ? 0 : left_ > got ? left_ - got : 0;
+        return static_cast<std::size_t>(n);
+      }
       if (errno != EINTR) return PosixError(FsAction::kRead, path_, errno);
     }
   }
@@ -106,6 +113,8 @@ class PosixInputFile final : public InputFile {
   int fd_;
   unsigned permissions_;
   std::string path_;
+  std::uint64_t left_;  // bytes of the size at opening not read yet
+  bool sized_;
 };
 
 // A file being written: new at its own name, or, when `temp` is set, a temporary in the folder
@@ -465,7 +474,8 @@ StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string
   Status status;
   int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
   if (fd < 0) return status;
-  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, st.st_mode & 0777, path));
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      fd, st.st_mode & 0777, path, static_cast<std::uint64_t>(st.st_size)));
 }
 
 namespace {
