@@ -1,5 +1,7 @@
 #include "engine/convert_file.h"
 
+#include "engine/background_output.h"
+
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "engine/text_kind.h"
@@ -17,6 +19,14 @@ std::string SingleFileOutputPath(const PathRules& rules, std::string_view path) 
 }
 
 namespace {
+
+// Files from this size on are written by a thread of their own while they are converted.
+constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
+
+// `out`, written behind by a thread of its own when the file read, `in`, is large.
+void WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
+  if (in.Size() >= kWriteBehindFrom) out = std::make_unique<BackgroundOutputFile>(std::move(out));
+}
 
 Status SameFileRefusal(const std::string& destination) {
   return Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
@@ -99,6 +109,7 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     (*out)->Abandon();
     return {0, SameFileRefusal(output_path), {}};
   }
+  WriteBehindWhenLarge(**in, *out);
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,
@@ -140,6 +151,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     (*out)->Abandon();
     return {-2, SameFileRefusal(destination_path), {}};
   }
+  WriteBehindWhenLarge(**in, *out);
   int steps = 0;
   ContentsOutcome contents =
       ConvertContents(context, **in, **out, source_path, to, from,

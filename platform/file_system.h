@@ -67,6 +67,8 @@ class InputFile {
   virtual StatusOr<std::size_t> Read(char* buffer, std::size_t size) = 0;
   // The read, write and execute bits of the file (set-id and sticky bits are not passed on).
   virtual unsigned Permissions() const = 0;
+  // The file's size when it was opened; 0 when unknown.
+  virtual std::uint64_t Size() const { return 0; }
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is

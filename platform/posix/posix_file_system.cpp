@@ -93,7 +93,8 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 class PosixInputFile final : public InputFile {
  public:
   PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size)
-      : fd_(fd), permissions_(permissions), path_(std::move(path)), left_(size), sized_(size > 0) {}
+      : fd_(fd), permissions_(permissions), path_(std::move(path)), size_(size), left_(size),
+        sized_(size > 0) {}
   ~PosixInputFile() override { ::close(fd_); }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     if (sized_ && left_ == 0) return std::size_t{0};
@@ -108,11 +109,13 @@ class PosixInputFile final : public InputFile {
     }
   }
   unsigned Permissions() const override { return permissions_; }
+  std::uint64_t Size() const override { return size_; }
 
  private:
   int fd_;
   unsigned permissions_;
   std::string path_;
+  std::uint64_t size_ = 0;
   std::uint64_t left_;  // bytes of the size at opening not read yet
   bool sized_;
 };

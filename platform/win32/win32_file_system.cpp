@@ -106,7 +106,7 @@ class Win32InputFile final : public InputFile {
   Win32InputFile(HANDLE file, std::string path, unsigned permissions, unsigned code_page)
       : file_(file), path_(std::move(path)), permissions_(permissions), code_page_(code_page) {
     LARGE_INTEGER bytes;
-    if (::GetFileSizeEx(file, &bytes)) left_ = static_cast<std::uint64_t>(bytes.QuadPart);
+    if (::GetFileSizeEx(file, &bytes)) left_ = size_ = static_cast<std::uint64_t>(bytes.QuadPart);
   }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     DWORD read = 0;
@@ -123,8 +123,10 @@ class Win32InputFile final : public InputFile {
     return std::size_t{read};
   }
   unsigned Permissions() const override { return permissions_; }
+  std::uint64_t Size() const override { return size_; }
 
  private:
+  std::uint64_t size_ = 0;  // what the file held at its opening
   std::uint64_t left_ = 0;  // what the file held at its opening, less what was read
   Handle file_;
   std::string path_;
