@@ -14,6 +14,7 @@
 #include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scratch_file.h"
 
 namespace zandrel {
 namespace {
@@ -77,8 +78,8 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   for (const std::string& item : items) args.push_back(dir / item);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = testing::ScratchFile();
+  std::FILE* err = testing::ScratchFile();
   outcome.status = RunCli(static_cast<int>(argv.size()), argv.data(), fs, stdin, out, err);
   std::rewind(out);
   for (int c; (c = std::fgetc(out)) != EOF;) outcome.log += static_cast<char>(c);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/run_cli.h"
+#include "tests/support/scratch_file.h"
 
 namespace zandrel::testing {
 namespace {
@@ -21,11 +22,11 @@ CliRun RunCliInProcess(FileSystem& fs, const std::vector<std::string>& args,
                        std::string_view input) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::FILE* in = std::tmpfile();
+  std::FILE* in = ScratchFile();
   if (!input.empty()) std::fwrite(input.data(), 1, input.size(), in);
   std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = ScratchFile();
+  std::FILE* err = ScratchFile();
   CliRun run;
   run.status = RunCli(static_cast<int>(argv.size()), argv.data(), fs, in, out, err);
   std::fclose(in);
