@@ -48,6 +48,9 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at
   // its next file as a cancel does.
   void OnInterrupt() override;
+  // Closes as the close box does; while a drop runs, stops it as a cancel does (no question) and
+  // closes once it has ended, opening no window about it.
+  void OnTerminationRequest() override;
 
   // DropHost, called by the running drop from its own thread.
   void ReadFields(DropFields& fields) override;
@@ -101,6 +104,7 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
 
   bool running_ = false;
   bool asking_ = false;             // the question whether to stop is open
+  bool close_when_ended_ = false;   // the system asked the program to end during the drop
   std::atomic<bool> stop_ = false;  // read by the running drop
   int drops_started_ = 0;
   int drops_refused_ = 0;

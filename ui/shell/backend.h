@@ -108,6 +108,9 @@ class Backend {
   virtual void Call(std::function<void()> call) = 0;
   // Runs `work` on a thread of its own, then `done` on the user-interface thread.
   virtual void RunInBackground(std::function<void()> work, std::function<void()> done) = 0;
+  // Calls `request` on the user-interface thread each time the system asks the program to end;
+  // an empty `request` stops the watch. By default the backend hears no such request.
+  virtual void WatchTermination(std::function<void()> request) { (void)request; }
 };
 
 // The backend this program is built with, over the command line (which it may shorten).

@@ -51,6 +51,9 @@ class CDialog : public CWnd, private DialogEvents {
   // The user asks to stop what the window is busy with while it takes no input; does nothing
   // unless a dialog has something to stop.
   virtual void OnInterrupt() {}
+  // The system asks the program to end while this is its main window: the command 2, as the
+  // close box gives it when the window takes input.
+  virtual void OnTerminationRequest() { Command(IDCANCEL); }
 
   // The window menu: appends a separator (empty `text`) or an item.
   void AppendSystemMenu(int id, std::string_view text);

@@ -25,10 +25,16 @@ CWinApp* AfxGetApp() { return g_app; }
 
 int CWinApp::Run(Backend& backend) {
   backend_ = &backend;
+  backend.WatchTermination([this] { OnTerminationRequest(); });
   InitInstance();
+  backend.WatchTermination({});
   const int result = ExitInstance();
   backend_ = nullptr;
   return result;
+}
+
+void CWinApp::OnTerminationRequest() {
+  if (m_pMainWnd != nullptr) m_pMainWnd->OnTerminationRequest();
 }
 
 std::string CWinApp::AppName() const {

@@ -26,6 +26,8 @@ class CWinApp : public CCmdTarget {
   // Returns false: the program ends when its main window closes.
   virtual bool InitInstance() { return false; }
   virtual int ExitInstance() { return 0; }
+  // The system asks the program to end: the main window closes as its close box closes it.
+  virtual void OnTerminationRequest();
 
   // The running executable's file name without its extension: the caption of notices.
   std::string AppName() const;

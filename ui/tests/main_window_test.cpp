@@ -1,6 +1,8 @@
 // The main window: start, the closing paths and what each saves, keys, commands and menus.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -108,6 +110,8 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
        false},
       {"the system menu's close",
        [](CZandrelDlg& d, QtDialogPeer&) { d.OnSysCommand(shell::kScClose); }, false},
+      {"a termination request (SIGTERM)",
+       [](CZandrelDlg&, QtDialogPeer&) { ASSERT_EQ(std::raise(SIGTERM), 0); }, false},
   };
   for (const ClosingPath& path : paths) {
     SCOPED_TRACE(path.how);

@@ -8,12 +8,14 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <vector>
 
+#include "platform/termination_pipe.h"
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
 
@@ -51,6 +53,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
 }
 
 QtBackend::~QtBackend() {
+  termination_.reset();
   delete help_.data();
   if (qApp) qApp->removeEventFilter(filter_.get());
 }
@@ -146,6 +149,18 @@ void QtBackend::RunInBackground(std::function<void()> work, std::function<void()
     done();
   });
   thread->start();
+}
+
+void QtBackend::WatchTermination(std::function<void()> request) {
+  termination_request_ = std::move(request);
+  if (!termination_request_ || termination_) return;
+  const int pipe = TerminationPipe();
+  if (pipe < 0) return;
+  termination_ = std::make_unique<QSocketNotifier>(pipe, QSocketNotifier::Read);
+  QObject::connect(termination_.get(), &QSocketNotifier::activated, qApp, [this, pipe] {
+    DrainTerminationPipe(pipe);
+    if (termination_request_) termination_request_();
+  });
 }
 
 }  // namespace zandrel::shell::qt

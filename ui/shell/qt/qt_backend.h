@@ -10,6 +10,7 @@
 
 class QApplication;
 class QDialog;
+class QSocketNotifier;
 
 namespace zandrel::shell::qt {
 
@@ -32,6 +33,8 @@ class QtBackend final : public Backend {
   void Post(std::function<void()> call) override;
   void Call(std::function<void()> call) override;
   void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+  // Watches the system's termination requests (SIGTERM on POSIX) through a pipe.
+  void WatchTermination(std::function<void()> request) override;
 
   // The help window, once opened.
   QDialog* help_window() const { return help_.data(); }
@@ -40,6 +43,8 @@ class QtBackend final : public Backend {
   std::unique_ptr<QApplication> owned_app_;
   std::unique_ptr<QObject> filter_;
   QPointer<QDialog> help_;
+  std::unique_ptr<QSocketNotifier> termination_;
+  std::function<void()> termination_request_;
 };
 
 }  // namespace zandrel::shell::qt
