@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
 #include "drop/drop_host.h"
+#include "platform/process_info.h"
 
 namespace zandrel {
 
@@ -25,8 +24,8 @@ class CliHost final : public DropHost {
   CliHost(std::string from, std::string to, AnswerMode mode, std::FILE* in, std::FILE* out,
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
-    progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
-    answers_from_terminal_ = ::isatty(::fileno(in)) == 1;
+    progress_on_terminal_ = IsTerminal(err);
+    answers_from_terminal_ = IsTerminal(in);
     // Colour as terminals take it, unless NO_COLOR asks for none.
     const char* term = std::getenv("TERM");
     colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&

@@ -1,7 +1,5 @@
 #include "ui/shell/qt/qt_backend.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -13,8 +11,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <vector>
 
+#include "platform/process_info.h"
 #include "platform/termination_pipe.h"
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
@@ -113,11 +111,8 @@ bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
 }
 
 std::string QtBackend::ExecutablePath() const {
-  std::vector<char> buffer(4096);
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length > 0 && static_cast<std::size_t>(length) < buffer.size()) {
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
-  }
+  std::string path = zandrel::ExecutablePath();
+  if (!path.empty()) return path;
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
