@@ -34,7 +34,6 @@ class CliHost final : public DropHost {
 
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
-  void ReleaseDropList() override {}  // the paths belong to the command line
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
   // spelling answered with A is converted (6), in every file from then on, without asking.
   // --answer all converts every spelling.

@@ -59,18 +59,13 @@ class DialogPeer {
   // Counts every change of a control's text, by the program or the user.
   virtual unsigned TextRevision(int id) const = 0;
   virtual void FocusFirstTabStop() = 0;
-  // Whether control `id` holds the focus.
-  virtual bool HasFocus(int id) const = 0;
   // Shows the menu bar's item `id` with a check mark, or without one.
   virtual void CheckMenuItem(int id, bool checked) = 0;
-  // Whether the menu bar's item `id` shows a check mark.
-  virtual bool MenuItemChecked(int id) const = 0;
   // Appends an item to the window menu; `text` empty makes a separator.
   virtual void AppendSystemMenu(int id, std::string_view text) = 0;
   // Carries out a system command: restore, minimise, move; close gives the command 2.
   virtual void DefaultSysCommand(int id) = 0;
   virtual void SetIcon(const IconResource& icon) = 0;
-  virtual bool IsMinimized() const = 0;
   // Whether the window takes input; a blocked window ignores its input and every drop.
   virtual void BlockInput(bool blocked) = 0;
   // Shows `count` in the window's busy indicator, with its stop button; a negative count hides
@@ -80,8 +75,6 @@ class DialogPeer {
   virtual void InsertColumn(int id, int column, std::string_view heading, int width) = 0;
   virtual int InsertItem(int id, int row, std::string_view text) = 0;
   virtual void SetItemText(int id, int row, int column, std::string_view text) = 0;
-  virtual int ItemCount(int id) const = 0;
-  virtual std::string ItemText(int id, int row, int column) const = 0;
 };
 
 // The system below the shell: windows, message boxes, help and the user-interface thread.

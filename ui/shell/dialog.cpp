@@ -96,8 +96,6 @@ void CDialog::SetIcon(int icon_id) {
   if (const IconResource* icon = app->resources().Icon(icon_id)) peer_->SetIcon(*icon);
 }
 
-bool CDialog::IsIconic() const { return peer_ && peer_->IsMinimized(); }
-
 void CDialog::SetDlgItemText(int id, std::string bytes) {
   if (!peer_) return;
   ExchangedText& held = texts_[id];

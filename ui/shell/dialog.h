@@ -63,7 +63,6 @@ class CDialog : public CWnd, private DialogEvents {
   void DefaultSysCommand(int id);
   // Gives the window the icon resource `icon_id`.
   void SetIcon(int icon_id);
-  bool IsIconic() const;
 
   // Control texts as bytes, kept unchanged while the user does not edit them.
   void SetDlgItemText(int id, std::string bytes);
@@ -75,7 +74,6 @@ class CDialog : public CWnd, private DialogEvents {
 
   // The window, while the dialog runs; nullptr otherwise.
   DialogPeer* peer() const { return peer_.get(); }
-  int template_id() const { return template_id_; }
   const MessageMap* GetMessageMap() const override;
 
  protected:

@@ -36,14 +36,4 @@ void CListCtrl::SetItemText(int row, int column, std::string_view text) {
   if (DialogPeer* peer = PeerOf(*this)) peer->SetItemText(id_, row, column, ToWidgetText(text));
 }
 
-int CListCtrl::GetItemCount() const {
-  DialogPeer* peer = PeerOf(*this);
-  return peer ? peer->ItemCount(id_) : 0;
-}
-
-std::string CListCtrl::GetItemText(int row, int column) const {
-  DialogPeer* peer = PeerOf(*this);
-  return peer ? FromWidgetText(peer->ItemText(id_, row, column)) : std::string();
-}
-
 }  // namespace zandrel::shell

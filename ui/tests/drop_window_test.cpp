@@ -68,7 +68,6 @@ TEST_F(DropWindow, FilesDroppedAnywhereAreConvertedOnceAndNoTextIsInserted) {
       ASSERT_TRUE(Drop(target.widget(window), LocalUrls({a, b})));
       ASSERT_TRUE(WaitForDrop(dialog));
       EXPECT_EQ(dialog.drops_started(), 1);
-      EXPECT_EQ(dialog.releases(), 1);
       const std::string log =
           Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString();
       EXPECT_EQ(Count(log, "#変換結果#"), 1) << log;

@@ -286,9 +286,9 @@ TEST_F(MainWindow, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
     EXPECT_EQ(answerer_.unanswered(), 0);
     // The system's own commands work as usual.
     dialog.OnSysCommand(shell::kScMinimize);
-    EXPECT_TRUE(dialog.IsIconic());
+    EXPECT_TRUE(peer.window()->isMinimized());
     dialog.OnSysCommand(shell::kScRestore);
-    EXPECT_FALSE(dialog.IsIconic());
+    EXPECT_FALSE(peer.window()->isMinimized());
     EXPECT_TRUE(peer.window()->isVisible());
     dialog.EndDialog(2);
   });

@@ -58,23 +58,19 @@ class RecordingPeer final : public DialogPeer {
     ++revisions[id];
   }
   void FocusFirstTabStop() override {}
-  bool HasFocus(int) const override { return false; }
   void CheckMenuItem(int id, bool checked) override { checks[id] = checked; }
-  bool MenuItemChecked(int id) const override {
+  bool MenuItemChecked(int id) const {
     const auto found = checks.find(id);
     return found != checks.end() && found->second;
   }
   void AppendSystemMenu(int, std::string_view) override {}
   void DefaultSysCommand(int) override {}
   void SetIcon(const IconResource&) override {}
-  bool IsMinimized() const override { return false; }
   void BlockInput(bool) override {}
   void ShowBusy(int) override {}
   void InsertColumn(int, int, std::string_view, int) override {}
   int InsertItem(int, int, std::string_view) override { return -1; }
   void SetItemText(int, int, int, std::string_view) override {}
-  int ItemCount(int) const override { return 0; }
-  std::string ItemText(int, int, int) const override { return {}; }
 
   DialogEvents& events_;
   std::map<int, std::string> texts;

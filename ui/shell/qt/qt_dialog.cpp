@@ -200,8 +200,6 @@ void QtDialogPeer::SetIcon(const IconResource& icon) {
   window_->setWindowIcon(qicon);
 }
 
-bool QtDialogPeer::IsMinimized() const { return window_->isMinimized(); }
-
 void QtDialogPeer::BlockInput(bool blocked) {
   blocked_ = blocked;
   if (blocked) {
@@ -256,17 +254,6 @@ void QtDialogPeer::SetItemText(int id, int row, int column, std::string_view tex
   auto* list = qobject_cast<QTreeWidget*>(Control(id));
   if (!list || row < 0 || row >= list->topLevelItemCount()) return;
   list->topLevelItem(row)->setText(column, FromUtf8(text));
-}
-
-int QtDialogPeer::ItemCount(int id) const {
-  auto* list = qobject_cast<QTreeWidget*>(Control(id));
-  return list ? list->topLevelItemCount() : 0;
-}
-
-std::string QtDialogPeer::ItemText(int id, int row, int column) const {
-  auto* list = qobject_cast<QTreeWidget*>(Control(id));
-  if (!list || row < 0 || row >= list->topLevelItemCount()) return {};
-  return ToUtf8(list->topLevelItem(row)->text(column));
 }
 
 QWidget* QtDialogPeer::Control(int id) const {
