@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/shell/templates.h"
+#include "ui/shell/text_converter.h"
 
 namespace zandrel::shell {
 
@@ -45,7 +46,8 @@ class DialogEvents {
   virtual void Interrupt() {}
 };
 
-// One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends.
+// One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends: the
+// shell's byte strings pass the backend's TextConverter on their way.
 class DialogPeer {
  public:
   virtual ~DialogPeer() = default;
@@ -94,6 +96,8 @@ class Backend {
   virtual std::string ExecutablePath() const = 0;
   // Whether a font that shows Japanese text is installed.
   virtual bool HasJapaneseFont() const = 0;
+  // How the system code page's bytes become the windows' UTF-8 and back.
+  virtual const TextConverter& Converter() const = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread soon.
   virtual void Post(std::function<void()> call) = 0;

@@ -3,6 +3,15 @@
 #include "ui/shell/win_app.h"
 
 namespace zandrel::shell {
+namespace {
+
+// The converter of the backend the dialogs run on; UTF-8 when none runs.
+const TextConverter& ConverterOfApp() {
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->has_backend() ? app->backend().Converter() : Utf8Converter();
+}
+
+}  // namespace
 
 void DDX_Text(CDataExchange& dx, int id, std::string& value) {
   if (dx.save) {
@@ -98,7 +107,7 @@ void CDialog::SetIcon(int icon_id) {
 
 void CDialog::SetDlgItemText(int id, std::string bytes) {
   if (!peer_) return;
-  ExchangedText& held = texts_[id];
+  ExchangedText& held = texts_.try_emplace(id, ConverterOfApp()).first->second;
   const auto revision = revisions_.find(id);
   const bool unchanged =
       revision != revisions_.end() && revision->second == peer_->TextRevision(id);
@@ -123,7 +132,7 @@ std::string CDialog::GetDlgItemText(int id) const {
     return held->second.bytes();
   }
   const std::string shown = peer_->Text(id);
-  return held != texts_.end() ? held->second.Get(shown) : FromWidgetText(shown);
+  return held != texts_.end() ? held->second.Get(shown) : FromWidgetText(shown, ConverterOfApp());
 }
 
 bool CDialog::RouteCommand(int id) {

@@ -68,8 +68,9 @@ int AfxMessageBox(std::string_view text, MessageBoxButtons buttons) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr || !app->has_backend()) return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
   DialogPeer* owner = app->m_pMainWnd ? app->m_pMainWnd->peer() : nullptr;
-  return app->backend().MessageBox(owner, ToWidgetText(app->AppName()), ToWidgetText(text),
-                                   buttons);
+  const TextConverter& converter = app->backend().Converter();
+  return app->backend().MessageBox(owner, ToWidgetText(app->AppName(), converter),
+                                   ToWidgetText(text, converter), buttons);
 }
 
 }  // namespace zandrel::shell

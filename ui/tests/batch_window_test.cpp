@@ -275,7 +275,7 @@ TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
       const std::string log =
           Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
       for (const std::string& line : c.in_log) EXPECT_NE(log.find(line), std::string::npos) << log;
-      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      EXPECT_EQ(shell::FromWidgetText(log, shell::Utf8Converter()), dialog.result_log());
       dialog.EndDialog(2);
     });
     EXPECT_EQ(answerer_.unanswered(), 0);

@@ -64,7 +64,7 @@ TEST_F(MainWindow, StartShowsTheNamesTheReleaseNotesAndFocusesExit) {
     EXPECT_EQ(EditOf(window, IDC_TO)->text(), QStringLiteral("NewTool"));
     EXPECT_EQ(Item<QComboBox>(window, IDC_FROM)->count(), 0) << "lists are never filled";
     EXPECT_EQ(Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString(),
-              shell::ToWidgetText(ui_text::kReleaseNotes));
+              shell::ToWidgetText(ui_text::kReleaseNotes, shell::Utf8Converter()));
     EXPECT_FALSE(Item(window, 2)->isVisible()) << "the hidden Cancel button";
     QTest::keyClick(Item(window, 1), Qt::Key_Tab);
     EXPECT_TRUE(peer.HasFocus(IDC_RESULT_LOG)) << "Tab skips the hidden button";

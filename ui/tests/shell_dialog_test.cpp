@@ -85,6 +85,37 @@ class RecordingPeer final : public DialogPeer {
   int result_ = -1;
 };
 
+// A single-byte code page where each byte is the character of its value (ISO 8859-1).
+class Latin1Converter final : public TextConverter {
+ public:
+  std::string ToUtf8(std::string_view bytes) const override {
+    std::string out;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    return out;
+  }
+  std::string FromUtf8(std::string_view text) const override {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80 || i + 1 == text.size()) {
+        out += text[i];
+      } else {
+        out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+      }
+    }
+    return out;
+  }
+  bool IsWhole(std::string_view) const override { return true; }
+};
+
 class RecordingBackend final : public Backend {
  public:
   std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate&, const Resources&,
@@ -99,6 +130,7 @@ class RecordingBackend final : public Backend {
   bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
   std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }
   bool HasJapaneseFont() const override { return true; }
+  const TextConverter& Converter() const override { return *converter; }
   bool OnUiThread() const override { return true; }
   void Post(std::function<void()> call) override { call(); }
   void Call(std::function<void()> call) override { call(); }
@@ -110,6 +142,7 @@ class RecordingBackend final : public Backend {
   std::function<void(RecordingPeer&)> run;  // what the user does while the dialog runs
   std::vector<std::string> notices;
   int answer = kIdNo;  // the answer to every question
+  const TextConverter* converter = &Utf8Converter();
 };
 
 class App final : public CWinApp {
@@ -194,6 +227,28 @@ TEST(ShellDialog, ExchangeShowsBytesAsTextAndKeepsThemUnlessTyped) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(dialog.log, "typed\r\nlines");
   EXPECT_EQ(dialog.name, "N\xFF");
+}
+
+TEST(ShellDialog, BytesReachTheWindowThroughTheBackendsConverter) {
+  App app;
+  RecordingBackend backend;
+  const Latin1Converter latin1;
+  backend.converter = &latin1;
+  Dialog dialog;
+  dialog.name = "caf\xE9";
+  RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+    EXPECT_EQ(peer.texts[11], "caf\xC3\xA9") << "read in the backend's code page";
+    dialog.log += "\xFC\r\n";
+    dialog.UpdateData(false);
+    EXPECT_EQ(peer.appends, 1) << "whole characters of the code page append";
+    EXPECT_EQ(peer.texts[10], "a\n\xC3\xBC\n");
+    AfxMessageBox("\xE0 bient\xF4t");
+    peer.UserTypes(11, "na\xC3\xAFve\nx");
+    peer.events_.Command(1);
+  });
+  EXPECT_EQ(dialog.name, "na\xEFve\r\nx") << "typed text is written in the code page";
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], "Renamed: \xC3\xA0 bient\xC3\xB4t");
 }
 
 TEST(ShellDialog, CommandsGoToTheDialogThenTheApplication) {

@@ -27,6 +27,8 @@ class QtBackend final : public Backend {
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   std::string ExecutablePath() const override;
   bool HasJapaneseFont() const override;
+  // Qt reads the locale's codeset as UTF-8 on every Unix system, so the shell's bytes are UTF-8.
+  const TextConverter& Converter() const override { return Utf8Converter(); }
   // The font families that write Japanese; by default the system's font database.
   std::function<QStringList()> japanese_families;
   bool OnUiThread() const override;
