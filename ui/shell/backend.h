@@ -83,6 +83,8 @@ class DialogPeer {
 class Backend {
  public:
   virtual ~Backend() = default;
+  // The program's resources, before its first window: the texts and fonts of the backend's own.
+  virtual void UseResources(const Resources& resources) { (void)resources; }
   // Builds the window of `dialog` with its controls, owned by `owner` (may be null).
   virtual std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog,
                                                    const Resources& resources, DialogEvents& events,

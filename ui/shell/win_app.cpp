@@ -25,6 +25,7 @@ CWinApp* AfxGetApp() { return g_app; }
 
 int CWinApp::Run(Backend& backend) {
   backend_ = &backend;
+  backend.UseResources(resources_);
   backend.WatchTermination([this] { OnTerminationRequest(); });
   InitInstance();
   backend.WatchTermination({});
@@ -50,7 +51,7 @@ std::string CWinApp::HelpFilePath() const {
   if (!help_path_.empty()) return help_path_;
   if (backend_ == nullptr) return {};
   const std::string path = backend_->ExecutablePath();
-  return std::string(FolderOf(FolderOf(path))) + "/share/zandrel/help/zandrel.html";
+  return std::string(FolderOf(FolderOf(path))) + "/" + std::string(resources_.texts.help_file);
 }
 
 void CWinApp::OnHelpFinder() {
@@ -58,7 +59,7 @@ void CWinApp::OnHelpFinder() {
   const std::string path = HelpFilePath();
   DialogPeer* owner = m_pMainWnd ? m_pMainWnd->peer() : nullptr;
   if (!backend_->ShowHelp(owner, path)) {
-    AfxMessageBox("ヘルプファイルを開けません:\r\n" + path);
+    AfxMessageBox(std::string(resources_.texts.help_missing) + path);
   }
 }
 

@@ -31,7 +31,7 @@ class CWinApp : public CCmdTarget {
 
   // The running executable's file name without its extension: the caption of notices.
   std::string AppName() const;
-  // The help file: share/zandrel/help/zandrel.html beside the executable's folder, unless
+  // The help file: the resources' help file below the executable's folder's parent, unless
   // another was set.
   std::string HelpFilePath() const;
   void SetHelpFilePath(std::string path) { help_path_ = std::move(path); }

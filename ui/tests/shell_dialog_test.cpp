@@ -18,7 +18,7 @@ constexpr ControlTemplate kControls[] = {
 };
 constexpr DialogTemplate kDialogs[] = {
     {7, "caption", "font", 9, 100, 100, WindowStyle::kPopup, 0, kControls}};
-constexpr Resources kResources{kDialogs, {}, {}, {}};
+constexpr Resources kResources{kDialogs, {}, {}, {}, {}};
 
 // A window that keeps its texts in a map and counts what the shell asks of it.
 class RecordingPeer final : public DialogPeer {

@@ -16,13 +16,10 @@
 #include "platform/termination_pipe.h"
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
+#include "ui/shell/qt/qt_text.h"
 
 namespace zandrel::shell::qt {
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* WidgetOf(DialogPeer* peer) {
   auto* qt_peer = dynamic_cast<QtDialogPeer*>(peer);
@@ -46,8 +43,12 @@ QtBackend::QtBackend(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) owned_app_ = std::make_unique<QApplication>(argc, argv);
   filter_ = std::make_unique<WindowFilter>();
   qApp->installEventFilter(filter_.get());
+}
+
+void QtBackend::UseResources(const Resources& resources) {
+  texts_ = resources.texts;
   // Menus, message boxes and the help window show Japanese in the dialog font too.
-  QApplication::setFont(DialogFont("ＭＳ Ｐゴシック", 9));
+  QApplication::setFont(DialogFont(texts_.ui_font, 9, texts_.fallback_font));
 }
 
 QtBackend::~QtBackend() {
@@ -74,9 +75,9 @@ int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::stri
     return 1;
   }
   box.setObjectName(QStringLiteral("question"));
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+  QPushButton* yes = box.addButton(FromUtf8(texts_.yes), QMessageBox::YesRole);
   yes->setObjectName(QStringLiteral("item%1").arg(kIdYes));
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  QPushButton* no = box.addButton(FromUtf8(texts_.no), QMessageBox::NoRole);
   no->setObjectName(QStringLiteral("item%1").arg(kIdNo));
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
@@ -94,7 +95,7 @@ bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
   if (!help_) {
     help_ = new QDialog(WidgetOf(owner), Qt::Window);
     help_->setObjectName(QStringLiteral("help"));
-    help_->setWindowTitle(QStringLiteral("Zandrel ヘルプ"));
+    help_->setWindowTitle(FromUtf8(texts_.help_caption));
     auto* layout = new QVBoxLayout(help_);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* browser = new QTextBrowser(help_);

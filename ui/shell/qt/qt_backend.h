@@ -20,6 +20,8 @@ class QtBackend final : public Backend {
   QtBackend(int& argc, char** argv);
   ~QtBackend() override;
 
+  // Takes the texts of message boxes and the help window, and the font of every window.
+  void UseResources(const Resources& resources) override;
   std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog, const Resources& resources,
                                            DialogEvents& events, DialogPeer* owner) override;
   int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
@@ -45,6 +47,7 @@ class QtBackend final : public Backend {
   std::unique_ptr<QApplication> owned_app_;
   std::unique_ptr<QObject> filter_;
   QPointer<QDialog> help_;
+  ShellTexts texts_;
   std::unique_ptr<QSocketNotifier> termination_;
   std::function<void()> termination_request_;
 };

@@ -59,7 +59,7 @@ void QtDialogWindow::reject() { peer_.RequestClose(); }
 QtDialogPeer::QtDialogPeer(const DialogTemplate& dialog, const Resources& resources,
                            DialogEvents& events, QWidget* owner)
     : dialog_(dialog), resources_(resources), events_(events) {
-  font_ = DialogFont(dialog.font, dialog.point_size);
+  font_ = DialogFont(dialog.font, dialog.point_size, resources.texts.fallback_font);
   units_ = BaseUnitsOf(font_);
   window_ = new QtDialogWindow(*this, owner, FlagsOf(dialog.style));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -216,7 +216,7 @@ void QtDialogPeer::ShowBusy(int count) {
     stop_->hide();
     return;
   }
-  busy_->setText(QStringLiteral(" 処理中: %1 ").arg(count));
+  busy_->setText(FromUtf8(resources_.texts.busy).replace(QStringLiteral("%d"), QString::number(count)));
   busy_->adjustSize();
   stop_->adjustSize();
   const int height = std::max(busy_->height(), stop_->height());
