@@ -1,5 +1,7 @@
 #include "ui/shell/dialog.h"
 
+#include <vector>
+
 #include "ui/shell/win_app.h"
 
 namespace zandrel::shell {
@@ -55,7 +57,9 @@ int CDialog::DoModal() {
   peer_ = app->backend().CreateDialog(*dialog, app->resources(), *this, owner);
   if (!peer_) return -1;
   if (OnInitDialog()) peer_->FocusFirstTabStop();
+  app->open_.push_back(this);
   const int result = peer_->RunModal();
+  std::erase(app->open_, this);
   for (auto& [id, control] : controls_) control->Detach();
   controls_.clear();
   texts_.clear();

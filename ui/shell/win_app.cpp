@@ -35,6 +35,10 @@ int CWinApp::Run(Backend& backend) {
 }
 
 void CWinApp::OnTerminationRequest() {
+  const std::vector<CDialog*> open = open_;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (*it != m_pMainWnd) (*it)->EndDialog(IDCANCEL);
+  }
   if (m_pMainWnd != nullptr) m_pMainWnd->OnTerminationRequest();
 }
 

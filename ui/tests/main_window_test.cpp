@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "ui/about_dlg.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
@@ -139,6 +140,44 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
     EXPECT_EQ(ValueIn(ini, "from"), path.typed_names_saved ? "Foo" : "MyApp");
     EXPECT_EQ(ValueIn(ini, "to"), path.typed_names_saved ? "Bar" : "NewTool");
     EXPECT_EQ(app.settings.from, path.typed_names_saved ? "Foo" : "MyApp");
+  }
+}
+
+TEST_F(MainWindow, ATerminationRequestEndsTheWindowsOverTheMainWindowFirst) {
+  struct Over {
+    const char* what;
+    std::function<int(CZandrelDlg&)> open;  // returns when the window over the main one ended
+    int ended_with;
+  } overs[] = {
+      {"the about box", [](CZandrelDlg&) { return CAboutDlg().DoModal(); }, shell::IDCANCEL},
+      {"a notice", [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); }, 1},
+      {"a question",
+       [](CZandrelDlg&) {
+         return shell::AfxMessageBox("question", shell::MessageBoxButtons::kYesNo);
+       },
+       shell::kIdNo},
+  };
+  for (const Over& over : overs) {
+    SCOPED_TRACE(over.what);
+    WriteFile(settings_, "[Rename]\r\nfrom=\r\nto=\r\n");
+    CZandrelApp app(settings_);
+    int ended = -100;
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      dialog.SetDlgItemText(IDC_FROM, "MyApp");
+      dialog.UpdateData(true);
+      answerer_.Then([](QWidget*) { ASSERT_EQ(std::raise(SIGTERM), 0); });
+      ended = over.open(dialog);
+      if (peer.window()->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(peer.window(), &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      EXPECT_FALSE(peer.window()->isVisible()) << "the main window closed as well";
+    });
+    EXPECT_EQ(ended, over.ended_with);
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(ValueIn(ReadFile(settings_), "from"), "MyApp");
   }
 }
 

@@ -71,10 +71,13 @@ int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::stri
   if (buttons == MessageBoxButtons::kOk) {
     box.setObjectName(QStringLiteral("notice"));
     box.setStandardButtons(QMessageBox::Ok);
+    boxes_.push_back(&box);
     box.exec();
+    boxes_.pop_back();
     return 1;
   }
   box.setObjectName(QStringLiteral("question"));
+  boxes_.push_back(&box);
   QPushButton* yes = box.addButton(FromUtf8(texts_.yes), QMessageBox::YesRole);
   yes->setObjectName(QStringLiteral("item%1").arg(kIdYes));
   QPushButton* no = box.addButton(FromUtf8(texts_.no), QMessageBox::NoRole);
@@ -82,6 +85,7 @@ int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::stri
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
   box.exec();
+  boxes_.pop_back();
   return box.clickedButton() == yes ? kIdYes : kIdNo;
 }
 
@@ -155,7 +159,12 @@ void QtBackend::WatchTermination(std::function<void()> request) {
   termination_ = std::make_unique<QSocketNotifier>(pipe, QSocketNotifier::Read);
   QObject::connect(termination_.get(), &QSocketNotifier::activated, qApp, [this, pipe] {
     DrainTerminationPipe(pipe);
-    if (termination_request_) termination_request_();
+    if (!termination_request_) return;
+    // Open message boxes give their Escape answer first, so every modal loop can end.
+    for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+      if (*it) (*it)->reject();
+    }
+    termination_request_();
   });
 }
 

@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/shell/backend.h"
 
 class QApplication;
 class QDialog;
+class QMessageBox;
 class QSocketNotifier;
 
 namespace zandrel::shell::qt {
@@ -48,6 +50,7 @@ class QtBackend final : public Backend {
   std::unique_ptr<QObject> filter_;
   QPointer<QDialog> help_;
   ShellTexts texts_;
+  std::vector<QPointer<QMessageBox>> boxes_;  // the message boxes open, the latest last
   std::unique_ptr<QSocketNotifier> termination_;
   std::function<void()> termination_request_;
 };
