@@ -28,8 +28,8 @@ int CWinApp::Run(Backend& backend) {
   backend.UseResources(resources_);
   backend.WatchTermination([this] { OnTerminationRequest(); });
   InitInstance();
+  const int result = ExitInstance();  // a request now ends the notice of settings not saved
   backend.WatchTermination({});
-  const int result = ExitInstance();
   backend_ = nullptr;
   return result;
 }
