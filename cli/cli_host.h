@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "cli/left_out_tally.h"
 #include "drop/drop_files.h"
 #include "drop/drop_host.h"
+#include "platform/process_info.h"
 
 namespace zandrel {
 
@@ -25,9 +24,9 @@ class CliHost final : public DropHost {
   CliHost(std::string from, std::string to, AnswerMode mode, std::FILE* in, std::FILE* out,
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
-    progress_on_terminal_ = ::isatty(::fileno(err)) == 1;
+    progress_on_terminal_ = IsTerminal(err);
     // Without standard input (on Windows, `in` is then null) every answer is the end of input.
-    answers_from_terminal_ = in != nullptr && ::isatty(::fileno(in)) == 1;
+    answers_from_terminal_ = in != nullptr && IsTerminal(in);
     // Colour as terminals take it, unless NO_COLOR asks for none.
     const char* term = std::getenv("TERM");
     colour_ = progress_on_terminal_ && std::getenv("NO_COLOR") == nullptr &&
@@ -36,7 +35,6 @@ class CliHost final : public DropHost {
 
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
-  void ReleaseDropList() override {}  // the paths belong to the command line
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
   // spelling answered with A is converted (6), in every file from then on, without asking.
   // --answer all converts every spelling.

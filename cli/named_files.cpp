@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/absolute_paths.h"
+#include "platform/absolute_paths.h"
 #include "drop/gitignore_files.h"
 #include "platform/default_platform.h"
 

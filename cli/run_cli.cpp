@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/absolute_paths.h"
+#include "platform/absolute_paths.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/messages.h"

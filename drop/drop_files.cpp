@@ -61,8 +61,6 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.partial = std::move(tree.partial);
   outcome.partial_created = tree.partial_created;
   context.host.ShowFields(fields);
-  context.host.PassOn();
-  context.host.ReleaseDropList();
   return false;
 }
 
@@ -129,7 +127,6 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   host.ReadFields(fields);
   if (fields.from.empty() || fields.to.empty()) {
     host.Notice(drop_text::kEmptyNamesNotice);
-    host.ReleaseDropList();
     outcome.end = DropEnd::kRefused;
     return outcome;
   }
@@ -139,7 +136,6 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   // A name with a separator would move outputs to other folders.
   if (HoldsSeparator(from, rules) || HoldsSeparator(to, rules)) {
     host.Notice(drop_text::kSeparatorInNamesNotice);
-    host.ReleaseDropList();
     outcome.end = DropEnd::kRefused;
     return outcome;
   }
@@ -154,8 +150,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     }
     if (path.size() > rules.max_path) {
       host.Notice(drop_text::kPathTooLongNotice);
-      host.ReleaseDropList();
-      outcome.end = DropEnd::kRefused;
+        outcome.end = DropEnd::kRefused;
       return outcome;
     }
     held.HoldFolderOf(path);
@@ -167,13 +162,11 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     host.ShowFields(fields);
     if (abandoned) break;
   }
-  host.ReleaseDropList();
   fields.result_log += stopped     ? drop_text::kStoppedLine
                        : abandoned ? drop_text::kClosingAbandoned
                                    : drop_text::kClosingDone;
   if (abandoned || stopped) outcome.end = DropEnd::kCancelled;
   host.ShowFields(fields);
-  host.PassOn();
   return outcome;
 }
 

@@ -15,18 +15,13 @@ struct DropFields {
   std::string result_log;
 };
 
-// What a drop needs of the window it landed on: its fields, the two exchanges, the dialogs, and
-// the drop list's release and default processing.
+// What a drop needs of the window it landed on: its fields, the two exchanges and the dialogs.
 class DropHost : public UserDialogs {
  public:
   // Reads the window's controls into `fields`.
   virtual void ReadFields(DropFields& fields) = 0;
   // Shows `fields` in the window.
   virtual void ShowFields(const DropFields& fields) = 0;
-  // Releases the drop list; called exactly once per drop, after its last use.
-  virtual void ReleaseDropList() = 0;
-  // Passes the drop message on to the window's default processing.
-  virtual void PassOn() {}
   // Progress of a folder batch: `count` folders and files created so far.
   virtual void Progress(int count) { (void)count; }
   // A file-system call of this drop failed; `failure` says what, where and why. The log's own

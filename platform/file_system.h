@@ -105,8 +105,6 @@ class FileSystem {
   virtual Status Remove(const std::string& path) = 0;
   // Deletes an empty folder.
   virtual Status RemoveFolder(const std::string& path) = 0;
-  // True when `path` names an existing folder; a failed query is false.
-  virtual bool IsFolder(const std::string& path) = 0;
   // Copies a regular file to `destination`, by OpenWrite's rules (an existing one replaced whole,
   // a link or special file refused); refuses with kSameFile when both name the same file and
   // kNotRegularFile when the source is no regular file. A failure on the source is a kRead
@@ -117,8 +115,6 @@ class FileSystem {
   // Every entry of the folder but "." and "..", sorted by name in byte order, read whole before
   // this returns.
   virtual StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
-  // True when both paths name the same file: by identity when `b` exists, by equal paths otherwise.
-  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   // What `path` names; nullopt when nothing is there or it cannot be queried.
   virtual std::optional<PathInfo> Query(const std::string& path) = 0;
   // What `path` itself is, a link not followed (a link, even a dangling one, is kOther).
@@ -135,6 +131,17 @@ class FileSystem {
   }
   // Lets go of every root held.
   virtual void ReleaseOutputRoots() {}
+
+  // True when `path` names an existing folder (Query's answer); a failed query is false.
+  bool IsFolder(const std::string& path) {
+    const std::optional<PathInfo> info = Query(path);
+    return info && info->kind == EntryKind::kFolder;
+  }
+  // True when both paths name the same file: by identity when `b` exists, by equal paths otherwise.
+  bool SameFile(const std::string& a, const std::string& b) {
+    const std::optional<PathInfo> ia = Query(a), ib = Query(b);
+    return ia && ib ? ia->id == ib->id : a == b;
+  }
 };
 
 }  // namespace zandrel

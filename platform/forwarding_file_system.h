@@ -21,16 +21,12 @@ class ForwardingFileSystem : public FileSystem {
   }
   Status Remove(const std::string& path) override { return target_.Remove(path); }
   Status RemoveFolder(const std::string& path) override { return target_.RemoveFolder(path); }
-  bool IsFolder(const std::string& path) override { return target_.IsFolder(path); }
   Status CopyFile(const std::string& source, const std::string& destination) override {
     return target_.CopyFile(source, destination);
   }
   Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
     return target_.ListFolder(path);
-  }
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return target_.SameFile(a, b);
   }
   std::optional<PathInfo> Query(const std::string& path) override { return target_.Query(path); }
   std::optional<PathInfo> QueryEntry(const std::string& path) override {

@@ -161,11 +161,6 @@ Status PreviewFileSystem::RemoveFolder(const std::string& path) {
   return Status::Ok();
 }
 
-bool PreviewFileSystem::IsFolder(const std::string& path) {
-  const auto info = Query(path);
-  return info && info->kind == EntryKind::kFolder;
-}
-
 Status PreviewFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   const auto from = Query(source);
   if (!from) return Refused(FsAction::kRead, FsCode::kNotFound, source);
@@ -205,12 +200,6 @@ Status PreviewFileSystem::CreateFolder(const std::string& path) {
     return Refused(FsAction::kCreateFolder, FsCode::kNotFound, path);
   folders_[path] = PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}};
   return Status::Ok();
-}
-
-bool PreviewFileSystem::SameFile(const std::string& a, const std::string& b) {
-  const auto ia = Query(a), ib = Query(b);
-  if (ia && ib) return ia->id == ib->id;
-  return a == b;
 }
 
 }  // namespace zandrel

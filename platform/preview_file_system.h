@@ -29,10 +29,8 @@ class PreviewFileSystem final : public ForwardingFileSystem {
                                                   unsigned permissions) override;
   Status Remove(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
-  bool IsFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
 

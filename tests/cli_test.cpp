@@ -6,7 +6,7 @@
 #include "platform/win32/wide_text.h"
 #endif
 
-#include "cli/lexical_path.h"
+#include "platform/lexical_path.h"
 #include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"

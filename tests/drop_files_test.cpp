@@ -33,7 +33,6 @@ TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
     EXPECT_EQ(r.log, "previous log");
     EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kRefused}));
     EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kEmptyNamesNotice)});
-    EXPECT_EQ(host->releases, 1);
     EXPECT_TRUE(host->shown.empty());
   }
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
@@ -43,8 +42,6 @@ TEST_F(DropFilesTest, EmptyDropListClosesAtOnce) {
   const auto r = Drop({}, {.previous_log = "previous log"});
   EXPECT_EQ(r.log, ExpectedLog().Done());
   EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished}));
-  EXPECT_EQ(host->releases, 1);
-  EXPECT_EQ(host->passed_on, 1);
 }
 
 TEST_F(DropFilesTest, EachFileGetsItsLine) {
@@ -83,7 +80,6 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
   EXPECT_FALSE(Exists(dir / "$gone.txt"));
   // The display is refreshed after each line and once more at the end.
   EXPECT_EQ(host->shown.size(), 8u);
-  EXPECT_EQ(host->releases, 1);
 }
 
 TEST_F(DropFilesTest, AbandonedFileEndsTheWalk) {
@@ -110,7 +106,6 @@ TEST_F(DropFilesTest, FirstFolderEndsTheWalk) {
   EXPECT_EQ(ReadFile(dir / "NewTool/x.txt"), "NewTool");
   EXPECT_FALSE(Exists(dir / "Other/NewTool.txt"));
   EXPECT_FALSE(Exists(dir / "$b.txt"));
-  EXPECT_EQ(host->releases, 1);
 }
 
 TEST_F(DropFilesTest, PathLongerThanThePlatformAllowsEndsTheDrop) {
@@ -127,8 +122,6 @@ TEST_F(DropFilesTest, PathLongerThanThePlatformAllowsEndsTheDrop) {
   EXPECT_EQ(CountsOf(r.outcome),
             (OutcomeCounts{.end = DropEnd::kRefused, .converted = 1, .failures = 1}));
   EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kPathTooLongNotice)});
-  EXPECT_EQ(host->releases, 1);
-  EXPECT_EQ(host->passed_on, 0);
 }
 
 }  // namespace

@@ -142,8 +142,6 @@ TEST_F(FolderTreeTest, NewPathOntoItsSourceRefusesTheBatch) {
   EXPECT_FALSE(Exists(dir / "Proj/Bar.cpp"));
   EXPECT_EQ(ReadFile(dir / "Proj/logo.ico"), "icon");
   EXPECT_EQ(ReadFile(dir / "Proj/notes.txt"), "Foo notes\n");
-  EXPECT_EQ(host->releases, 1);
-  EXPECT_EQ(host->passed_on, 1);
 }
 
 TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {

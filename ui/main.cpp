@@ -1,13 +1,11 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cli/lexical_path.h"
+#include "platform/absolute_paths.h"
+#include "platform/lexical_path.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
@@ -17,13 +15,13 @@ namespace {
 
 void Put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
 
-std::string CurrentFolder() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
+// `paths` made absolute against the current folder, or against the root when it cannot be told.
+std::vector<std::string> AbsoluteOrFromRoot(const std::vector<std::string>& paths) {
+  std::string reason;
+  if (auto absolute = zandrel::AbsolutePaths(paths, reason)) return *std::move(absolute);
+  std::vector<std::string> from_root;
+  for (const std::string& path : paths) from_root.push_back(zandrel::AbsoluteNormalPath(path, "/"));
+  return from_root;
 }
 
 }  // namespace
@@ -58,10 +56,7 @@ int main(int argc, char** argv) {
       paths.push_back(std::string(arg));
     }
   }
-  const std::string current = CurrentFolder();
   zandrel::ui::CZandrelApp app;
-  for (const std::string& path : paths) {
-    app.first_drop.push_back(zandrel::AbsoluteNormalPath(path, current));
-  }
+  app.first_drop = AbsoluteOrFromRoot(paths);
   return app.Run(*backend);
 }

@@ -106,4 +106,20 @@ inline constexpr std::string_view kHelp =
     "\n"
     "  --help, --version\n";
 
+// The shell's own texts: the question's buttons, the help window, the busy indicator, the window
+// menu and the fonts.
+inline constexpr std::string_view kYes = "はい(&Y)";
+inline constexpr std::string_view kNo = "いいえ(&N)";
+inline constexpr std::string_view kHelpCaption = "Zandrel ヘルプ";
+inline constexpr std::string_view kHelpFile = "share/zandrel/help/zandrel.html";
+inline constexpr std::string_view kHelpMissing = "ヘルプファイルを開けません:\r\n";
+inline constexpr std::string_view kStop = "中断";
+inline constexpr std::string_view kStopDescription = "実行中の変換を次のファイルで止めます";
+inline constexpr std::string_view kBusy = " 処理中: %d ";
+inline constexpr std::string_view kRestore = "元のサイズに戻す(&R)";
+inline constexpr std::string_view kMinimize = "最小化(&N)";
+inline constexpr std::string_view kClose = "閉じる(&C)\tAlt+F4";
+inline constexpr std::string_view kUiFont = "ＭＳ Ｐゴシック";
+inline constexpr std::string_view kFallbackFont = "IPAPGothic";
+
 }  // namespace zandrel::ui_text

@@ -1,5 +1,7 @@
 #include "ui/resources.h"
 
+#include "ui/messages.h"
+
 namespace zandrel::ui {
 namespace {
 
@@ -168,7 +170,23 @@ constexpr shell::StringEntry kStrings[] = {
 constexpr shell::IconImage kFrogImages[] = {{32, kFrog32}, {16, kFrog16}};
 constexpr shell::IconResource kIcons[] = {{IDR_MAINFRAME, kFrogImages}};
 
-constexpr shell::Resources kResources{kDialogs, kMenus, kStrings, kIcons};
+constexpr shell::ShellTexts kShellTexts{
+    .yes = ui_text::kYes,
+    .no = ui_text::kNo,
+    .help_caption = ui_text::kHelpCaption,
+    .help_file = ui_text::kHelpFile,
+    .help_missing = ui_text::kHelpMissing,
+    .stop = ui_text::kStop,
+    .stop_description = ui_text::kStopDescription,
+    .busy = ui_text::kBusy,
+    .restore = ui_text::kRestore,
+    .minimize = ui_text::kMinimize,
+    .close = ui_text::kClose,
+    .ui_font = ui_text::kUiFont,
+    .fallback_font = ui_text::kFallbackFont,
+};
+
+constexpr shell::Resources kResources{kDialogs, kMenus, kStrings, kIcons, kShellTexts};
 
 }  // namespace
 

@@ -191,6 +191,15 @@ void CZandrelDlg::OnInterrupt() {
   if (answer == shell::kIdYes && running_) stop_ = true;
 }
 
+void CZandrelDlg::OnTerminationRequest() {
+  if (!running_) {
+    CDialog::OnTerminationRequest();
+    return;
+  }
+  close_when_ended_ = true;
+  stop_ = true;
+}
+
 void CZandrelDlg::DropEnded(DropOutcome outcome) {
   ShowPending();
   std::string summary;
@@ -204,12 +213,17 @@ void CZandrelDlg::DropEnded(DropOutcome outcome) {
     UpdateData(false);
   }
   // The log says what each file became; a failed copy or folder it does not name is said here.
-  if (const std::string failures = FailuresNotice(); !failures.empty()) {
-    shell::AfxMessageBox(failures);
-  }
+  const std::string failures = FailuresNotice();
+  if (!failures.empty() && !close_when_ended_) shell::AfxMessageBox(failures);
   last_outcome_ = outcome;
   running_ = false;
   if (peer()) peer()->BlockInput(false);
+  if (close_when_ended_) {
+    close_when_ended_ = false;
+    if (drop_ended) drop_ended(outcome);
+    CDialog::OnTerminationRequest();
+    return;
+  }
   if (outcome.folder_batch &&
       (outcome.end == DropEnd::kCancelled || outcome.end == DropEnd::kFailed)) {
     ShowStoppedBatch(outcome);

@@ -48,11 +48,13 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at
   // its next file as a cancel does.
   void OnInterrupt() override;
+  // Closes as the close box does; while a drop runs, stops it as a cancel does (no question) and
+  // closes once it has ended, opening no window about it.
+  void OnTerminationRequest() override;
 
   // DropHost, called by the running drop from its own thread.
   void ReadFields(DropFields& fields) override;
   void ShowFields(const DropFields& fields) override;
-  void ReleaseDropList() override { ++releases_; }
   void Progress(int count) override;
   void ReportFailure(const Status& failure) override;
   void Remark(const Status& remark) override;
@@ -68,7 +70,6 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
   bool drop_running() const { return running_; }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
-  int releases() const { return releases_; }
   // The outcome of the last drop that ended.
   const std::optional<DropOutcome>& last_outcome() const { return last_outcome_; }
   const std::string& result_log() const { return result_log_; }
@@ -101,10 +102,10 @@ class CZandrelDlg final : public shell::CDialog, public DropHost {
 
   bool running_ = false;
   bool asking_ = false;             // the question whether to stop is open
+  bool close_when_ended_ = false;   // the system asked the program to end during the drop
   std::atomic<bool> stop_ = false;  // read by the running drop
   int drops_started_ = 0;
   int drops_refused_ = 0;
-  std::atomic<int> releases_ = 0;
   std::optional<DropOutcome> last_outcome_;
   std::chrono::steady_clock::time_point started_{};
 

@@ -577,11 +577,6 @@ Status PosixFileSystem::RemoveFolder(const std::string& path) {
   return Status::Ok();
 }
 
-bool PosixFileSystem::IsFolder(const std::string& path) {
-  struct stat st;
-  return StatPath(path, &st) && S_ISDIR(st.st_mode);
-}
-
 Status PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   struct stat in_st;
   Status status;
@@ -654,11 +649,6 @@ StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
-}
-
-bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
-  const auto ia = Query(a), ib = Query(b);
-  return ia && ib ? ia->id == ib->id : a == b;
 }
 
 std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {

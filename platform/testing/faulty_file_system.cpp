@@ -59,9 +59,9 @@ class FaultyOutput final : public OutputFile {
 }  // namespace
 
 const char* FsOpName(FsOp op) {
-  static constexpr const char* kNames[] = {"open-read",     "read",   "open-write", "write",
-                                           "close",         "remove", "is-folder",  "copy",
-                                           "create-folder", "list",   "same-file",  "query"};
+  static constexpr const char* kNames[] = {"open-read", "read",          "open-write", "write",
+                                           "close",     "remove",        "copy",       "create-folder",
+                                           "list",      "query"};
   static_assert(std::size(kNames) == kFsOpCount, "one name for every operation");
   return kNames[static_cast<int>(op)];
 }
@@ -105,10 +105,6 @@ Status FaultyFileSystem::RemoveFolder(const std::string& path) {
   return target().RemoveFolder(path);
 }
 
-bool FaultyFileSystem::IsFolder(const std::string& path) {
-  return !Enter(FsOp::kIsFolder, path) && target().IsFolder(path);
-}
-
 Status FaultyFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   if (Enter(FsOp::kCopy, destination)) return Injected(FsAction::kWrite, destination);
   return target().CopyFile(source, destination);
@@ -122,12 +118,6 @@ Status FaultyFileSystem::CreateFolder(const std::string& path) {
 StatusOr<std::vector<FolderEntry>> FaultyFileSystem::ListFolder(const std::string& path) {
   if (Enter(FsOp::kList, path)) return Injected(FsAction::kList, path);
   return target().ListFolder(path);
-}
-
-bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
-  // A failed identity query leaves only the comparison of the paths.
-  if (Enter(FsOp::kSameFile, b)) return a == b;
-  return target().SameFile(a, b);
 }
 
 std::optional<PathInfo> FaultyFileSystem::Query(const std::string& path) {

@@ -17,11 +17,9 @@ enum class FsOp {
   kWrite,
   kClose,
   kRemove,
-  kIsFolder,
   kCopy,
   kCreateFolder,
   kList,
-  kSameFile,
   kQuery,
   kCount,  // the number of operations above
 };
@@ -61,11 +59,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
                                                   unsigned permissions) override;
   Status Remove(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
-  bool IsFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
   Status CreateFolder(const std::string& path) override;
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
 

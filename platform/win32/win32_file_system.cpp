@@ -465,11 +465,6 @@ Status Win32FileSystem::RemoveFolder(const std::string& path) {
   return Status::Ok();
 }
 
-bool Win32FileSystem::IsFolder(const std::string& path) {
-  const std::optional<PathInfo> info = Query(path);
-  return info && info->kind == EntryKind::kFolder;
-}
-
 Status Win32FileSystem::CopyFile(const std::string& source, const std::string& destination) {
   const StatusOr<std::wstring> in_path = WidePath(source, FsAction::kRead, code_page_);
   if (!in_path) return in_path.status();
@@ -609,11 +604,6 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
-}
-
-bool Win32FileSystem::SameFile(const std::string& a, const std::string& b) {
-  const auto ia = Query(a), ib = Query(b);
-  return ia && ib ? ia->id == ib->id : a == b;
 }
 
 std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string& path,

@@ -140,7 +140,6 @@ class ActingHost final : public DropHost {
     fields.to = "Bar";
   }
   void ShowFields(const DropFields&) override {}
-  void ReleaseDropList() override {}
   std::optional<PromptChoice> VariantPrompt(std::string_view) override {
     return PromptChoice::kCancel;
   }

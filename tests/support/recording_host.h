@@ -20,8 +20,6 @@ class RecordingHost final : public DropHost {
     fields.to = to_;
   }
   void ShowFields(const DropFields& fields) override { shown.push_back(fields.result_log); }
-  void ReleaseDropList() override { ++releases; }
-  void PassOn() override { ++passed_on; }
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
     return dialogs_.VariantPrompt(question);
   }
@@ -51,8 +49,6 @@ class RecordingHost final : public DropHost {
   std::vector<LeftOutEntry> left_out;  // every path left out, in order
   std::vector<std::string> mirrors_existing;  // each existing mirror asked about
   bool overwrite_mirror = true;               // the answer to that question
-  int releases = 0;
-  int passed_on = 0;
 
  private:
   std::string from_, to_;

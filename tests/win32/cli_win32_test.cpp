@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "cli/absolute_paths.h"
+#include "platform/absolute_paths.h"
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support/win_files.h"
 

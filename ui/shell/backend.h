@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/shell/templates.h"
+#include "ui/shell/text_converter.h"
 
 namespace zandrel::shell {
 
@@ -45,7 +46,8 @@ class DialogEvents {
   virtual void Interrupt() {}
 };
 
-// One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends.
+// One window built from a dialog template by a backend. Texts are UTF-8 with LF line ends: the
+// shell's byte strings pass the backend's TextConverter on their way.
 class DialogPeer {
  public:
   virtual ~DialogPeer() = default;
@@ -59,18 +61,13 @@ class DialogPeer {
   // Counts every change of a control's text, by the program or the user.
   virtual unsigned TextRevision(int id) const = 0;
   virtual void FocusFirstTabStop() = 0;
-  // Whether control `id` holds the focus.
-  virtual bool HasFocus(int id) const = 0;
   // Shows the menu bar's item `id` with a check mark, or without one.
   virtual void CheckMenuItem(int id, bool checked) = 0;
-  // Whether the menu bar's item `id` shows a check mark.
-  virtual bool MenuItemChecked(int id) const = 0;
   // Appends an item to the window menu; `text` empty makes a separator.
   virtual void AppendSystemMenu(int id, std::string_view text) = 0;
   // Carries out a system command: restore, minimise, move; close gives the command 2.
   virtual void DefaultSysCommand(int id) = 0;
   virtual void SetIcon(const IconResource& icon) = 0;
-  virtual bool IsMinimized() const = 0;
   // Whether the window takes input; a blocked window ignores its input and every drop.
   virtual void BlockInput(bool blocked) = 0;
   // Shows `count` in the window's busy indicator, with its stop button; a negative count hides
@@ -80,14 +77,14 @@ class DialogPeer {
   virtual void InsertColumn(int id, int column, std::string_view heading, int width) = 0;
   virtual int InsertItem(int id, int row, std::string_view text) = 0;
   virtual void SetItemText(int id, int row, int column, std::string_view text) = 0;
-  virtual int ItemCount(int id) const = 0;
-  virtual std::string ItemText(int id, int row, int column) const = 0;
 };
 
 // The system below the shell: windows, message boxes, help and the user-interface thread.
 class Backend {
  public:
   virtual ~Backend() = default;
+  // The program's resources, before its first window: the texts and fonts of the backend's own.
+  virtual void UseResources(const Resources& resources) { (void)resources; }
   // Builds the window of `dialog` with its controls, owned by `owner` (may be null).
   virtual std::unique_ptr<DialogPeer> CreateDialog(const DialogTemplate& dialog,
                                                    const Resources& resources, DialogEvents& events,
@@ -101,6 +98,8 @@ class Backend {
   virtual std::string ExecutablePath() const = 0;
   // Whether a font that shows Japanese text is installed.
   virtual bool HasJapaneseFont() const = 0;
+  // How the system code page's bytes become the windows' UTF-8 and back.
+  virtual const TextConverter& Converter() const = 0;
   virtual bool OnUiThread() const = 0;
   // Runs `call` on the user-interface thread soon.
   virtual void Post(std::function<void()> call) = 0;
@@ -108,6 +107,9 @@ class Backend {
   virtual void Call(std::function<void()> call) = 0;
   // Runs `work` on a thread of its own, then `done` on the user-interface thread.
   virtual void RunInBackground(std::function<void()> work, std::function<void()> done) = 0;
+  // Calls `request` on the user-interface thread each time the system asks the program to end;
+  // an empty `request` stops the watch. By default the backend hears no such request.
+  virtual void WatchTermination(std::function<void()> request) { (void)request; }
 };
 
 // The backend this program is built with, over the command line (which it may shorten).

@@ -1,8 +1,19 @@
 #include "ui/shell/dialog.h"
 
+#include <vector>
+
 #include "ui/shell/win_app.h"
 
 namespace zandrel::shell {
+namespace {
+
+// The converter of the backend the dialogs run on; UTF-8 when none runs.
+const TextConverter& ConverterOfApp() {
+  CWinApp* app = AfxGetApp();
+  return app != nullptr && app->has_backend() ? app->backend().Converter() : Utf8Converter();
+}
+
+}  // namespace
 
 void DDX_Text(CDataExchange& dx, int id, std::string& value) {
   if (dx.save) {
@@ -46,7 +57,9 @@ int CDialog::DoModal() {
   peer_ = app->backend().CreateDialog(*dialog, app->resources(), *this, owner);
   if (!peer_) return -1;
   if (OnInitDialog()) peer_->FocusFirstTabStop();
+  app->open_.push_back(this);
   const int result = peer_->RunModal();
+  std::erase(app->open_, this);
   for (auto& [id, control] : controls_) control->Detach();
   controls_.clear();
   texts_.clear();
@@ -96,11 +109,9 @@ void CDialog::SetIcon(int icon_id) {
   if (const IconResource* icon = app->resources().Icon(icon_id)) peer_->SetIcon(*icon);
 }
 
-bool CDialog::IsIconic() const { return peer_ && peer_->IsMinimized(); }
-
 void CDialog::SetDlgItemText(int id, std::string bytes) {
   if (!peer_) return;
-  ExchangedText& held = texts_[id];
+  ExchangedText& held = texts_.try_emplace(id, ConverterOfApp()).first->second;
   const auto revision = revisions_.find(id);
   const bool unchanged =
       revision != revisions_.end() && revision->second == peer_->TextRevision(id);
@@ -125,7 +136,7 @@ std::string CDialog::GetDlgItemText(int id) const {
     return held->second.bytes();
   }
   const std::string shown = peer_->Text(id);
-  return held != texts_.end() ? held->second.Get(shown) : FromWidgetText(shown);
+  return held != texts_.end() ? held->second.Get(shown) : FromWidgetText(shown, ConverterOfApp());
 }
 
 bool CDialog::RouteCommand(int id) {

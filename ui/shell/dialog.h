@@ -51,6 +51,9 @@ class CDialog : public CWnd, private DialogEvents {
   // The user asks to stop what the window is busy with while it takes no input; does nothing
   // unless a dialog has something to stop.
   virtual void OnInterrupt() {}
+  // The system asks the program to end while this is its main window: the command 2, as the
+  // close box gives it when the window takes input.
+  virtual void OnTerminationRequest() { Command(IDCANCEL); }
 
   // The window menu: appends a separator (empty `text`) or an item.
   void AppendSystemMenu(int id, std::string_view text);
@@ -60,7 +63,6 @@ class CDialog : public CWnd, private DialogEvents {
   void DefaultSysCommand(int id);
   // Gives the window the icon resource `icon_id`.
   void SetIcon(int icon_id);
-  bool IsIconic() const;
 
   // Control texts as bytes, kept unchanged while the user does not edit them.
   void SetDlgItemText(int id, std::string bytes);
@@ -72,7 +74,6 @@ class CDialog : public CWnd, private DialogEvents {
 
   // The window, while the dialog runs; nullptr otherwise.
   DialogPeer* peer() const { return peer_.get(); }
-  int template_id() const { return template_id_; }
   const MessageMap* GetMessageMap() const override;
 
  protected:

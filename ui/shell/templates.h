@@ -131,12 +131,30 @@ struct IconResource {
   std::span<const IconImage> images;
 };
 
+// What the shell and its backends show of their own, in the program's words (UTF-8).
+struct ShellTexts {
+  std::string_view yes;               // a question's yes button
+  std::string_view no;                // and its no button
+  std::string_view help_caption;      // the help window's caption
+  std::string_view help_file;         // the help file, from the folder above the executable's
+  std::string_view help_missing;      // the notice before the path of a help file not opened
+  std::string_view stop;              // the busy indicator's stop button
+  std::string_view stop_description;  // what that button does, for assistive technology
+  std::string_view busy;              // the busy indicator, "%d" standing for the count
+  std::string_view restore;           // the window menu's items
+  std::string_view minimize;
+  std::string_view close;
+  std::string_view ui_font;        // the font of menus, message boxes and the help window
+  std::string_view fallback_font;  // the font used where a window's font is missing
+};
+
 // Everything a program's resource file declares.
 struct Resources {
   std::span<const DialogTemplate> dialogs;
   std::span<const MenuTemplate> menus;
   std::span<const StringEntry> strings;
   std::span<const IconResource> icons;
+  ShellTexts texts;
 
   // The dialog template `id`; nullptr when there is none.
   const DialogTemplate* Dialog(int id) const;

@@ -25,10 +25,21 @@ CWinApp* AfxGetApp() { return g_app; }
 
 int CWinApp::Run(Backend& backend) {
   backend_ = &backend;
+  backend.UseResources(resources_);
+  backend.WatchTermination([this] { OnTerminationRequest(); });
   InitInstance();
-  const int result = ExitInstance();
+  const int result = ExitInstance();  // a request now ends the notice of settings not saved
+  backend.WatchTermination({});
   backend_ = nullptr;
   return result;
+}
+
+void CWinApp::OnTerminationRequest() {
+  const std::vector<CDialog*> open = open_;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (*it != m_pMainWnd) (*it)->EndDialog(IDCANCEL);
+  }
+  if (m_pMainWnd != nullptr) m_pMainWnd->OnTerminationRequest();
 }
 
 std::string CWinApp::AppName() const {
@@ -44,7 +55,7 @@ std::string CWinApp::HelpFilePath() const {
   if (!help_path_.empty()) return help_path_;
   if (backend_ == nullptr) return {};
   const std::string path = backend_->ExecutablePath();
-  return std::string(FolderOf(FolderOf(path))) + "/share/zandrel/help/zandrel.html";
+  return std::string(FolderOf(FolderOf(path))) + "/" + std::string(resources_.texts.help_file);
 }
 
 void CWinApp::OnHelpFinder() {
@@ -52,7 +63,7 @@ void CWinApp::OnHelpFinder() {
   const std::string path = HelpFilePath();
   DialogPeer* owner = m_pMainWnd ? m_pMainWnd->peer() : nullptr;
   if (!backend_->ShowHelp(owner, path)) {
-    AfxMessageBox("ヘルプファイルを開けません:\r\n" + path);
+    AfxMessageBox(std::string(resources_.texts.help_missing) + path);
   }
 }
 
@@ -62,8 +73,9 @@ int AfxMessageBox(std::string_view text, MessageBoxButtons buttons) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr || !app->has_backend()) return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
   DialogPeer* owner = app->m_pMainWnd ? app->m_pMainWnd->peer() : nullptr;
-  return app->backend().MessageBox(owner, ToWidgetText(app->AppName()), ToWidgetText(text),
-                                   buttons);
+  const TextConverter& converter = app->backend().Converter();
+  return app->backend().MessageBox(owner, ToWidgetText(app->AppName(), converter),
+                                   ToWidgetText(text, converter), buttons);
 }
 
 }  // namespace zandrel::shell

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/shell/backend.h"
 #include "ui/shell/cmd_target.h"
@@ -26,10 +27,13 @@ class CWinApp : public CCmdTarget {
   // Returns false: the program ends when its main window closes.
   virtual bool InitInstance() { return false; }
   virtual int ExitInstance() { return 0; }
+  // The system asks the program to end: the windows open over the main window end with Cancel,
+  // then the main window closes as its close box closes it.
+  virtual void OnTerminationRequest();
 
   // The running executable's file name without its extension: the caption of notices.
   std::string AppName() const;
-  // The help file: share/zandrel/help/zandrel.html beside the executable's folder, unless
+  // The help file: the resources' help file below the executable's folder's parent, unless
   // another was set.
   std::string HelpFilePath() const;
   void SetHelpFilePath(std::string path) { help_path_ = std::move(path); }
@@ -45,6 +49,8 @@ class CWinApp : public CCmdTarget {
   CDialog* m_pMainWnd = nullptr;
 
  private:
+  friend class CDialog;  // keeps open_ as its windows open and close
+  std::vector<CDialog*> open_;  // the dialogs running, the latest last
   const Resources& resources_;
   Backend* backend_ = nullptr;
   std::string help_path_;

@@ -2,6 +2,7 @@
 
 #include "ui/shell/dialog.h"
 #include "ui/shell/widget_text.h"
+#include "ui/shell/win_app.h"
 
 namespace zandrel::shell {
 
@@ -21,6 +22,11 @@ namespace {
 DialogPeer* PeerOf(const CWnd& control) {
   return control.GetParent() ? control.GetParent()->peer() : nullptr;
 }
+
+// A row's text as the list shows it; a list has a peer only while the application runs.
+std::string RowText(std::string_view bytes) {
+  return ToWidgetText(bytes, AfxGetApp()->backend().Converter());
+}
 }  // namespace
 
 void CListCtrl::InsertColumn(int column, std::string_view heading, int width) {
@@ -29,21 +35,11 @@ void CListCtrl::InsertColumn(int column, std::string_view heading, int width) {
 
 int CListCtrl::InsertItem(int row, std::string_view text) {
   DialogPeer* peer = PeerOf(*this);
-  return peer ? peer->InsertItem(id_, row, ToWidgetText(text)) : -1;
+  return peer ? peer->InsertItem(id_, row, RowText(text)) : -1;
 }
 
 void CListCtrl::SetItemText(int row, int column, std::string_view text) {
-  if (DialogPeer* peer = PeerOf(*this)) peer->SetItemText(id_, row, column, ToWidgetText(text));
-}
-
-int CListCtrl::GetItemCount() const {
-  DialogPeer* peer = PeerOf(*this);
-  return peer ? peer->ItemCount(id_) : 0;
-}
-
-std::string CListCtrl::GetItemText(int row, int column) const {
-  DialogPeer* peer = PeerOf(*this);
-  return peer ? FromWidgetText(peer->ItemText(id_, row, column)) : std::string();
+  if (DialogPeer* peer = PeerOf(*this)) peer->SetItemText(id_, row, column, RowText(text));
 }
 
 }  // namespace zandrel::shell

@@ -14,7 +14,6 @@ class CWnd : public CCmdTarget {
  public:
   // The dialog this control belongs to; nullptr for a dialog or a control not attached.
   CDialog* GetParent() const { return parent_; }
-  int GetDlgCtrlID() const { return id_; }
   // Sends `message` to this window's map, synchronously; false when nothing handled it.
   bool SendMessage(const Message& message) { return OnCmdMsg(message); }
   // Lets files dropped on this window reach its map (kDropFiles).
@@ -45,8 +44,6 @@ class CListCtrl : public CWnd {
   // Inserts a row with `text` as its first column's text; returns its index, -1 on failure.
   int InsertItem(int row, std::string_view text);
   void SetItemText(int row, int column, std::string_view text);
-  int GetItemCount() const;
-  std::string GetItemText(int row, int column) const;
 };
 
 }  // namespace zandrel::shell

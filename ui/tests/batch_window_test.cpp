@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <csignal>
 #include <filesystem>
 
 #include "ui/resources.h"
@@ -148,6 +149,41 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
   }
 }
 
+TEST_F(BatchWindow, ATerminationRequestStopsTheBatchThenClosesAndSaves) {
+  const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+  for (int i = 0; i < 5; ++i) WriteFile(root + "/MyApp" + std::to_string(i) + ".cpp", "MyApp\r\n");
+  WriteFile(settings_, "[Rename]\r\nfrom=\r\nto=\r\n");
+  CZandrelApp app(settings_);
+  bool closed = false;
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    dialog.SetDlgItemText(IDC_FROM, "MyApp");
+    dialog.SetDlgItemText(IDC_TO, "NewTool");
+    // The batch waits on its first notice: the system asks the program to end meanwhile.
+    answerer_.Then([&](QWidget* notice) {
+      ASSERT_EQ(std::raise(SIGTERM), 0);
+      QCoreApplication::processEvents();  // the request is heard before the notice is answered
+      QTest::keyClick(notice, Qt::Key_Return);
+    });
+    QEventLoop loop;
+    QObject::connect(peer.window(), &QDialog::finished, &loop, [&] {
+      closed = true;
+      loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    loop.exec();
+    ASSERT_TRUE(dialog.last_outcome().has_value());
+    EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kCancelled);
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(answerer_.unanswered(), 0);
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and the notice; no list of what was created";
+  EXPECT_FALSE(Exists(mirror + "/NewTool4.cpp"));
+  const std::string ini = ReadFile(settings_);
+  EXPECT_NE(ini.find("from=MyApp\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("to=NewTool\r\n"), std::string::npos) << ini;
+}
+
 TEST_F(BatchWindow, DroppedFilesStopBeforeTheNextFileAndListNothing) {
   const std::string a = dir_ / "a.cpp", b = dir_ / "b.cpp";
   WriteFile(a, "Myapp\r\n");  // asks: the user asks to stop meanwhile
@@ -239,7 +275,7 @@ TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
       const std::string log =
           Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
       for (const std::string& line : c.in_log) EXPECT_NE(log.find(line), std::string::npos) << log;
-      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      EXPECT_EQ(shell::FromWidgetText(log, shell::Utf8Converter()), dialog.result_log());
       dialog.EndDialog(2);
     });
     EXPECT_EQ(answerer_.unanswered(), 0);

@@ -72,7 +72,7 @@ TEST(VariantPrompt, FourAnswersByButtonAndByKey) {
     CAlartDlg prompt;
     prompt.message = "line one\r\nline two";
     const int result = RunDialog(prompt, answerer, [&](QWidget* window) {
-      EXPECT_TRUE(prompt.peer()->HasFocus(1)) << "the focus starts on 全置換";
+      EXPECT_TRUE(PeerOf(prompt)->HasFocus(1)) << "the focus starts on 全置換";
       EXPECT_EQ(Item<QLabel>(window, IDC_MESSAGE)->text(), QStringLiteral("line one\nline two"));
       if (answer.button) Item<QPushButton>(window, answer.button)->click();
       Press(window, answer.keys);
@@ -126,7 +126,7 @@ TEST(FileTypeViewer, TheDefaultRows) {
     EXPECT_EQ(list->columnWidth(0), 60);
     EXPECT_EQ(list->columnWidth(1), 120);
     EXPECT_FALSE(Item(window, 1)->isEnabled()) << "設定 is disabled";
-    EXPECT_TRUE(viewer.peer()->HasFocus(2)) << "the first enabled tab stop";
+    EXPECT_TRUE(PeerOf(viewer)->HasFocus(2)) << "the first enabled tab stop";
     // A label opens for editing but returns to the entry's name.
     list->setFocus();
     list->setCurrentItem(list->topLevelItem(2));
@@ -198,7 +198,7 @@ TEST(AboutBox, IconVersionAndOk) {
       EXPECT_TRUE(version);
       EXPECT_EQ(Item<QPushButton>(window, 1)->text(), QStringLiteral("OK"));
       EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-      EXPECT_TRUE(about.peer()->HasFocus(1));
+      EXPECT_TRUE(PeerOf(about)->HasFocus(1));
       if (c.close_request) {
         window->close();
       } else {

@@ -68,13 +68,12 @@ TEST_F(DropWindow, FilesDroppedAnywhereAreConvertedOnceAndNoTextIsInserted) {
       ASSERT_TRUE(Drop(target.widget(window), LocalUrls({a, b})));
       ASSERT_TRUE(WaitForDrop(dialog));
       EXPECT_EQ(dialog.drops_started(), 1);
-      EXPECT_EQ(dialog.releases(), 1);
       const std::string log =
           Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString();
       EXPECT_EQ(Count(log, "#変換結果#"), 1) << log;
       EXPECT_EQ(Count(log, "変換終了しました"), 1) << log;
       EXPECT_EQ(log.find("file:"), std::string::npos);
-      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      EXPECT_EQ(shell::FromWidgetText(log, shell::Utf8Converter()), dialog.result_log());
       EXPECT_EQ(Item<QComboBox>(window, IDC_TO)->currentText(), QStringLiteral("NewTool"));
       EXPECT_EQ(Item<QComboBox>(window, IDC_FROM)->currentText(), QStringLiteral("MyApp"));
       dialog.EndDialog(2);

@@ -11,6 +11,7 @@
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/config_dlg.h"
+#include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/shell/qt/qt_font.h"
 #include "ui/tests/test_app.h"
@@ -21,7 +22,7 @@ namespace {
 using shell::qt::QtDialogPeer;
 
 TEST(DialogFont, FallsBackToTheMetricCompatibleFont) {
-  const QFont font = shell::qt::DialogFont("ＭＳ Ｐゴシック", 9);
+  const QFont font = shell::qt::DialogFont(ui_text::kUiFont, 9, ui_text::kFallbackFont);
   EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
   EXPECT_EQ(font.pixelSize(), 12);  // 9 points at 96 dpi
   // The Japanese texts have glyphs in it: none shows as a box.
@@ -33,7 +34,7 @@ TEST(DialogFont, FallsBackToTheMetricCompatibleFont) {
 }
 
 TEST(DialogFont, BaseUnitsOfAKnownFont) {
-  const QFont font = shell::qt::DialogFont("IPAPGothic", 9);
+  const QFont font = shell::qt::DialogFont(ui_text::kFallbackFont, 9, ui_text::kFallbackFont);
   const QFontMetrics metrics(font);
   int letters = 0;
   for (char c = 'A'; c <= 'Z'; ++c) letters += metrics.horizontalAdvance(QChar(c));

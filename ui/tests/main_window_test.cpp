@@ -1,6 +1,8 @@
 // The main window: start, the closing paths and what each saves, keys, commands and menus.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "ui/about_dlg.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
@@ -62,7 +65,7 @@ TEST_F(MainWindow, StartShowsTheNamesTheReleaseNotesAndFocusesExit) {
     EXPECT_EQ(EditOf(window, IDC_TO)->text(), QStringLiteral("NewTool"));
     EXPECT_EQ(Item<QComboBox>(window, IDC_FROM)->count(), 0) << "lists are never filled";
     EXPECT_EQ(Item<QPlainTextEdit>(window, IDC_RESULT_LOG)->toPlainText().toStdString(),
-              shell::ToWidgetText(ui_text::kReleaseNotes));
+              shell::ToWidgetText(ui_text::kReleaseNotes, shell::Utf8Converter()));
     EXPECT_FALSE(Item(window, 2)->isVisible()) << "the hidden Cancel button";
     QTest::keyClick(Item(window, 1), Qt::Key_Tab);
     EXPECT_TRUE(peer.HasFocus(IDC_RESULT_LOG)) << "Tab skips the hidden button";
@@ -108,6 +111,8 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
        false},
       {"the system menu's close",
        [](CZandrelDlg& d, QtDialogPeer&) { d.OnSysCommand(shell::kScClose); }, false},
+      {"a termination request (SIGTERM)",
+       [](CZandrelDlg&, QtDialogPeer&) { ASSERT_EQ(std::raise(SIGTERM), 0); }, false},
   };
   for (const ClosingPath& path : paths) {
     SCOPED_TRACE(path.how);
@@ -135,6 +140,44 @@ TEST_F(MainWindow, EveryClosingPathSavesWhatItShould) {
     EXPECT_EQ(ValueIn(ini, "from"), path.typed_names_saved ? "Foo" : "MyApp");
     EXPECT_EQ(ValueIn(ini, "to"), path.typed_names_saved ? "Bar" : "NewTool");
     EXPECT_EQ(app.settings.from, path.typed_names_saved ? "Foo" : "MyApp");
+  }
+}
+
+TEST_F(MainWindow, ATerminationRequestEndsTheWindowsOverTheMainWindowFirst) {
+  struct Over {
+    const char* what;
+    std::function<int(CZandrelDlg&)> open;  // returns when the window over the main one ended
+    int ended_with;
+  } overs[] = {
+      {"the about box", [](CZandrelDlg&) { return CAboutDlg().DoModal(); }, shell::IDCANCEL},
+      {"a notice", [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); }, 1},
+      {"a question",
+       [](CZandrelDlg&) {
+         return shell::AfxMessageBox("question", shell::MessageBoxButtons::kYesNo);
+       },
+       shell::kIdNo},
+  };
+  for (const Over& over : overs) {
+    SCOPED_TRACE(over.what);
+    WriteFile(settings_, "[Rename]\r\nfrom=\r\nto=\r\n");
+    CZandrelApp app(settings_);
+    int ended = -100;
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      dialog.SetDlgItemText(IDC_FROM, "MyApp");
+      dialog.UpdateData(true);
+      answerer_.Then([](QWidget*) { ASSERT_EQ(std::raise(SIGTERM), 0); });
+      ended = over.open(dialog);
+      if (peer.window()->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(peer.window(), &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+      }
+      EXPECT_FALSE(peer.window()->isVisible()) << "the main window closed as well";
+    });
+    EXPECT_EQ(ended, over.ended_with);
+    EXPECT_EQ(answerer_.unanswered(), 0);
+    EXPECT_EQ(ValueIn(ReadFile(settings_), "from"), "MyApp");
   }
 }
 
@@ -282,9 +325,9 @@ TEST_F(MainWindow, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
     EXPECT_EQ(answerer_.unanswered(), 0);
     // The system's own commands work as usual.
     dialog.OnSysCommand(shell::kScMinimize);
-    EXPECT_TRUE(dialog.IsIconic());
+    EXPECT_TRUE(peer.window()->isMinimized());
     dialog.OnSysCommand(shell::kScRestore);
-    EXPECT_FALSE(dialog.IsIconic());
+    EXPECT_FALSE(peer.window()->isMinimized());
     EXPECT_TRUE(peer.window()->isVisible());
     dialog.EndDialog(2);
   });

@@ -222,7 +222,7 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
       if (c.in_log.empty()) {
         EXPECT_EQ(log.find("#対象外#"), std::string::npos) << log;
       }
-      EXPECT_EQ(shell::FromWidgetText(log), dialog.result_log());
+      EXPECT_EQ(shell::FromWidgetText(log, shell::Utf8Converter()), dialog.result_log());
       dialog.EndDialog(2);
     });
     for (const std::string& path : c.made) EXPECT_TRUE(Exists(mirror + "/" + path)) << path;

@@ -18,7 +18,7 @@ constexpr ControlTemplate kControls[] = {
 };
 constexpr DialogTemplate kDialogs[] = {
     {7, "caption", "font", 9, 100, 100, WindowStyle::kPopup, 0, kControls}};
-constexpr Resources kResources{kDialogs, {}, {}, {}};
+constexpr Resources kResources{kDialogs, {}, {}, {}, {}};
 
 // A window that keeps its texts in a map and counts what the shell asks of it.
 class RecordingPeer final : public DialogPeer {
@@ -58,23 +58,19 @@ class RecordingPeer final : public DialogPeer {
     ++revisions[id];
   }
   void FocusFirstTabStop() override {}
-  bool HasFocus(int) const override { return false; }
   void CheckMenuItem(int id, bool checked) override { checks[id] = checked; }
-  bool MenuItemChecked(int id) const override {
+  bool MenuItemChecked(int id) const {
     const auto found = checks.find(id);
     return found != checks.end() && found->second;
   }
   void AppendSystemMenu(int, std::string_view) override {}
   void DefaultSysCommand(int) override {}
   void SetIcon(const IconResource&) override {}
-  bool IsMinimized() const override { return false; }
   void BlockInput(bool) override {}
   void ShowBusy(int) override {}
   void InsertColumn(int, int, std::string_view, int) override {}
   int InsertItem(int, int, std::string_view) override { return -1; }
   void SetItemText(int, int, int, std::string_view) override {}
-  int ItemCount(int) const override { return 0; }
-  std::string ItemText(int, int, int) const override { return {}; }
 
   DialogEvents& events_;
   std::map<int, std::string> texts;
@@ -87,6 +83,37 @@ class RecordingPeer final : public DialogPeer {
   std::function<void(RecordingPeer&)>& run_;
   bool ended_ = false;
   int result_ = -1;
+};
+
+// A single-byte code page where each byte is the character of its value (ISO 8859-1).
+class Latin1Converter final : public TextConverter {
+ public:
+  std::string ToUtf8(std::string_view bytes) const override {
+    std::string out;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    return out;
+  }
+  std::string FromUtf8(std::string_view text) const override {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80 || i + 1 == text.size()) {
+        out += text[i];
+      } else {
+        out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+      }
+    }
+    return out;
+  }
+  bool IsWhole(std::string_view) const override { return true; }
 };
 
 class RecordingBackend final : public Backend {
@@ -103,6 +130,7 @@ class RecordingBackend final : public Backend {
   bool ShowHelp(DialogPeer*, const std::string&) override { return false; }
   std::string ExecutablePath() const override { return "/opt/bin/Renamed.exe"; }
   bool HasJapaneseFont() const override { return true; }
+  const TextConverter& Converter() const override { return *converter; }
   bool OnUiThread() const override { return true; }
   void Post(std::function<void()> call) override { call(); }
   void Call(std::function<void()> call) override { call(); }
@@ -114,6 +142,7 @@ class RecordingBackend final : public Backend {
   std::function<void(RecordingPeer&)> run;  // what the user does while the dialog runs
   std::vector<std::string> notices;
   int answer = kIdNo;  // the answer to every question
+  const TextConverter* converter = &Utf8Converter();
 };
 
 class App final : public CWinApp {
@@ -198,6 +227,28 @@ TEST(ShellDialog, ExchangeShowsBytesAsTextAndKeepsThemUnlessTyped) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(dialog.log, "typed\r\nlines");
   EXPECT_EQ(dialog.name, "N\xFF");
+}
+
+TEST(ShellDialog, BytesReachTheWindowThroughTheBackendsConverter) {
+  App app;
+  RecordingBackend backend;
+  const Latin1Converter latin1;
+  backend.converter = &latin1;
+  Dialog dialog;
+  dialog.name = "caf\xE9";
+  RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+    EXPECT_EQ(peer.texts[11], "caf\xC3\xA9") << "read in the backend's code page";
+    dialog.log += "\xFC\r\n";
+    dialog.UpdateData(false);
+    EXPECT_EQ(peer.appends, 1) << "whole characters of the code page append";
+    EXPECT_EQ(peer.texts[10], "a\n\xC3\xBC\n");
+    AfxMessageBox("\xE0 bient\xF4t");
+    peer.UserTypes(11, "na\xC3\xAFve\nx");
+    peer.events_.Command(1);
+  });
+  EXPECT_EQ(dialog.name, "na\xEFve\r\nx") << "typed text is written in the code page";
+  ASSERT_EQ(backend.notices.size(), 1u);
+  EXPECT_EQ(backend.notices[0], "Renamed: \xC3\xA0 bient\xC3\xB4t");
 }
 
 TEST(ShellDialog, CommandsGoToTheDialogThenTheApplication) {

@@ -70,13 +70,13 @@ TEST(WidgetText, LineEndsAndInvalidBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(ToWidgetText(c.bytes), c.shown);
-    EXPECT_EQ(FromWidgetText(c.shown), c.back);
+    EXPECT_EQ(ToWidgetText(c.bytes, Utf8Converter()), c.shown);
+    EXPECT_EQ(FromWidgetText(c.shown, Utf8Converter()), c.back);
   }
 }
 
 TEST(ExchangedText, KeepsBytesUntilTheTextChanges) {
-  ExchangedText text;
+  ExchangedText text(Utf8Converter());
   const std::string bytes =
       "My\xFF\xFE"
       "App\r\n";
@@ -99,13 +99,13 @@ TEST(ExchangedText, AppendsOnlyWhatConvertsPiecewise) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held + "|" + c.more);
-    ExchangedText text;
+    ExchangedText text(Utf8Converter());
     text.Set(c.held);
     std::string more;
     EXPECT_EQ(text.Append(c.more, more), c.appended);
     EXPECT_EQ(text.bytes(), c.appended ? c.held + c.more : c.held);
     if (c.appended) {
-      EXPECT_EQ(text.shown(), ToWidgetText(c.held + c.more));
+      EXPECT_EQ(text.shown(), ToWidgetText(c.held + c.more, Utf8Converter()));
     }
   }
 }

@@ -1,28 +1,25 @@
 #include "ui/shell/qt/qt_backend.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <vector>
 
+#include "platform/process_info.h"
+#include "platform/termination_pipe.h"
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
+#include "ui/shell/qt/qt_text.h"
 
 namespace zandrel::shell::qt {
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* WidgetOf(DialogPeer* peer) {
   auto* qt_peer = dynamic_cast<QtDialogPeer*>(peer);
@@ -46,11 +43,16 @@ QtBackend::QtBackend(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) owned_app_ = std::make_unique<QApplication>(argc, argv);
   filter_ = std::make_unique<WindowFilter>();
   qApp->installEventFilter(filter_.get());
+}
+
+void QtBackend::UseResources(const Resources& resources) {
+  texts_ = resources.texts;
   // Menus, message boxes and the help window show Japanese in the dialog font too.
-  QApplication::setFont(DialogFont("ＭＳ Ｐゴシック", 9));
+  QApplication::setFont(DialogFont(texts_.ui_font, 9, texts_.fallback_font));
 }
 
 QtBackend::~QtBackend() {
+  termination_.reset();
   delete help_.data();
   if (qApp) qApp->removeEventFilter(filter_.get());
 }
@@ -69,17 +71,21 @@ int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::stri
   if (buttons == MessageBoxButtons::kOk) {
     box.setObjectName(QStringLiteral("notice"));
     box.setStandardButtons(QMessageBox::Ok);
+    boxes_.push_back(&box);
     box.exec();
+    boxes_.pop_back();
     return 1;
   }
   box.setObjectName(QStringLiteral("question"));
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+  boxes_.push_back(&box);
+  QPushButton* yes = box.addButton(FromUtf8(texts_.yes), QMessageBox::YesRole);
   yes->setObjectName(QStringLiteral("item%1").arg(kIdYes));
-  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  QPushButton* no = box.addButton(FromUtf8(texts_.no), QMessageBox::NoRole);
   no->setObjectName(QStringLiteral("item%1").arg(kIdNo));
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
   box.exec();
+  boxes_.pop_back();
   return box.clickedButton() == yes ? kIdYes : kIdNo;
 }
 
@@ -93,7 +99,7 @@ bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
   if (!help_) {
     help_ = new QDialog(WidgetOf(owner), Qt::Window);
     help_->setObjectName(QStringLiteral("help"));
-    help_->setWindowTitle(QStringLiteral("Zandrel ヘルプ"));
+    help_->setWindowTitle(FromUtf8(texts_.help_caption));
     auto* layout = new QVBoxLayout(help_);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* browser = new QTextBrowser(help_);
@@ -110,11 +116,8 @@ bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
 }
 
 std::string QtBackend::ExecutablePath() const {
-  std::vector<char> buffer(4096);
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length > 0 && static_cast<std::size_t>(length) < buffer.size()) {
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
-  }
+  std::string path = zandrel::ExecutablePath();
+  if (!path.empty()) return path;
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
@@ -146,6 +149,23 @@ void QtBackend::RunInBackground(std::function<void()> work, std::function<void()
     done();
   });
   thread->start();
+}
+
+void QtBackend::WatchTermination(std::function<void()> request) {
+  termination_request_ = std::move(request);
+  if (!termination_request_ || termination_) return;
+  const int pipe = TerminationPipe();
+  if (pipe < 0) return;
+  termination_ = std::make_unique<QSocketNotifier>(pipe, QSocketNotifier::Read);
+  QObject::connect(termination_.get(), &QSocketNotifier::activated, qApp, [this, pipe] {
+    DrainTerminationPipe(pipe);
+    if (!termination_request_) return;
+    // Open message boxes give their Escape answer first, so every modal loop can end.
+    for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+      if (*it) (*it)->reject();
+    }
+    termination_request_();
+  });
 }
 
 }  // namespace zandrel::shell::qt

@@ -59,7 +59,7 @@ void QtDialogWindow::reject() { peer_.RequestClose(); }
 QtDialogPeer::QtDialogPeer(const DialogTemplate& dialog, const Resources& resources,
                            DialogEvents& events, QWidget* owner)
     : dialog_(dialog), resources_(resources), events_(events) {
-  font_ = DialogFont(dialog.font, dialog.point_size);
+  font_ = DialogFont(dialog.font, dialog.point_size, resources.texts.fallback_font);
   units_ = BaseUnitsOf(font_);
   window_ = new QtDialogWindow(*this, owner, FlagsOf(dialog.style));
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -200,8 +200,6 @@ void QtDialogPeer::SetIcon(const IconResource& icon) {
   window_->setWindowIcon(qicon);
 }
 
-bool QtDialogPeer::IsMinimized() const { return window_->isMinimized(); }
-
 void QtDialogPeer::BlockInput(bool blocked) {
   blocked_ = blocked;
   if (blocked) {
@@ -218,7 +216,7 @@ void QtDialogPeer::ShowBusy(int count) {
     stop_->hide();
     return;
   }
-  busy_->setText(QStringLiteral(" 処理中: %1 ").arg(count));
+  busy_->setText(FromUtf8(resources_.texts.busy).replace(QStringLiteral("%d"), QString::number(count)));
   busy_->adjustSize();
   stop_->adjustSize();
   const int height = std::max(busy_->height(), stop_->height());
@@ -256,17 +254,6 @@ void QtDialogPeer::SetItemText(int id, int row, int column, std::string_view tex
   auto* list = qobject_cast<QTreeWidget*>(Control(id));
   if (!list || row < 0 || row >= list->topLevelItemCount()) return;
   list->topLevelItem(row)->setText(column, FromUtf8(text));
-}
-
-int QtDialogPeer::ItemCount(int id) const {
-  auto* list = qobject_cast<QTreeWidget*>(Control(id));
-  return list ? list->topLevelItemCount() : 0;
-}
-
-std::string QtDialogPeer::ItemText(int id, int row, int column) const {
-  auto* list = qobject_cast<QTreeWidget*>(Control(id));
-  if (!list || row < 0 || row >= list->topLevelItemCount()) return {};
-  return ToUtf8(list->topLevelItem(row)->text(column));
 }
 
 QWidget* QtDialogPeer::Control(int id) const {

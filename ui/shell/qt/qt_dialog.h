@@ -57,21 +57,20 @@ class QtDialogPeer final : public DialogPeer {
   std::string Text(int id) const override;
   unsigned TextRevision(int id) const override;
   void FocusFirstTabStop() override;
-  bool HasFocus(int id) const override;
   void CheckMenuItem(int id, bool checked) override;
-  bool MenuItemChecked(int id) const override;
   void AppendSystemMenu(int id, std::string_view text) override;
   void DefaultSysCommand(int id) override;
   void SetIcon(const IconResource& icon) override;
-  bool IsMinimized() const override;
   void BlockInput(bool blocked) override;
   void ShowBusy(int count) override;
   void InsertColumn(int id, int column, std::string_view heading, int width) override;
   int InsertItem(int id, int row, std::string_view text) override;
   void SetItemText(int id, int row, int column, std::string_view text) override;
-  int ItemCount(int id) const override;
-  std::string ItemText(int id, int row, int column) const override;
 
+  // Whether control `id` holds the focus.
+  bool HasFocus(int id) const;
+  // Whether the menu bar's item `id` shows a check mark.
+  bool MenuItemChecked(int id) const;
   QtDialogWindow* window() const { return window_; }
   // The widget of control `id`; nullptr when the template has none.
   QWidget* Control(int id) const;

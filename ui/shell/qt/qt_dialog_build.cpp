@@ -118,10 +118,10 @@ void QtDialogPeer::Build() {
   busy_->setAutoFillBackground(true);
   busy_->setFrameShape(QFrame::Box);
   busy_->hide();
-  stop_ = new QPushButton(QStringLiteral("中断"), client_);
+  stop_ = new QPushButton(FromUtf8(resources_.texts.stop), client_);
   stop_->setObjectName(QStringLiteral("stop"));
-  stop_->setAccessibleName(QStringLiteral("中断"));
-  stop_->setAccessibleDescription(QStringLiteral("実行中の変換を次のファイルで止めます"));
+  stop_->setAccessibleName(FromUtf8(resources_.texts.stop));
+  stop_->setAccessibleDescription(FromUtf8(resources_.texts.stop_description));
   stop_->setFocusPolicy(Qt::NoFocus);
   stop_->hide();
   QObject::connect(stop_, &QPushButton::clicked, window_, [this] {

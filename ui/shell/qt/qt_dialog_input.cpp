@@ -73,10 +73,11 @@ void QtDialogPeer::OpenSystemMenu() {
     action->setObjectName(QStringLiteral("item%1").arg(id));
     QObject::connect(action, &QAction::triggered, window_, [this, id] { events_.SysCommand(id); });
   };
-  add(kScRestore, QStringLiteral("元のサイズに戻す(&R)"));
-  if (Has(dialog_.style, WindowStyle::kMinimizeBox)) add(kScMinimize, QStringLiteral("最小化(&N)"));
+  const ShellTexts& texts = resources_.texts;
+  add(kScRestore, FromUtf8(texts.restore));
+  if (Has(dialog_.style, WindowStyle::kMinimizeBox)) add(kScMinimize, FromUtf8(texts.minimize));
   system_menu_->addSeparator();
-  add(kScClose, QStringLiteral("閉じる(&C)\tAlt+F4"));
+  add(kScClose, FromUtf8(texts.close));
   for (const auto& [id, text] : system_items_) add(id, text);
   system_menu_->popup(window_->mapToGlobal(QPoint(0, 0)));
 }

@@ -3,14 +3,16 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
+#include "ui/shell/qt/qt_text.h"
+
 namespace zandrel::shell::qt {
 
-QFont DialogFont(std::string_view family, int points) {
-  const QString name = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+QFont DialogFont(std::string_view family, int points, std::string_view fallback) {
+  const QString name = FromUtf8(family);
   QFont font(name);
   font.setPixelSize(FontPixelSize(points, 96));
   if (QFontInfo(font).family() != name) {
-    font = QFont(QString::fromLatin1(kFallbackFamily));
+    font = QFont(FromUtf8(fallback));
     font.setPixelSize(FontPixelSize(points, 96));
   }
   return font;

@@ -7,12 +7,9 @@
 
 namespace zandrel::shell::qt {
 
-// The metric-compatible font used where the dialog font is missing.
-inline constexpr const char* kFallbackFamily = "IPAPGothic";
-
-// The dialog font `family` at `points` on a 96-dpi screen, requested by name; IPAPGothic where
+// The dialog font `family` at `points` on a 96-dpi screen, requested by name; `fallback` where
 // the system has no font of that name.
-QFont DialogFont(std::string_view family, int points);
+QFont DialogFont(std::string_view family, int points, std::string_view fallback);
 
 // The dialog base units of `font`, as the system's dialog manager measures them.
 BaseUnits BaseUnitsOf(const QFont& font);

@@ -1,4 +1,4 @@
-#include "cli/lexical_path.h"
+#include "platform/lexical_path.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "cli/absolute_paths.h"
+#include "platform/absolute_paths.h"
 #include "platform/win32/wide_text.h"
 
 namespace zandrel {

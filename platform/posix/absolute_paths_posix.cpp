@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/absolute_paths.h"
-#include "cli/lexical_path.h"
+#include "platform/absolute_paths.h"
+#include "platform/lexical_path.h"
 
 namespace zandrel {
 namespace {
