@@ -137,10 +137,7 @@ class TreeWalk {
   // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
   // existing mirror from being written into.
   int EnterRoot() {
-    auto entries = context_.fs.ListFolder(root_);
-    if (options_.gitignore && entries) {
-      LoadGitignore(context_.fs, context_.host, root_, root_, *entries, options_.exclude);
-    }
+    auto entries = List(root_);
     const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
     const std::string name = root_.substr(sep + 1);
     std::string converted;
@@ -157,24 +154,21 @@ class TreeWalk {
     bool fresh = false;
     if (!mirror.empty()) {
       const auto source = context_.fs.Query(root_);
-      auto same_as_source = [&] {
-        const auto there = context_.fs.QueryEntry(mirror);
-        return mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
-               (there && source && there->id == source->id);
-      };
-      if (same_as_source()) {
+      const auto there = context_.fs.QueryEntry(mirror);
+      if (mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
+          (there && source && there->id == source->id)) {
         context_.host.Notice(
             FormatText(drop_text::kMirrorIsSourceNotice,
                        {root_, from_, from_, prefix_ + separator_ + std::string(from_)}));
         return -2;
       }
+      // Attempted even where something stands, as every folder is (a preview says so too).
       if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
         Remember(mirror, true, true);
         fresh = true;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
-      } else if (const auto there = context_.fs.QueryEntry(mirror);
-                 !there || there->kind != EntryKind::kFolder) {
+      } else if (!there || there->kind != EntryKind::kFolder) {
         context_.host.Notice(FormatText(drop_text::kMirrorNotAFolderNotice, {mirror}));
         return -2;
       } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
@@ -182,11 +176,7 @@ class TreeWalk {
       }
       context_.host.Progress(++count_);
     }
-    if (entries) {
-      levels_.push_back({root_, std::move(*entries), 0, std::move(mirror), fresh, {}});
-    } else {
-      Report(entries.status());
-    }
+    Push(root_, std::move(entries), std::move(mirror), fresh);
     return 0;
   }
 
@@ -194,10 +184,7 @@ class TreeWalk {
   // listed first, so a new folder inside it is not walked). The contents are walked even when
   // the folder's name was refused; they are then left out.
   void EnterFolder(const std::string& path, const std::string& name) {
-    auto entries = context_.fs.ListFolder(path);
-    if (options_.gitignore && entries) {
-      LoadGitignore(context_.fs, context_.host, root_, path, *entries, options_.exclude);
-    }
+    auto entries = List(path);
     std::string mirror;
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
@@ -212,6 +199,22 @@ class TreeWalk {
       // standing there is refused by the file system, which never follows a link on the way.
       context_.host.Progress(++count_);
     }
+    Push(path, std::move(entries), std::move(mirror), fresh);
+  }
+
+  // The entries of the folder `path`, whose .gitignore (when asked for) adds its patterns.
+  StatusOr<std::vector<FolderEntry>> List(const std::string& path) {
+    auto entries = context_.fs.ListFolder(path);
+    if (options_.gitignore && entries) {
+      LoadGitignore(context_.fs, context_.host, root_, path, *entries, options_.exclude);
+    }
+    return entries;
+  }
+
+  // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
+  // reported instead.
+  void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries,
+            std::string mirror, bool fresh) {
     if (entries) {
       levels_.push_back({path, std::move(*entries), 0, std::move(mirror), fresh, {}});
     } else {

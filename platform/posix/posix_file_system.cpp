@@ -93,11 +93,10 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 class PosixInputFile final : public InputFile {
  public:
   PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size)
-      : fd_(fd), permissions_(permissions), path_(std::move(path)), size_(size), left_(size),
-        sized_(size > 0) {}
+      : fd_(fd), permissions_(permissions), path_(std::move(path)), size_(size), left_(size) {}
   ~PosixInputFile() override { ::close(fd_); }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    if (sized_ && left_ == 0) return std::size_t{0};
+    if (size_ > 0 && left_ == 0) return std::size_t{0};
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
@@ -117,7 +116,6 @@ class PosixInputFile final : public InputFile {
   std::string path_;
   std::uint64_t size_ = 0;
   std::uint64_t left_;  // bytes of the size at opening not read yet
-  bool sized_;
 };
 
 // A file being written: new at its own name, or, when `temp` is set, a temporary in the folder
