@@ -14,45 +14,27 @@ void Append(std::string& text, int count, std::string_view what) {
 }  // namespace
 
 void LeftOutTally::Add(LeftOutReason reason, std::string_view detail) {
-  ++total_;
-  switch (reason) {
-    case LeftOutReason::kUnlisted:
-      if (detail.empty()) {
-        ++without_extension_;
-        return;
-      }
-      for (auto& [extension, count] : extensions_) {
-        if (extension == detail) {
-          ++count;
-          return;
-        }
-      }
-      extensions_.emplace_back(std::string(detail), 1);
-      return;
-    case LeftOutReason::kExcluded:
-      --total_;
-      AddExcluded(ExcludeKind::kPattern);
-      return;
-    case LeftOutReason::kNotRegular:
-      ++not_regular_;
-      return;
-    case LeftOutReason::kNameRefused:
-      ++name_refused_;
-      return;
+  if (reason == LeftOutReason::kExcluded) {
+    AddExcluded(ExcludeKind::kPattern);
+  } else {
+    counts_.Add(reason, detail);
   }
 }
 
-void LeftOutTally::AddExcluded(ExcludeKind kind) {
-  ++total_;
-  ++excluded_[static_cast<int>(kind)];
+void LeftOutTally::AddExcluded(ExcludeKind kind) { ++excluded_[static_cast<int>(kind)]; }
+
+int LeftOutTally::total() const {
+  int total = counts_.total();
+  for (const int count : excluded_) total += count;
+  return total;
 }
 
 std::string LeftOutTally::Summary() const {
-  if (total_ == 0) return {};
-  std::string text =
-      std::to_string(total_) + (total_ == 1 ? " file left out: " : " files left out: ");
-  for (const auto& [extension, count] : extensions_) Append(text, count, extension);
-  Append(text, without_extension_, "without extension");
+  const int all = total();
+  if (all == 0) return {};
+  std::string text = std::to_string(all) + (all == 1 ? " file left out: " : " files left out: ");
+  for (const auto& [extension, count] : counts_.extensions) Append(text, count, extension);
+  Append(text, counts_.without_extension, "without extension");
   Append(text, excluded_[static_cast<int>(ExcludeKind::kPattern)], "excluded by --exclude");
   Append(text, excluded_[static_cast<int>(ExcludeKind::kPatternFile)],
          "excluded by --exclude-from");
@@ -60,11 +42,11 @@ std::string LeftOutTally::Summary() const {
   Append(text, excluded_[static_cast<int>(ExcludeKind::kVersionControl)],
          "excluded as version control");
   Append(text, excluded_[static_cast<int>(ExcludeKind::kGitignore)], "ignored by .gitignore");
-  Append(text, not_regular_, not_regular_ == 1 ? "link or special file" : "links or special files");
-  Append(text, name_refused_, name_refused_ == 1 ? "name not converted" : "names not converted");
-  if (!extensions_.empty() || without_extension_ > 0) {
-    text += "; --unlisted text converts unlisted text files";
-  }
+  Append(text, counts_.not_regular,
+         counts_.not_regular == 1 ? "link or special file" : "links or special files");
+  Append(text, counts_.name_refused,
+         counts_.name_refused == 1 ? "name not converted" : "names not converted");
+  if (counts_.unlisted()) text += "; --unlisted text converts unlisted text files";
   return text;
 }
 

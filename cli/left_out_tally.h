@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drop/drop_options.h"
+#include "drop/left_out_counts.h"
 
 namespace zandrel {
 
@@ -16,7 +17,7 @@ class LeftOutTally {
   void Add(LeftOutReason reason, std::string_view detail);
   // Counts one left out by an exclude pattern of `kind`.
   void AddExcluded(ExcludeKind kind);
-  int total() const { return total_; }
+  int total() const;
   // "12 files left out: 3 .vcxproj, 4 without extension, 2 excluded by --exclude, 1 excluded
   // as build output, 1 excluded as version control, 1 ignored by .gitignore", with the hint
   // "; --unlisted text converts unlisted text files" when unlisted types were skipped; empty when
@@ -24,12 +25,8 @@ class LeftOutTally {
   std::string Summary() const;
 
  private:
-  std::vector<std::pair<std::string, int>> extensions_;  // in the order first met
-  int without_extension_ = 0;
+  LeftOutCounts counts_;  // all but the exclusions, which are counted by kind
   int excluded_[5] = {};  // by ExcludeKind
-  int not_regular_ = 0;
-  int name_refused_ = 0;
-  int total_ = 0;
 };
 
 // The reason of a left-out path as `would skip` lines give it: "unlisted type .vcxproj".

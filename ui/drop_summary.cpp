@@ -13,31 +13,7 @@ void CountLine(std::string& text, std::string_view pattern, int count) {
 }  // namespace
 
 void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
-  ++left_out_;
-  switch (reason) {
-    case LeftOutReason::kUnlisted:
-      if (detail.empty()) {
-        ++without_extension_;
-        return;
-      }
-      for (auto& [extension, count] : extensions_) {
-        if (extension == detail) {
-          ++count;
-          return;
-        }
-      }
-      extensions_.emplace_back(std::string(detail), 1);
-      return;
-    case LeftOutReason::kExcluded:
-      ++excluded_;
-      return;
-    case LeftOutReason::kNotRegular:
-      ++not_regular_;
-      return;
-    case LeftOutReason::kNameRefused:
-      ++name_refused_;
-      return;
-  }
+  left_out_.Add(reason, detail);
 }
 
 void DropSummary::Remark(const Status& remark) {
@@ -53,16 +29,16 @@ void DropSummary::Remark(const Status& remark) {
 
 std::string DropSummary::Lines() const {
   std::string text;
-  if (left_out_ > 0) {
-    text += FillIn(ui_text::kSummaryLeftOut, {std::to_string(left_out_)});
-    for (const auto& [extension, count] : extensions_) {
+  if (const int total = left_out_.total(); total > 0) {
+    text += FillIn(ui_text::kSummaryLeftOut, {std::to_string(total)});
+    for (const auto& [extension, count] : left_out_.extensions) {
       text += FillIn(ui_text::kSummaryUnlisted, {extension, std::to_string(count)});
     }
-    CountLine(text, ui_text::kSummaryNoExtension, without_extension_);
-    CountLine(text, ui_text::kSummaryExcluded, excluded_);
-    CountLine(text, ui_text::kSummaryNotRegular, not_regular_);
-    CountLine(text, ui_text::kSummaryNameRefused, name_refused_);
-    if (!extensions_.empty() || without_extension_ > 0) text += ui_text::kSummaryUnlistedHint;
+    CountLine(text, ui_text::kSummaryNoExtension, left_out_.without_extension);
+    CountLine(text, ui_text::kSummaryExcluded, left_out_.excluded);
+    CountLine(text, ui_text::kSummaryNotRegular, left_out_.not_regular);
+    CountLine(text, ui_text::kSummaryNameRefused, left_out_.name_refused);
+    if (left_out_.unlisted()) text += ui_text::kSummaryUnlistedHint;
   }
   if (remarks_ > 0) {
     text += FillIn(ui_text::kSummaryRemarks, {std::to_string(remarks_)});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drop/drop_options.h"
+#include "drop/left_out_counts.h"
 #include "platform/status.h"
 
 namespace zandrel::ui {
@@ -16,7 +17,7 @@ class DropSummary {
  public:
   void LeftOut(LeftOutReason reason, std::string_view detail);
   void Remark(const Status& remark);
-  bool empty() const { return left_out_ == 0 && remarks_ == 0; }
+  bool empty() const { return left_out_.total() == 0 && remarks_ == 0; }
   // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
   // unlisted extension its own), the hint of the option that converts unlisted text when such
   // files were left out, then the remarks by kind; "" when there is nothing to say.
@@ -28,12 +29,7 @@ class DropSummary {
     int count = 0;
     std::string first;
   };
-  std::vector<std::pair<std::string, int>> extensions_;  // in the order first met
-  int without_extension_ = 0;
-  int excluded_ = 0;
-  int not_regular_ = 0;
-  int name_refused_ = 0;
-  int left_out_ = 0;
+  LeftOutCounts left_out_;
   RemarkCount utf32_, unsound_, as_bytes_, other_;
   int remarks_ = 0;
 };
