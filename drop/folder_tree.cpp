@@ -213,8 +213,8 @@ class TreeWalk {
 
   // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
   // reported instead.
-  void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries,
-            std::string mirror, bool fresh) {
+  void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
+            bool fresh) {
     if (entries) {
       levels_.push_back({path, std::move(*entries), 0, std::move(mirror), fresh, {}});
     } else {
