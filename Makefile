@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
 .PHONY: all deps release dev demo run install package test bench fuzz fuzz-build fuzz-smoke clean
-.PHONY: windows windows-x86 test-windows bench-windows
+.PHONY: windows windows-x86 test-windows bench-windows windows-package
 
 all: release
 
@@ -67,6 +67,10 @@ windows-x86: deps
 test-windows: windows windows-x86
 	WINEPREFIX=$(CURDIR)/build/windows/wine scripts/wine-run cmd /c exit
 	ctest --preset windows -j $(JOBS)
+
+# The portable zip and the per-user installer (NSIS) of the x86_64 build, in build/windows/package/.
+windows-package: windows
+	scripts/windows-package build/windows build/windows/package
 
 bench-windows: windows release
 	scripts/bench-windows build/windows build/bin

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Makes the Windows packages of the build folder and checks them: the zip's file list and
+# contents; then, under Wine in a prefix of its own, the installer run silently, the installed
+# program's version, and a silent uninstall that leaves neither the install folder, nor the
+# Start-menu entry, nor the uninstall key behind.
+#   usage: windows_package_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$1
+build=$2
+out=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-windows-package.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+"$source_dir/scripts/windows-package" "$build" "$out" >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+name=zandrel-$version-win64
+zip=$out/$name.zip
+setup=$out/$name-setup.exe
+[ -f "$zip" ] && [ -f "$setup" ] || { echo "FAIL: no $name.zip and $name-setup.exe in $out"; exit 1; }
+
+# The desktop program leads when it is built, the command line otherwise.
+files=(LICENSE.txt README.txt bin/zandrel-cli.exe share/zandrel/help/zandrel.html)
+main=zandrel-cli
+if [ -f "$build/bin/zandrel.exe" ]; then
+  files+=(bin/zandrel.exe)
+  main=zandrel
+fi
+sorted() { LC_ALL=C sort; }
+
+# The zip: one folder named after the version, holding exactly these files.
+diff <(printf "$name/%s\n" "${files[@]}" | sorted) <(unzip -Z1 "$zip" | sorted) ||
+  fail "the zip's file list"
+unzip -q "$zip" -d "$out/portable"
+portable=$out/portable/$name
+cmp <(sed 's/$/\r/' "$source_dir/README.md") "$portable/README.txt" || fail "README.txt: README.md with CR LF"
+cmp "$source_dir/ui/help/zandrel.html" "$portable/share/zandrel/help/zandrel.html" || fail "the help"
+grep -q 'Zandrel' "$portable/LICENSE.txt" || fail "LICENSE.txt"
+
+# Per user, without administrator rights.
+grep -aq 'requestedExecutionLevel level="asInvoker"' "$setup" || fail "the installer asks for elevation"
+
+export WINEPREFIX=$build/wine-package
+# No menu entries for the host's desktop from the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+wine() { "$source_dir/scripts/wine-run" "$@" | tr -d '\r'; }
+# The uninstaller hands over to a copy of itself and returns at once: wait for every process of
+# this prefix, which no other test uses.
+settle() { wineserver -w; }
+unix_path() { wine winepath -u "$1"; }
+
+version_of() {
+  local text
+  text=$(wine "$1" --version) || { fail "$1 --version failed"; return; }
+  [ "$text" = "$main $version" ] || fail "$1 --version says '$text', not '$main $version'"
+}
+version_of "$portable/bin/$main.exe"
+
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
+win_dir="$(wine cmd /c echo %LOCALAPPDATA%)\\Programs\\Zandrel"
+dir=$(unix_path "$win_dir")
+shortcut=$(unix_path "$(wine cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs\\Zandrel.lnk")
+reg_value() { wine reg query "$key" /v "$1" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+has_key() { wine reg query "$key" >/dev/null 2>&1; }
+
+# What an earlier run that stopped half-way left in this prefix.
+if [ -e "$dir" ] || [ -e "$shortcut" ] || has_key; then
+  echo "removing what an earlier run left in $WINEPREFIX"
+  rm -rf "$dir" "$shortcut"
+  wine reg delete "$key" /f >/dev/null 2>&1 || true
+fi
+
+wine "$setup" /S || fail "the silent install failed"
+settle
+diff <(printf '%s\n' "${files[@]}" Uninstall.exe | sorted) \
+     <(cd "$dir" && find . -type f | sed 's|^\./||' | sorted) || fail "the installed files"
+cmp "$portable/bin/$main.exe" "$dir/bin/$main.exe" || fail "the installed $main.exe is not the zip's"
+version_of "$dir/bin/$main.exe"
+[ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
+grep -aq "$main.exe" "$shortcut" || fail "the Start-menu entry does not start $main.exe"
+[ "$(reg_value DisplayName)" = Zandrel ] || fail "DisplayName"
+[ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
+[ "$(reg_value InstallLocation)" = "$win_dir" ] || fail "InstallLocation is '$(reg_value InstallLocation)'"
+[ "$(reg_value UninstallString)" = "\"$win_dir\\Uninstall.exe\"" ] ||
+  fail "UninstallString is '$(reg_value UninstallString)'"
+
+wine "$dir/Uninstall.exe" /S || fail "the silent uninstall failed"
+settle
+[ ! -e "$dir" ] || { fail "the uninstall left $dir:"; find "$dir"; }
+[ ! -e "$shortcut" ] || fail "the uninstall left $shortcut"
+! has_key || fail "the uninstall left $key"
+[ $status -eq 0 ] && echo "installed $name-setup.exe, ran $main.exe --version, uninstalled"
+exit $status
