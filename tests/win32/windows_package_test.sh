@@ -46,7 +46,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine() { "$source_dir/scripts/wine-run" "$@" | tr -d '\r'; }
 # The uninstaller hands over to a copy of itself and returns at once: wait for every process of
 # this prefix, which no other test uses.
-settle() { wineserver -w; }
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+settle() { "$wineserver" -w; }
 unix_path() { wine winepath -u "$1"; }
 
 version_of() {
@@ -77,7 +78,7 @@ diff <(printf '%s\n' "${files[@]}" Uninstall.exe | sorted) \
 cmp "$portable/bin/$main.exe" "$dir/bin/$main.exe" || fail "the installed $main.exe is not the zip's"
 version_of "$dir/bin/$main.exe"
 [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
-grep -aq "$main.exe" "$shortcut" || fail "the Start-menu entry does not start $main.exe"
+grep -aqF "bin\\$main.exe" "$shortcut" || fail "the Start-menu entry does not start $main.exe"
 [ "$(reg_value DisplayName)" = Zandrel ] || fail "DisplayName"
 [ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
 [ "$(reg_value InstallLocation)" = "$win_dir" ] || fail "InstallLocation is '$(reg_value InstallLocation)'"
