@@ -33,7 +33,10 @@ BrandingText "${PRODUCT} ${VERSION}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${MAIN_EXE}"
+; The desktop program may be started from the last page; a console program would only flash.
+!if "${MAIN_EXE}" == "bin\zandrel.exe"
+  !define MUI_FINISHPAGE_RUN "$INSTDIR\${MAIN_EXE}"
+!endif
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES

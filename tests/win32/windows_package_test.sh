@@ -2,7 +2,8 @@
 # Makes the Windows packages of the build folder and checks them: the zip's file list and
 # contents; then, under Wine in a prefix of its own, the installer run silently, the installed
 # program's version, and a silent uninstall that leaves neither the install folder, nor the
-# Start-menu entry, nor the uninstall key behind.
+# Start-menu entry, nor the uninstall key behind. A second round installs with /D into a folder
+# that already holds a file of the user's: the uninstall takes only what it installed.
 #   usage: windows_package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -27,15 +28,21 @@ if [ -f "$build/bin/zandrel.exe" ]; then
   main=zandrel
 fi
 sorted() { LC_ALL=C sort; }
+with_crlf() { sed 's/$/\r/' "$1"; }
+files_below() { (cd "$1" && find . -type f | sed 's|^\./||' | sorted); }
 
 # The zip: one folder named after the version, holding exactly these files.
 diff <(printf "$name/%s\n" "${files[@]}" | sorted) <(unzip -Z1 "$zip" | sorted) ||
   fail "the zip's file list"
 unzip -q "$zip" -d "$out/portable"
 portable=$out/portable/$name
-cmp <(sed 's/$/\r/' "$source_dir/README.md") "$portable/README.txt" || fail "README.txt: README.md with CR LF"
+cmp <(with_crlf "$source_dir/README.md") "$portable/README.txt" || fail "README.txt: README.md with CR LF"
+licence=$source_dir/packaging/windows/LICENSE.txt
+for candidate in LICENSE LICENSE.txt LICENSE.md COPYING; do
+  [ -f "$source_dir/$candidate" ] && { licence=$source_dir/$candidate; break; }
+done
+cmp <(with_crlf "$licence") "$portable/LICENSE.txt" || fail "LICENSE.txt: $licence with CR LF"
 cmp "$source_dir/ui/help/zandrel.html" "$portable/share/zandrel/help/zandrel.html" || fail "the help"
-grep -q 'Zandrel' "$portable/LICENSE.txt" || fail "LICENSE.txt"
 
 # Per user, without administrator rights.
 grep -aq 'requestedExecutionLevel level="asInvoker"' "$setup" || fail "the installer asks for elevation"
@@ -58,37 +65,61 @@ version_of() {
 version_of "$portable/bin/$main.exe"
 
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zandrel'
-win_dir="$(wine cmd /c echo %LOCALAPPDATA%)\\Programs\\Zandrel"
-dir=$(unix_path "$win_dir")
 shortcut=$(unix_path "$(wine cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs\\Zandrel.lnk")
-reg_value() { wine reg query "$key" /v "$1" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+# reg writes into a pipe in the ANSI code page, 932 under wine-run's Japanese locale.
+reg_value() { wine reg query "$key" /v "$1" | iconv -f CP932 -t UTF-8 | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 has_key() { wine reg query "$key" >/dev/null 2>&1; }
 
-# What an earlier run that stopped half-way left in this prefix.
-if [ -e "$dir" ] || [ -e "$shortcut" ] || has_key; then
-  echo "removing what an earlier run left in $WINEPREFIX"
-  rm -rf "$dir" "$shortcut"
-  wine reg delete "$key" /f >/dev/null 2>&1 || true
-fi
+# Installs into WIN_DIR (with /D unless it is the default), checks the installation, uninstalls
+# and checks that only the file KEPT (a name, or nothing) is left in the folder.
+install_and_uninstall() {
+  local win_dir=$1 default=$2 kept=$3 dir
+  dir=$(unix_path "$win_dir")
+  echo "install into $win_dir"
+  if [ -e "$dir" ] || [ -e "$shortcut" ] || has_key; then
+    echo "removing what an earlier run left in $WINEPREFIX"
+    rm -rf "$dir" "$shortcut"
+    wine reg delete "$key" /f >/dev/null 2>&1 || true
+  fi
+  local options=(/S)
+  # /D= comes last and unquoted, so the folder holds no blank.
+  [ "$win_dir" = "$default" ] || options+=("/D=$win_dir")
+  if [ -n "$kept" ]; then
+    mkdir -p "$dir"
+    echo "the user's own" >"$dir/$kept"
+  fi
 
-wine "$setup" /S || fail "the silent install failed"
-settle
-diff <(printf '%s\n' "${files[@]}" Uninstall.exe | sorted) \
-     <(cd "$dir" && find . -type f | sed 's|^\./||' | sorted) || fail "the installed files"
-cmp "$portable/bin/$main.exe" "$dir/bin/$main.exe" || fail "the installed $main.exe is not the zip's"
-version_of "$dir/bin/$main.exe"
-[ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
-grep -aqF "bin\\$main.exe" "$shortcut" || fail "the Start-menu entry does not start $main.exe"
-[ "$(reg_value DisplayName)" = Zandrel ] || fail "DisplayName"
-[ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
-[ "$(reg_value InstallLocation)" = "$win_dir" ] || fail "InstallLocation is '$(reg_value InstallLocation)'"
-[ "$(reg_value UninstallString)" = "\"$win_dir\\Uninstall.exe\"" ] ||
-  fail "UninstallString is '$(reg_value UninstallString)'"
+  wine "$setup" "${options[@]}" || fail "the silent install failed"
+  settle
+  diff <(printf '%s\n' "${files[@]}" Uninstall.exe $kept | sorted) <(files_below "$dir") ||
+    fail "the installed files"
+  cmp "$portable/bin/$main.exe" "$dir/bin/$main.exe" || fail "the installed $main.exe is not the zip's"
+  version_of "$dir/bin/$main.exe"
+  [ -f "$shortcut" ] || fail "no Start-menu entry $shortcut"
+  grep -aqF "bin\\$main.exe" "$shortcut" || fail "the Start-menu entry does not start $main.exe"
+  [ "$(reg_value DisplayName)" = Zandrel ] || fail "DisplayName"
+  [ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
+  [ "$(reg_value InstallLocation)" = "$win_dir" ] || fail "InstallLocation is '$(reg_value InstallLocation)'"
+  [ "$(reg_value UninstallString)" = "\"$win_dir\\Uninstall.exe\"" ] ||
+    fail "UninstallString is '$(reg_value UninstallString)'"
 
-wine "$dir/Uninstall.exe" /S || fail "the silent uninstall failed"
-settle
-[ ! -e "$dir" ] || { fail "the uninstall left $dir:"; find "$dir"; }
-[ ! -e "$shortcut" ] || fail "the uninstall left $shortcut"
-! has_key || fail "the uninstall left $key"
-[ $status -eq 0 ] && echo "installed $name-setup.exe, ran $main.exe --version, uninstalled"
+  wine "$dir/Uninstall.exe" /S || fail "the silent uninstall failed"
+  settle
+  if [ -n "$kept" ] && [ ! -f "$dir/$kept" ]; then
+    fail "the uninstall removed $kept, which it had not installed"
+  elif [ -n "$kept" ]; then
+    [ "$(files_below "$dir")" = "$kept" ] || fail "the uninstall left in $dir: $(files_below "$dir")"
+    [ -z "$(cd "$dir" && find . -mindepth 1 -type d)" ] || fail "the uninstall left folders in $dir"
+    rm -rf "$dir"
+  else
+    [ ! -e "$dir" ] || { fail "the uninstall left $dir:"; find "$dir"; }
+  fi
+  [ ! -e "$shortcut" ] || fail "the uninstall left $shortcut"
+  ! has_key || fail "the uninstall left $key"
+}
+
+default_dir="$(wine cmd /c echo %LOCALAPPDATA%)\\Programs\\Zandrel"
+install_and_uninstall "$default_dir" "$default_dir" ""
+install_and_uninstall 'C:\ツール\Zandrel' "$default_dir" 'メモ.txt'
+[ $status -eq 0 ] && echo "installed $name-setup.exe twice, ran $main.exe --version, uninstalled"
 exit $status
