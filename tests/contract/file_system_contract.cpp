@@ -61,7 +61,7 @@ void FileSystemContract::PutFolder(const std::string& relative) {
   std::string partial;
   for (std::size_t i = 0; i <= relative.size(); ++i) {
     if (i == relative.size() || relative[i] == '/') {
-      const Status made = real_->CreateFolder(At(partial));
+      const Status made = Layout().CreateFolder(At(partial));
       ASSERT_TRUE(made.ok() || made.code() == FsCode::kExists) << made.ToString();
     }
     if (i < relative.size()) partial += relative[i];
@@ -72,7 +72,7 @@ void FileSystemContract::Put(const std::string& relative, const std::string& byt
   if (const std::size_t slash = relative.rfind('/'); slash != std::string::npos) {
     PutFolder(relative.substr(0, slash));
   }
-  auto out = real_->OpenWrite(At(relative), 0644);
+  auto out = Layout().OpenWrite(At(relative), 0644);
   ASSERT_TRUE(out) << out.status().ToString();
   ASSERT_TRUE((*out)->Write(bytes).ok());
   ASSERT_TRUE((*out)->Close().ok());
@@ -325,7 +325,7 @@ TEST_P(FileSystemContract, AnExistingFileIsReplacedWholeOrNotAtAll) {
     ASSERT_TRUE((*fresh)->Close().ok());
   }
   // No temporary is left beside them.
-  const auto listed = real_->ListFolder(root_);
+  const auto listed = Layout().ListFolder(root_);
   ASSERT_TRUE(listed);
   for (const FolderEntry& entry : *listed) {
     EXPECT_TRUE(entry.name == "old.txt" || entry.name == "new.txt") << entry.name;
