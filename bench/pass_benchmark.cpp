@@ -9,11 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/memory_files.h"
 #include "bench/synthetic_source.h"
 #include "engine/convert_file.h"
 #include "engine/convert_stream.h"
@@ -21,6 +21,7 @@
 #include "engine/substitute_text.h"
 #include "engine/substitute_utf16.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 
 namespace zandrel {
@@ -109,28 +110,41 @@ void BM_SubstituteTextLines(benchmark::State& state, const TextCase& c) {
   state.counters["hits"] = steps;
 }
 
+// Runs `convert(in, out, steps)` once per iteration, from a file of `text` in memory into a sink
+// that only counts what reaches it (steps reset first); the bytes the last run wrote, or nullopt,
+// the state told, when a run stopped.
+template <typename Convert>
+std::optional<std::uint64_t> ConvertInMemory(benchmark::State& state, const std::string& text,
+                                             int& steps, Convert convert) {
+  MemoryFileSystem files({}, {.keep_written = false});
+  files.Put("/in", text);
+  for (auto _ : state) {
+    steps = 0;
+    auto in = files.OpenRead("/in");
+    auto out = files.OpenWrite("/out", 0644);
+    if (!in || !out || convert(**in, **out, steps) != StreamResult::kDone ||
+        !(*out)->Close().ok()) {
+      state.SkipWithError("the conversion stopped");
+      return std::nullopt;
+    }
+  }
+  return files.Query("/out")->size;
+}
+
 void BM_ConvertStreamInMemory(benchmark::State& state, const TextCase& c) {
   const std::string& text = CaseText(c);
   ScriptedDialogs dialogs;
   const PassContext context{dialogs};
   Pattern pattern(c.to, c.from);
-  std::string converted;
-  converted.reserve(2 * text.size());
   int steps = 0;
-  for (auto _ : state) {
-    converted.clear();
-    steps = 0;
-    MemoryInputFile in(text);
-    MemoryOutputFile out(converted);
-    if (ConvertStream(in, out, pattern, context, steps).result != StreamResult::kDone) {
-      state.SkipWithError("the conversion stopped");
-      return;
-    }
-    benchmark::DoNotOptimize(converted.data());
-  }
+  const std::optional<std::uint64_t> written =
+      ConvertInMemory(state, text, steps, [&](InputFile& in, OutputFile& out, int& count) {
+        return ConvertStream(in, out, pattern, context, count).result;
+      });
+  if (!written) return;
   const std::size_t hits = ExpectedHits(c, text);
   if (static_cast<std::size_t>(steps) != hits ||
-      converted.size() != text.size() + hits * c.to.size() - hits * c.from.size()) {
+      *written != text.size() + hits * c.to.size() - hits * c.from.size()) {
     state.SkipWithError("the conversion found other occurrences than those made");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -189,23 +203,15 @@ void BM_ConvertUtf16StreamInMemory(benchmark::State& state, const TextCase& c) {
     state.SkipWithError("no UTF-16 pattern");
     return;
   }
-  std::string converted;
-  converted.reserve(2 * bytes.size());
   int steps = 0;
-  for (auto _ : state) {
-    converted.clear();
-    steps = 0;
-    MemoryInputFile in(bytes);
-    MemoryOutputFile out(converted);
-    if (ConvertUtf16Stream(in, out, *pattern, context, steps).result != StreamResult::kDone) {
-      state.SkipWithError("the conversion stopped");
-      return;
-    }
-    benchmark::DoNotOptimize(converted.data());
-  }
+  const std::optional<std::uint64_t> written =
+      ConvertInMemory(state, bytes, steps, [&](InputFile& in, OutputFile& out, int& count) {
+        return ConvertUtf16Stream(in, out, *pattern, context, count).result;
+      });
+  if (!written) return;
   const std::size_t hits = ExpectedHits(c, CaseText(c));
   if (static_cast<std::size_t>(steps) != hits ||
-      converted.size() != bytes.size() + 2 * (hits * c.to.size() - hits * c.from.size())) {
+      *written != bytes.size() + 2 * (hits * c.to.size() - hits * c.from.size())) {
     state.SkipWithError("the conversion found other occurrences than those made");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -260,24 +266,16 @@ void BM_JapaneseStream(benchmark::State& state, CodePage code_page) {
   const PassContext context{dialogs};
   const std::string_view from = "MyApp", to = "NewTool";
   const Pattern pattern(to, from, code_page);
-  std::string converted;
-  converted.reserve(2 * text.size());
   int steps = 0;
-  for (auto _ : state) {
-    converted.clear();
-    steps = 0;
-    MemoryInputFile in(text);
-    MemoryOutputFile out(converted);
-    if (ConvertStream(in, out, pattern, context, steps).result != StreamResult::kDone) {
-      state.SkipWithError("the conversion stopped");
-      return;
-    }
-    benchmark::DoNotOptimize(converted.data());
-  }
+  const std::optional<std::uint64_t> written =
+      ConvertInMemory(state, text, steps, [&](InputFile& in, OutputFile& out, int& count) {
+        return ConvertStream(in, out, pattern, context, count).result;
+      });
+  if (!written) return;
   const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   const std::size_t hits = (lines + kLinesPerHit - 1 - kLinesPerHit / 2) / kLinesPerHit;
   if (static_cast<std::size_t>(steps) != hits || !dialogs.questions.empty() ||
-      converted.size() != text.size() + hits * (to.size() - from.size())) {
+      *written != text.size() + hits * (to.size() - from.size())) {
     state.SkipWithError("the conversion found other occurrences than those made");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

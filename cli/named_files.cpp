@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/absolute_paths.h"
-#include "drop/gitignore_files.h"
 #include "platform/default_platform.h"
 
 namespace zandrel {
@@ -24,7 +23,7 @@ NamedFileRead ReadNamedFile(const std::string& name) {
     read.missing = true;
     return read;
   }
-  StatusOr<std::string> bytes = ReadWholeFile(*system, absolute->front());
+  StatusOr<std::string> bytes = system->ReadWhole(absolute->front());
   if (!bytes) {
     read.reason = bytes.status().reason();
     return read;

@@ -4,19 +4,6 @@
 
 namespace zandrel {
 
-StatusOr<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
-  StatusOr<std::unique_ptr<InputFile>> file = fs.OpenRead(path);
-  if (!file) return file.status();
-  std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    const StatusOr<std::size_t> read = (*file)->Read(buffer, sizeof buffer);
-    if (!read) return read.status();
-    if (*read == 0) return bytes;
-    bytes.append(buffer, *read);
-  }
-}
-
 void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
                    const std::string& folder, const std::vector<FolderEntry>& entries,
                    ExcludeRules& rules) {
@@ -25,7 +12,7 @@ void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
   });
   if (!listed) return;
   const char separator = fs.Rules().separator;
-  const StatusOr<std::string> text = ReadWholeFile(fs, folder + separator + ".gitignore");
+  const StatusOr<std::string> text = fs.ReadWhole(folder + separator + ".gitignore");
   if (!text) {
     host.ReportFailure(text.status());
     return;

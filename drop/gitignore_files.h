@@ -9,9 +9,6 @@
 
 namespace zandrel {
 
-// The whole of the file at `path`, read through `fs`.
-StatusOr<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
-
 // When `entries`, the listing of `folder` in the tree of the dropped folder `root`, hold a file
 // ".gitignore", adds its patterns to `rules` for the paths below `folder`, as git reads them. A
 // file that cannot be read is reported to `host` and adds nothing.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_order_mark.h"
+
 namespace zandrel {
 
 StatusOr<bool> HoldsText(FileSystem& fs, const std::string& path) {
@@ -15,10 +17,9 @@ StatusOr<bool> HoldsText(FileSystem& fs, const std::string& path) {
     if (*n == 0) break;
     size += *n;
   }
-  if (size >= 2 && ((buffer[0] == '\xFF' && buffer[1] == '\xFE') ||
-                    (buffer[0] == '\xFE' && buffer[1] == '\xFF'))) {
-    return true;
-  }
+  // A UTF-16 mark: FF FE or FE FF, also where FF FE 00 00 could be UTF-32's.
+  const ByteOrderMark mark = ByteOrderMarkOf(std::string_view(buffer, size));
+  if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return true;
   return std::memchr(buffer, '\0', size) == nullptr;
 }
 

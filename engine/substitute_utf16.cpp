@@ -111,18 +111,8 @@ std::string_view Utf16Pattern::SiteLine(std::u16string_view line, std::size_t at
       buffer += bytes ? *bytes : std::string("?");
     } else if (code >= 0xD800 && code < 0xE000) {
       buffer += '?';
-    } else if (code < 0x800) {
-      buffer += static_cast<char>(0xC0 | code >> 6);
-      buffer += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      buffer += static_cast<char>(0xE0 | code >> 12);
-      buffer += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-      buffer += static_cast<char>(0x80 | (code & 0x3F));
     } else {
-      buffer += static_cast<char>(0xF0 | code >> 18);
-      buffer += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-      buffer += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-      buffer += static_cast<char>(0x80 | (code & 0x3F));
+      AppendUtf8(code, buffer);
     }
   }
   return buffer;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/case_forms.h"
+#include "platform/byte_order_mark.h"
 
 namespace zandrel {
 
@@ -42,10 +43,18 @@ bool DeclaresXmlInUtf8(std::string_view line) {
 }
 
 TextKind TextKindOf(std::string_view first) {
-  if (first.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return TextKind::kUtf32Little;
-  if (first.starts_with("\xFF\xFE")) return TextKind::kUtf16Little;
-  if (first.starts_with("\xFE\xFF")) return TextKind::kUtf16Big;
-  if (first.starts_with("\xEF\xBB\xBF")) return TextKind::kUtf8;
+  switch (ByteOrderMarkOf(first)) {
+    case ByteOrderMark::kUtf32Little:
+      return TextKind::kUtf32Little;
+    case ByteOrderMark::kUtf16Little:
+      return TextKind::kUtf16Little;
+    case ByteOrderMark::kUtf16Big:
+      return TextKind::kUtf16Big;
+    case ByteOrderMark::kUtf8:
+      return TextKind::kUtf8;
+    case ByteOrderMark::kNone:
+      break;
+  }
   if (DeclaresXmlInUtf8(first.substr(0, first.find('\n')))) return TextKind::kUtf8;
   return TextKind::kBytes;
 }

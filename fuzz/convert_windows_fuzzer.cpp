@@ -28,39 +28,12 @@
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "fuzz/fuzz_input.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel::fuzz {
 namespace {
-
-class PieceInput final : public InputFile {
- public:
-  PieceInput(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, bytes_.size() - pos_);
-    if (piece_ != 0) n = std::min(n, piece_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-  std::size_t pos_ = 0;
-};
-
-class StringOutput final : public OutputFile {
- public:
-  Status Write(std::string_view bytes) override {
-    text.append(bytes);
-    return Status::Ok();
-  }
-  Status Close() override { return Status::Ok(); }
-  std::string text;
-};
 
 // Records every question and notice in order, and each site.
 class RecordingDialogs final : public ScriptedDialogs {
@@ -168,16 +141,18 @@ void RunTarget(const std::uint8_t* data, std::size_t size) {
     PassContext context(dialogs, folder ? Question::kFolderFile : Question::kSingleFile,
                         "/src/app.rc");
     context.file_path = "/src/app.rc";
-    PieceInput in(file, reads);
-    StringOutput out;
+    MemoryFilePair files(file, {.read_pieces = {reads}});
     if (utf16) {
       const StatusOr<Utf16Pattern> pattern = MakeUtf16Pattern(to, from, CodePage::kUtf8, order);
       ZANDREL_FUZZ_CHECK(pattern.ok(), "the alphabet makes a UTF-16 pattern");
-      run.result = ConvertUtf16Stream(in, out, *pattern, context, run.steps, chosen).result;
+      run.result =
+          ConvertUtf16Stream(files.in(), files.out(), *pattern, context, run.steps, chosen).result;
     } else {
-      run.result = ConvertStream(in, out, Pattern(to, from), context, run.steps, chosen).result;
+      run.result =
+          ConvertStream(files.in(), files.out(), Pattern(to, from), context, run.steps, chosen)
+              .result;
     }
-    run.out = std::move(out.text);
+    run.out = files.written();
     run.events = dialogs.events;
     run.sites = dialogs.sites;
     return run;

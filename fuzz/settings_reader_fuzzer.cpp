@@ -1,5 +1,5 @@
-// Fuzz target for the settings-file reader: the input is the whole file, read through the POSIX
-// settings store from an in-memory file, then queried as the loader queries it.
+// Fuzz target for the settings-file reader: the input is the whole file, read through the settings
+// store from an in-memory file system, then queried as the loader queries it.
 //
 // Properties, each checked below:
 //   - no sanitizer report, whatever the bytes: the reader never reads or writes out of bounds;
@@ -13,13 +13,11 @@
 //   - the loaded table holds at most 129 entries: the listed names of at most 15 bytes, in order,
 //     each with the integer of its key, or the built-in defaults when the list is empty.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,40 +25,14 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/reference_replace.h"
 #include "platform/ini_document.h"
-#include "platform/posix/posix_settings_store.h"
+#include "platform/ini_settings_store.h"
 #include "platform/settings_store.h"
+#include "platform/testing/memory_file_system.h"
 #include "settings/file_types.h"
 #include "settings/settings_file.h"
 
 namespace zandrel::fuzz {
 namespace {
-
-// The settings file as an anonymous in-memory file, reached by a path under /proc/self/fd, so
-// that nothing is left on disk whatever way the run ends.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(::memfd_create("Zandrel.ini", MFD_CLOEXEC)) {
-    ZANDREL_FUZZ_CHECK(fd_ >= 0, "an in-memory file can be made");
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  ~MemoryFile() { ::close(fd_); }
-
-  void Fill(std::string_view bytes) {
-    ZANDREL_FUZZ_CHECK(::ftruncate(fd_, 0) == 0, "the settings file can be emptied");
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      ZANDREL_FUZZ_CHECK(n > 0, "the settings file can be written");
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 std::string SwapCase(std::string_view text) {
   std::string out;
@@ -128,14 +100,14 @@ void CheckSection(const SettingsStore& store, std::string_view section) {
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
-  static MemoryFile file;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  file.Fill(bytes);
+  auto files = std::make_shared<MemoryFileSystem>();
+  files->Put("/Zandrel.ini", std::string(bytes));
 
   ZANDREL_FUZZ_CHECK(IniDocument(bytes).Text() == bytes, "the document gives its text back");
 
-  const PosixSettingsStore store(file.path());
-  ZANDREL_FUZZ_CHECK(store.read_status() == ReadStatus::kRead, "a small regular file is read");
+  const IniSettingsStore store(files, "/Zandrel.ini");
+  ZANDREL_FUZZ_CHECK(store.read_status().ok(), "a small regular file is read");
 
   CheckSection(store, kRenameSection);
   CheckSection(store, kFilesSection);

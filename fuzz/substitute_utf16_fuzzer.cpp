@@ -27,40 +27,12 @@
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "fuzz/fuzz_input.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel::fuzz {
 namespace {
-
-// A file read from memory in pieces of `piece` bytes (0: as much as asked).
-class PieceInput final : public InputFile {
- public:
-  PieceInput(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, bytes_.size() - pos_);
-    if (piece_ != 0) n = std::min(n, piece_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-  std::size_t pos_ = 0;
-};
-
-class StringOutput final : public OutputFile {
- public:
-  Status Write(std::string_view bytes) override {
-    text.append(bytes);
-    return Status::Ok();
-  }
-  Status Close() override { return Status::Ok(); }
-  std::string text;
-};
 
 int DecodeAnswer(std::uint8_t byte) {
   static constexpr int kAnswers[] = {1, 6, 7, 2, 6, 7, -1, 0};
@@ -151,10 +123,10 @@ void RunTarget(const std::uint8_t* data, std::size_t size) {
     ScriptedDialogs dialogs(answers);
     const PassContext context(dialogs, folder ? Question::kFolderFile : Question::kSingleFile,
                               "/src/app.rc");
-    PieceInput in(file, piece);
-    StringOutput out;
-    units.result = ConvertUtf16Stream(in, out, *pattern, context, units.steps).result;
-    units.out = std::move(out.text);
+    MemoryFilePair files(file, {.read_pieces = {piece}});
+    units.result =
+        ConvertUtf16Stream(files.in(), files.out(), *pattern, context, units.steps).result;
+    units.out = files.written();
     units.questions = dialogs.questions;
     units.notices = dialogs.notices;
   }
@@ -185,10 +157,10 @@ void RunTarget(const std::uint8_t* data, std::size_t size) {
     const PassContext context(dialogs, folder ? Question::kFolderFile : Question::kSingleFile,
                               "/src/app.rc");
     const std::string utf8 = EncodeUtf8(text_units).value();
-    PieceInput in(utf8, 0);
-    StringOutput out;
-    bytes.result = ConvertStream(in, out, Pattern(to, from), context, bytes.steps).result;
-    bytes.out = std::move(out.text);
+    MemoryFilePair files(utf8);
+    bytes.result =
+        ConvertStream(files.in(), files.out(), Pattern(to, from), context, bytes.steps).result;
+    bytes.out = files.written();
     bytes.questions = dialogs.questions;
     bytes.notices = dialogs.notices;
   }

@@ -18,7 +18,7 @@ namespace zandrel {
 struct PathRules {
   char separator = '/';
   CodePage code_page = CodePage::kUtf8;
-  std::size_t max_path = 4095;  // longest path accepted, in bytes
+  std::size_t max_path = 4095;     // longest path accepted, in bytes
   bool names_ignore_case = false;  // names that differ only in ASCII case name one entry
 };
 
@@ -55,8 +55,8 @@ struct FolderEntry {
 struct PathInfo {
   EntryKind kind = EntryKind::kOther;  // kFolder, kFile (a regular file) or kOther
   FileId id;
-  std::uint64_t size = 0;         // of a regular file
-  std::int64_t change_time = 0;   // when its contents or attributes last changed (system units)
+  std::uint64_t size = 0;        // of a regular file
+  std::int64_t change_time = 0;  // when its contents or attributes last changed (system units)
 };
 
 // A file open for reading.
@@ -131,6 +131,18 @@ class FileSystem {
   }
   // Lets go of every root held.
   virtual void ReleaseOutputRoots() {}
+
+  // Replaces the file at `path` by `bytes` atomically, or leaves it as it was: the missing folders
+  // on the way are made, then a new file is written beside it and put in its place; an existing
+  // file keeps its permission bits, a new one is the user's only (0600). This one goes through
+  // CreateFolder and OpenWrite (whose Close() renames the temporary over the file); a system's own
+  // also makes the bytes durable before the rename and replaces the file a link leads to.
+  virtual Status ReplaceWhole(const std::string& path, std::string_view bytes);
+
+  // The whole contents of the regular file at `path` (links followed), read through OpenRead; a
+  // file of more than `limit` bytes fails as too large.
+  StatusOr<std::string> ReadWhole(const std::string& path,
+                                  std::size_t limit = static_cast<std::size_t>(-1));
 
   // True when `path` names an existing folder (Query's answer); a failed query is false.
   bool IsFolder(const std::string& path) {

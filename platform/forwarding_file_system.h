@@ -5,6 +5,8 @@
 namespace zandrel {
 
 // Passes every call on to another file system, so that a wrapper overrides only what it changes.
+// ReplaceWhole is not passed on: it goes through the wrapper's own OpenWrite, so that a preview
+// plans it and a fault wrapper can fail it.
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}

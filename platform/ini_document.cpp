@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/byte_order_mark.h"
+
 namespace zandrel {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
@@ -102,9 +103,9 @@ bool CanStoreKey(std::string_view name) {
 bool CanStoreValue(std::string_view value) { return !HoldsLineBreakOrNul(value); }
 
 IniDocument::IniDocument(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    byte_order_mark_ = kByteOrderMark;
-    text.remove_prefix(kByteOrderMark.size());
+  if (ByteOrderMarkOf(text) == ByteOrderMark::kUtf8) {
+    byte_order_mark_ = text.substr(0, LengthOf(ByteOrderMark::kUtf8));
+    text.remove_prefix(byte_order_mark_.size());
   }
   while (!text.empty()) {
     const std::size_t newline = text.find('\n');

@@ -4,6 +4,26 @@
 
 namespace zandrel {
 
+IniSettingsStore::IniSettingsStore(std::shared_ptr<FileSystem> fs, std::string path)
+    : IniSettingsStore(std::move(fs), path, path) {}
+
+IniSettingsStore::IniSettingsStore(std::shared_ptr<FileSystem> fs, std::string read_path,
+                                   std::string write_path)
+    : fs_(std::move(fs)), read_path_(std::move(read_path)), write_path_(std::move(write_path)) {
+  StatusOr<std::string> file = ReadFile(read_path_);
+  read_status_ = file.status();
+  if (file) document_ = IniDocument(*file);
+}
+
+StatusOr<std::string> IniSettingsStore::ReadFile(const std::string& path) const {
+  StatusOr<std::string> file = fs_->ReadWhole(path, kMaxSettingsFileSize);
+  // A folder on the way that is no folder leaves nothing there either.
+  if (!file && file.status().code() != FsCode::kNotFound && !fs_->QueryEntry(path)) {
+    return Status(FsAction::kRead, FsCode::kNotFound, path, file.status().reason());
+  }
+  return file;
+}
+
 std::string IniSettingsStore::GetString(std::string_view section, std::string_view key,
                                         std::string_view fallback) const {
   std::optional<std::string> value = document_.Value(section, key);
@@ -40,15 +60,36 @@ std::string IniSettingsStore::ListKeys(std::string_view section) const {
   return list;
 }
 
-IniDocument IniSettingsStore::WithPending(std::string_view current) const {
-  IniDocument document(current);
-  for (const Write& write : pending_) document.SetValue(write.section, write.key, write.value);
-  return document;
-}
-
-void IniSettingsStore::Take(IniDocument document) {
-  document_ = std::move(document);
+bool IniSettingsStore::Flush() {
+  if (pending_.empty()) return true;
+  // The file as it is now: the one to be written when it exists, else the one read at start.
+  StatusOr<std::string> file = ReadFile(write_path_);
+  bool exists = file.ok();
+  if (file.status().code() == FsCode::kNotFound && read_path_ != write_path_) {
+    file = ReadFile(read_path_);
+    if (file.status().code() == FsCode::kNotFound) file = std::string();
+  } else if (file.status().code() == FsCode::kNotFound) {
+    file = std::string();
+  }
+  if (!file) {
+    flush_status_ = file.status();
+    return false;
+  }
+  IniDocument current(*file);
+  for (const Write& write : pending_) current.SetValue(write.section, write.key, write.value);
+  const std::string text = current.Text();
+  if (!exists || text != *file) {
+    if (Status replaced = fs_->ReplaceWhole(write_path_, text); !replaced.ok()) {
+      flush_status_ = std::move(replaced);
+      return false;
+    }
+  }
+  document_ = std::move(current);
   pending_.clear();
+  read_path_ = write_path_;
+  read_status_ = Status::Ok();
+  flush_status_ = Status::Ok();
+  return true;
 }
 
 }  // namespace zandrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes);
 
 // UTF-8 of `units`; nullopt when a surrogate is unpaired. The same everywhere.
 std::optional<std::string> EncodeUtf8(std::u16string_view units);
+
+// The length (1 to 4) of the well-formed UTF-8 sequence at `at` in `bytes`; 0 when the byte there
+// starts none (by DecodeUtf8's rules).
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at);
+
+// Appends the UTF-8 of `code`, a Unicode scalar value (no surrogate, at most U+10FFFF).
+void AppendUtf8(char32_t code, std::string& out);
 
 // UTF-16 of `bytes`, text in the Windows code page `number` (932 is Shift-JIS with the Windows
 // extensions); nullopt when a byte or pair of bytes stands for no character, or when the system

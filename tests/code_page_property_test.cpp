@@ -13,15 +13,13 @@
 #include "engine/convert_name.h"
 #include "engine/convert_stream.h"
 #include "engine/messages.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "platform/text_encoding.h"
 #include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
-
-using testing::PiecewiseInputFile;
-using testing::StringOutputFile;
 
 // One character, in the code page and in UTF-8.
 struct Character {
@@ -118,12 +116,12 @@ Conversion Convert(const std::string& input, const std::string& to, const std::s
                    const CodePage& code_page, const std::deque<int>& answers) {
   Conversion conversion;
   ScriptedDialogs dialogs(answers);
-  PiecewiseInputFile in(input, {});
-  StringOutputFile out;
+  MemoryFilePair files(input);
   const PassContext context(dialogs);
-  conversion.result =
-      ConvertStream(in, out, Pattern(to, from, code_page), context, conversion.steps).result;
-  conversion.text = out.text;
+  conversion.result = ConvertStream(files.in(), files.out(), Pattern(to, from, code_page), context,
+                                    conversion.steps)
+                          .result;
+  conversion.text = files.written();
   for (const std::string& question : dialogs.questions) {
     conversion.variants.push_back(QuestionVariant(question));
   }

@@ -36,6 +36,32 @@ TEST(TextEncoding, DecodesTheCodePagesAndRefusesWhatIsNoText) {
   EXPECT_EQ(EncodeUtf8(std::u16string(1, char16_t{0xD800})), std::nullopt);
 }
 
+// At each boundary of the encoding, a character is written in the bytes that one sequence of
+// its length reads back.
+TEST(TextEncoding, Utf8SequencesAtTheBoundaries) {
+  const struct {
+    char32_t code;
+    std::size_t length;
+    std::u16string units;
+  } cases[] = {
+      {0x7F, 1, u"\x7F"},     {0x80, 2, u"\u0080"},        {0x7FF, 2, u"\u07FF"},
+      {0x800, 3, u"\u0800"},  {0xD7FF, 3, u"\uD7FF"},      {0xE000, 3, u"\uE000"},
+      {0xFFFF, 3, u"\uFFFF"}, {0x10000, 4, u"\U00010000"}, {0x10FFFF, 4, u"\U0010FFFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code));
+    std::string bytes = "a";
+    AppendUtf8(c.code, bytes);
+    ASSERT_EQ(bytes.size(), 1 + c.length);
+    EXPECT_EQ(Utf8SequenceLength(bytes, 1), c.length);
+    EXPECT_EQ(DecodeUtf8(bytes), u"a" + c.units);
+    // Cut short, a sequence of several bytes reads as none.
+    if (c.length > 1) {
+      EXPECT_EQ(Utf8SequenceLength(bytes.substr(0, bytes.size() - 1), 1), 0u);
+    }
+  }
+}
+
 TEST(TextKind, TheByteOrderMarkDecides) {
   const struct {
     std::string first;

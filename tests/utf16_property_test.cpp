@@ -11,14 +11,13 @@
 
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
 
-using testing::PiecewiseInputFile;
-using testing::StringOutputFile;
 using testing::Units;
 using testing::UnitsOfBytes;
 using testing::Utf16Bytes;
@@ -86,12 +85,12 @@ TEST(Utf16Property, ConvertingUnitsEqualsConvertingTheirUtf8) {
     {
       ScriptedDialogs dialogs(answers);
       const std::string input = Utf8(text);
-      PiecewiseInputFile in(input, {});
-      StringOutputFile out;
+      MemoryFilePair files(input);
       const PassContext context(dialogs, folder ? Question::kFolderFile : Question::kSingleFile,
                                 "/src/app.rc");
-      bytes.result = ConvertStream(in, out, Pattern(to, from), context, bytes.steps).result;
-      bytes.text = out.text;
+      bytes.result =
+          ConvertStream(files.in(), files.out(), Pattern(to, from), context, bytes.steps).result;
+      bytes.text = files.written();
       bytes.questions = dialogs.questions;
       bytes.notices = dialogs.notices;
     }
@@ -100,16 +99,17 @@ TEST(Utf16Property, ConvertingUnitsEqualsConvertingTheirUtf8) {
       ScriptedDialogs dialogs(answers);
       const std::string input = Utf16Bytes(text, order);
       // Reads of 1 to 5 bytes, so that reads end inside units as well as between them.
-      PiecewiseInputFile in(input, {1 + static_cast<std::size_t>(round % 5), 3, 2});
-      StringOutputFile out;
+      MemoryFilePair files(input, {.read_pieces = {1 + static_cast<std::size_t>(round % 5), 3, 2}});
       const PassContext context(dialogs, folder ? Question::kFolderFile : Question::kSingleFile,
                                 "/src/app.rc");
       const StatusOr<Utf16Pattern> pattern = MakeUtf16Pattern(to, from, CodePage::kUtf8, order);
       ASSERT_TRUE(pattern.ok());
-      units.result = ConvertUtf16Stream(in, out, *pattern, context, units.steps).result;
-      ASSERT_GE(out.text.size(), 2u);
-      EXPECT_EQ(out.text.substr(0, 2), input.substr(0, 2)) << "the byte-order mark stays";
-      units.text = Utf8(UnitsOfBytes(std::string_view(out.text).substr(2), order));
+      units.result =
+          ConvertUtf16Stream(files.in(), files.out(), *pattern, context, units.steps).result;
+      const std::string written = files.written();
+      ASSERT_GE(written.size(), 2u);
+      EXPECT_EQ(written.substr(0, 2), input.substr(0, 2)) << "the byte-order mark stays";
+      units.text = Utf8(UnitsOfBytes(std::string_view(written).substr(2), order));
       units.questions = dialogs.questions;
       units.notices = dialogs.notices;
     }
@@ -126,25 +126,6 @@ TEST(Utf16Property, ConvertingUnitsEqualsConvertingTheirUtf8) {
   EXPECT_GT(compared_outputs, 1000);
   EXPECT_GT(asked, 250);
 }
-
-// Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
-class RecordingInputFile final : public InputFile {
- public:
-  explicit RecordingInputFile(std::string_view bytes) : bytes_(bytes) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    largest_request = std::max(largest_request, size);
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-  std::size_t largest_request = 0;
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
 
 TEST(Utf16Stream, MemoryFollowsTheBlockNotTheLineOrTheFile) {
   const std::size_t kMiB = 1 << 20;
@@ -169,16 +150,16 @@ TEST(Utf16Stream, MemoryFollowsTheBlockNotTheLineOrTheFile) {
       }
     }
     const std::string input = Utf16Bytes(text, ByteOrder::kLittle);
-    RecordingInputFile in(input);
-    StringOutputFile out;
+    MemoryFilePair files(input);
     ScriptedDialogs dialogs;
     int steps = 0;
     const Utf16Pattern pattern =
         *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
-    ASSERT_EQ(ConvertUtf16Stream(in, out, pattern, PassContext(dialogs), steps).result,
-              StreamResult::kDone);
+    ASSERT_EQ(
+        ConvertUtf16Stream(files.in(), files.out(), pattern, PassContext(dialogs), steps).result,
+        StreamResult::kDone);
     EXPECT_GT(steps, 50000);
-    EXPECT_LE(in.largest_request, c.most_requested);
+    EXPECT_LE(files.files().largest_read(), c.most_requested);
   }
 }
 

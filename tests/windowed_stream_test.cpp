@@ -12,14 +12,14 @@
 
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
+#include "platform/testing/faulty_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
 
-using testing::PiecewiseInputFile;
-using testing::StringOutputFile;
 using testing::Units;
 using testing::UnitsOfBytes;
 using testing::Utf16Bytes;
@@ -96,25 +96,25 @@ Conversion Convert(const Input& input, const StreamLimits& limits,
                       "/src/app.rc");
   context.file_path = "/src/app.rc";
   Conversion c;
-  StringOutputFile out;
   if (input.encoding == Encoding::kBytes) {
-    PiecewiseInputFile in(input.text, std::move(pieces));
+    MemoryFilePair files(input.text, {.read_pieces = std::move(pieces)});
     c.result =
-        ConvertStream(in, out, Pattern(input.to, input.from, input.code_page), context, c.steps,
-                      limits)
+        ConvertStream(files.in(), files.out(), Pattern(input.to, input.from, input.code_page),
+                      context, c.steps, limits)
             .result;
-    c.output = out.text;
+    c.output = files.written();
   } else {
     const ByteOrder order = OrderOf(input.encoding);
     const std::string bytes = Encoded(input.encoding, input.text);
-    PiecewiseInputFile in(bytes, std::move(pieces));
+    MemoryFilePair files(bytes, {.read_pieces = std::move(pieces)});
     const StatusOr<Utf16Pattern> pattern =
         MakeUtf16Pattern(input.to, input.from, CodePage::kUtf8, order);
     EXPECT_TRUE(pattern.ok());
     if (!pattern.ok()) return c;
-    c.result = ConvertUtf16Stream(in, out, *pattern, context, c.steps, limits).result;
-    EXPECT_EQ(out.text.substr(0, 2), bytes.substr(0, 2)) << "the byte-order mark stays";
-    c.output = out.text;
+    c.result =
+        ConvertUtf16Stream(files.in(), files.out(), *pattern, context, c.steps, limits).result;
+    c.output = files.written();
+    EXPECT_EQ(c.output.substr(0, 2), bytes.substr(0, 2)) << "the byte-order mark stays";
   }
   c.events = dialogs.events;
   c.sites = dialogs.sites;
@@ -394,9 +394,11 @@ TEST(WindowedStream, ShiftJisWindowsNeverSplitACharacter) {
   // Trail bytes that are letters (ア 83 41, プ 83 76) or a separator (ソ 83 5C) next to ASCII
   // letters: a window that began inside a character would take its trail byte for one.
   std::mt19937 random(932);
-  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  const std::vector<std::string> kAlphabet = {"A", "v", "a", "V", "\x83\x41", "\x83\x76",
-                                              "\x83\x5C", "\x82\xA0", " "};
+  auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::vector<std::string> kAlphabet = {"A",        "v",        "a",        "V", "\x83\x41",
+                                              "\x83\x76", "\x83\x5C", "\x82\xA0", " "};
   int windowed_lines = 0;
   for (int round = 0; round < 3000; ++round) {
     Input input;
@@ -407,8 +409,8 @@ TEST(WindowedStream, ShiftJisWindowsNeverSplitACharacter) {
       input.text += below(10) == 0 ? input.from : kAlphabet[below(kAlphabet.size())];
     }
     for (int i = 0; i < 8; ++i) input.answers.push_back(below(2) == 0 ? 6 : 7);
-    const StreamLimits limits{.block = 1 + below(24), .site_context = below(5),
-                              .flush_at = 1 + below(32)};
+    const StreamLimits limits{
+        .block = 1 + below(24), .site_context = below(5), .flush_at = 1 + below(32)};
     SCOPED_TRACE("round " + std::to_string(round));
     const Conversion whole = Convert(input, kWholeLines);
     const Conversion windowed = Convert(input, limits);
@@ -418,25 +420,6 @@ TEST(WindowedStream, ShiftJisWindowsNeverSplitACharacter) {
   }
   EXPECT_GT(windowed_lines, 2000);
 }
-
-// Reads from memory, then fails once `good` bytes have been read.
-class FailingInputFile final : public InputFile {
- public:
-  FailingInputFile(std::string_view bytes, std::size_t good) : bytes_(bytes), good_(good) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    if (pos_ >= good_) return Status(FsAction::kRead, FsCode::kSystem, "/src/app.rc", "I/O error");
-    const std::size_t n = std::min({size, bytes_.size() - pos_, good_ - pos_});
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-
- private:
-  std::string_view bytes_;
-  std::size_t good_;
-  std::size_t pos_ = 0;
-};
 
 // A read that fails inside a line in windows, and a unit out of step far into one, end the
 // conversion with their failure.
@@ -451,9 +434,10 @@ TEST(WindowedStream, FailuresInsideALineInWindowsStopTheConversion) {
     StreamResult result;
     std::string reason;
   } kCases[] = {
-      {"bytes, a read fails", Encoding::kBytes, line, 300, StreamResult::kReadFailed, "I/O error"},
+      {"bytes, a read fails", Encoding::kBytes, line, 300, StreamResult::kReadFailed,
+       InjectedReason()},
       {"UTF-16, a read fails", Encoding::kUtf16Little, Encoded(Encoding::kUtf16Little, line), 700,
-       StreamResult::kReadFailed, "I/O error"},
+       StreamResult::kReadFailed, InjectedReason()},
       // U+0A00: a line feed whose bytes are out of step, 1200 bytes into the line.
       {"UTF-16, a unit out of step", Encoding::kUtf16Little,
        Encoded(Encoding::kUtf16Little, line).insert(1202, std::string("\x00\x0A", 2)),
@@ -463,42 +447,23 @@ TEST(WindowedStream, FailuresInsideALineInWindowsStopTheConversion) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ScriptedDialogs dialogs;
-    StringOutputFile out;
-    FailingInputFile in(c.bytes, c.good);
+    MemoryFilePair files(c.bytes, {.readable = c.good});
     int steps = 0;
     StreamOutcome outcome;
     if (c.encoding == Encoding::kBytes) {
-      outcome =
-          ConvertStream(in, out, Pattern("NewTool", "MyApp"), PassContext(dialogs), steps, windows);
+      outcome = ConvertStream(files.in(), files.out(), Pattern("NewTool", "MyApp"),
+                              PassContext(dialogs), steps, windows);
     } else {
       const Utf16Pattern pattern =
           *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
-      outcome = ConvertUtf16Stream(in, out, pattern, PassContext(dialogs), steps, windows);
+      outcome = ConvertUtf16Stream(files.in(), files.out(), pattern, PassContext(dialogs), steps,
+                                   windows);
     }
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.failure.reason(), c.reason);
-    EXPECT_LT(out.text.size(), c.bytes.size()) << "the conversion stopped inside the line";
+    EXPECT_LT(files.written().size(), c.bytes.size()) << "the conversion stopped inside the line";
   }
 }
-
-// Reads from memory, as much as asked, and keeps the largest request: the reader's buffer.
-class RecordingInputFile final : public InputFile {
- public:
-  explicit RecordingInputFile(std::string_view bytes) : bytes_(bytes) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    largest_request = std::max(largest_request, size);
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-  std::size_t largest_request = 0;
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
 
 // A line of 3 MiB is read into the block's buffer, which never grows, and converts as a whole
 // line does.
@@ -520,23 +485,23 @@ TEST(WindowedStream, ALongLineIsReadIntoTheBlock) {
     SCOPED_TRACE(static_cast<int>(encoding));
     ScriptedDialogs replies({1});
     const PassContext with_replies(replies);
-    StringOutputFile out;
     int steps = 0;
     std::string bytes = line;
     if (encoding != Encoding::kBytes) bytes = Utf16Bytes(Units(line), ByteOrder::kLittle);
-    RecordingInputFile in(bytes);
+    MemoryFilePair files(bytes);
     std::string output;
     if (encoding == Encoding::kBytes) {
-      ASSERT_EQ(ConvertStream(in, out, pattern, with_replies, steps).result, StreamResult::kDone);
-      output = out.text;
+      ASSERT_EQ(ConvertStream(files.in(), files.out(), pattern, with_replies, steps).result,
+                StreamResult::kDone);
+      output = files.written();
     } else {
       const Utf16Pattern units =
           *MakeUtf16Pattern("NewTool", "MyApp", CodePage::kUtf8, ByteOrder::kLittle);
-      ASSERT_EQ(ConvertUtf16Stream(in, out, units, with_replies, steps).result,
+      ASSERT_EQ(ConvertUtf16Stream(files.in(), files.out(), units, with_replies, steps).result,
                 StreamResult::kDone);
-      output = Utf8(UnitsOfBytes(std::string_view(out.text).substr(2), ByteOrder::kLittle));
+      output = Utf8(UnitsOfBytes(std::string_view(files.written()).substr(2), ByteOrder::kLittle));
     }
-    EXPECT_LE(in.largest_request, kMiB);
+    EXPECT_LE(files.files().largest_read(), kMiB);
     EXPECT_EQ(steps, expected_steps);
     EXPECT_EQ(replies.questions.size(), 1u);
     EXPECT_TRUE(output == expected) << "the output differs from the whole line's";

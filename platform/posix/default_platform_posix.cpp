@@ -1,19 +1,15 @@
-#include <cstring>
-
 #include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/posix_settings_store.h"
 
 namespace zandrel {
 
 std::unique_ptr<FileSystem> DefaultFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 OpenedSettings OpenSettingsStore(const std::string& path) {
-  auto store = std::make_unique<PosixSettingsStore>(path);
-  Status read;
-  if (store->read_status() == ReadStatus::kFailed) {
-    read = Status(FsAction::kRead, FsCode::kSystem, path, std::strerror(store->read_error()));
-  }
+  auto store = std::make_unique<IniSettingsStore>(DefaultFileSystem(), path);
+  Status read =
+      store->read_status().code() == FsCode::kNotFound ? Status::Ok() : store->read_status();
   return {std::move(store), std::move(read)};
 }
 

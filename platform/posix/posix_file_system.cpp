@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -67,7 +67,9 @@ int OpenRegular(const std::string& path, int flags, unsigned permissions, struct
     return -1;
   }
   if (!S_ISREG(st->st_mode)) {
-    status = NotRegular(action, path);
+    status = S_ISDIR(st->st_mode)
+                 ? Status(action, FsCode::kNotRegularFile, path, std::strerror(EISDIR))
+                 : NotRegular(action, path);
     ::close(fd);
     return -1;
   }
@@ -124,8 +126,7 @@ class PosixOutputFile final : public OutputFile {
  public:
   PosixOutputFile(int fd, std::string path, int dir = -1, std::string temp = {},
                   std::string name = {})
-      : fd_(fd), dir_(dir), path_(std::move(path)), temp_(std::move(temp)),
-        name_(std::move(name)) {
+      : fd_(fd), dir_(dir), path_(std::move(path)), temp_(std::move(temp)), name_(std::move(name)) {
     buffer_.reserve(kWriteBuffer);
   }
   ~PosixOutputFile() override {
@@ -319,8 +320,8 @@ Status LinkRefused(FsAction action, const std::string& path) {
 }
 
 PathInfo InfoOf(const struct stat& st) {
-  return PathInfo{KindOfMode(st.st_mode), {static_cast<std::uint64_t>(st.st_dev),
-                                           static_cast<std::uint64_t>(st.st_ino)},
+  return PathInfo{KindOfMode(st.st_mode),
+                  {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
                   static_cast<std::uint64_t>(st.st_size),
                   static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
@@ -330,7 +331,8 @@ std::string TemporaryName() {
   static std::atomic<std::uint64_t> counter{0};
   const std::uint64_t seed =
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   char name[32];
   std::snprintf(name, sizeof name, ".zandrel-%016llx", static_cast<unsigned long long>(seed));
   return name;
@@ -385,8 +387,9 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   if (best == roots_.size()) {
     // Below no root: the folder as the system finds it, held for this call.
     const std::size_t sep = path.rfind('/');
-    const std::string folder =
-        sep == std::string::npos ? std::string(".") : sep == 0 ? std::string("/") : path.substr(0, sep);
+    const std::string folder = sep == std::string::npos ? std::string(".")
+                               : sep == 0               ? std::string("/")
+                                                        : path.substr(0, sep);
     const AtPath at(folder);
     place.owned_ = at.ok() ? ::openat(at.dir(), at.name(), kFolderHandle) : -1;
     if (place.owned_ < 0 || sep + 1 >= path.size()) {
@@ -548,8 +551,8 @@ StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::stri
   Place place;
   Status status;
   if (!Resolve(path, FsAction::kWrite, place, status)) return status;
-  std::unique_ptr<PosixOutputFile> out = OpenOutput(
-      place.dir(), place.name(), path, permissions, umask_, nullptr, status);
+  std::unique_ptr<PosixOutputFile> out =
+      OpenOutput(place.dir(), place.name(), path, permissions, umask_, nullptr, status);
   if (!out) return status;
   return std::unique_ptr<OutputFile>(std::move(out));
 }
@@ -585,8 +588,8 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
     const std::lock_guard<std::mutex> lock(mutex_);
     Place place;
     if (Resolve(destination, FsAction::kWrite, place, status)) {
-      out = OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_,
-                                    &in_st, status);
+      out =
+          OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_, &in_st, status);
     }
   }
   if (out) {

@@ -30,6 +30,9 @@ class PosixFileSystem final : public FileSystem {
   // O_NOFOLLOW, through a cache of the folders opened on the way last.
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
+  // Also follows a link to the file it leads to, keeps the old file's owner where it may, makes
+  // the missing folders the user's only (0700) and syncs the file and its folder.
+  Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
 
   class Place;  // a path's folder as a descriptor, and its last component
 

@@ -16,9 +16,9 @@ class Win32OutputFile;
 // The file system of Windows, through the wide calls. Byte paths are in `code_page` and are
 // converted at each call; '\' separates, '/' is read as '\' too; paths of any length work. A
 // path that is no text in the code page fails with kSystem; a folder entry whose name the code
-// page cannot spell is listed refused (FolderEntry::refused) and handed to `left_out`. A file or folder is
-// never made under a name that Windows reserves (see ReservedNameReason), and an existing file
-// is replaced by a temporary beside it that Close() moves over it.
+// page cannot spell is listed refused (FolderEntry::refused) and handed to `left_out`. A file or
+// folder is never made under a name that Windows reserves (see ReservedNameReason), and an existing
+// file is replaced by a temporary beside it that Close() moves over it.
 class Win32FileSystem final : public FileSystem {
  public:
   // Receives each entry left out of a listing: action kList, the entry's path as it can be shown.
@@ -41,6 +41,8 @@ class Win32FileSystem final : public FileSystem {
   // link and held, without sharing deletion, through a cache of those checked last.
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
+  // Flushes the new file to the disk and moves it over the old one with write-through.
+  Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
 
  private:
   // Checks the way to the extended path `wide` (`path` in bytes) below a held root, as `action`;

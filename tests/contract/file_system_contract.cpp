@@ -61,7 +61,7 @@ void FileSystemContract::PutFolder(const std::string& relative) {
   std::string partial;
   for (std::size_t i = 0; i <= relative.size(); ++i) {
     if (i == relative.size() || relative[i] == '/') {
-      const Status made = real_->CreateFolder(At(partial));
+      const Status made = Layout().CreateFolder(At(partial));
       ASSERT_TRUE(made.ok() || made.code() == FsCode::kExists) << made.ToString();
     }
     if (i < relative.size()) partial += relative[i];
@@ -72,7 +72,7 @@ void FileSystemContract::Put(const std::string& relative, const std::string& byt
   if (const std::size_t slash = relative.rfind('/'); slash != std::string::npos) {
     PutFolder(relative.substr(0, slash));
   }
-  auto out = real_->OpenWrite(At(relative), 0644);
+  auto out = Layout().OpenWrite(At(relative), 0644);
   ASSERT_TRUE(out) << out.status().ToString();
   ASSERT_TRUE((*out)->Write(bytes).ok());
   ASSERT_TRUE((*out)->Close().ok());
@@ -325,12 +325,58 @@ TEST_P(FileSystemContract, AnExistingFileIsReplacedWholeOrNotAtAll) {
     ASSERT_TRUE((*fresh)->Close().ok());
   }
   // No temporary is left beside them.
-  const auto listed = real_->ListFolder(root_);
+  const auto listed = Layout().ListFolder(root_);
   ASSERT_TRUE(listed);
   for (const FolderEntry& entry : *listed) {
     EXPECT_TRUE(entry.name == "old.txt" || entry.name == "new.txt") << entry.name;
   }
   fs_->ReleaseOutputRoots();
+}
+
+TEST_P(FileSystemContract, ReplacesAndReadsWholeFiles) {
+  Put("old.txt", "the old content");
+  ASSERT_TRUE(fs_->ReplaceWhole(At("old.txt"), "new").ok());
+  EXPECT_EQ(fs_->ReadWhole(At("old.txt")).value(), "new");
+  ASSERT_TRUE(fs_->ReplaceWhole(At("new.txt"), "fresh").ok());
+  EXPECT_EQ(fs_->ReadWhole(At("new.txt")).value(), "fresh");
+  // The folders on the way are made.
+  ASSERT_TRUE(fs_->ReplaceWhole(At("made/below/file.ini"), "x").ok());
+  EXPECT_TRUE(fs_->IsFolder(At("made/below")));
+  EXPECT_EQ(fs_->Query(At("made/below/file.ini"))->kind, EntryKind::kFile);
+  PutFolder("folder");
+  EXPECT_EQ(fs_->ReplaceWhole(At("folder"), "x").action(), FsAction::kWrite);
+  EXPECT_TRUE(fs_->IsFolder(At("folder")));
+
+  const struct {
+    const char* name;
+    std::string path;
+    std::size_t limit;
+    FsCode code;
+  } kReads[] = {
+      {"within the limit", At("old.txt"), 3, FsCode::kOk},
+      {"over the limit", At("old.txt"), 2, FsCode::kSystem},
+      {"missing", At("missing.txt"), 100, FsCode::kNotFound},
+      {"a folder", At("folder"), 100, FsCode::kNotRegularFile},
+  };
+  for (const auto& c : kReads) {
+    SCOPED_TRACE(c.name);
+    const StatusOr<std::string> read = fs_->ReadWhole(c.path, c.limit);
+    EXPECT_EQ(read.status().code(), c.code);
+    if (c.code != FsCode::kOk) ExpectFailure(read.status(), FsAction::kRead, c.path);
+  }
+}
+
+TEST_P(FileSystemContract, AWholeReplacementKeepsThePermissionBits) {
+  if (!GetParam().keeps_permissions) GTEST_SKIP() << "no permission bits here";
+  ASSERT_TRUE(Write(At("p.sh"), "x", 0750).ok());
+  ASSERT_TRUE(fs_->ReplaceWhole(At("p.sh"), "y").ok());
+  ASSERT_TRUE(fs_->ReplaceWhole(At("new.txt"), "z").ok());
+  for (const auto& [name, permissions] : {std::pair{"p.sh", 0750u}, std::pair{"new.txt", 0600u}}) {
+    SCOPED_TRACE(name);
+    auto in = fs_->OpenRead(At(name));
+    ASSERT_TRUE(in);
+    EXPECT_EQ((*in)->Permissions(), permissions);
+  }
 }
 
 }  // namespace zandrel::testing

@@ -22,6 +22,8 @@ struct FileSystemUnderTest {
   std::function<bool(const std::string& target, const std::string& link)> make_symlink;
   // Whether names that differ only in ASCII case name one file (Windows).
   bool names_ignore_case = false;
+  // Whether the tested system holds its files itself (in memory): fixtures are laid out through it.
+  bool self_contained = false;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,
@@ -41,6 +43,9 @@ class FileSystemContract : public ::testing::TestWithParam<FileSystemUnderTest> 
   std::optional<std::string> Read(const std::string& path);
   // Writes a whole file through the tested file system.
   Status Write(const std::string& path, const std::string& bytes, unsigned permissions = 0644);
+
+  // Where fixtures are laid out and looked at behind the tested system's back.
+  FileSystem& Layout() const { return GetParam().self_contained ? *fs_ : *real_; }
 
   std::unique_ptr<FileSystem> real_;
   std::unique_ptr<FileSystem> fs_;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/default_platform.h"
-#include "platform/posix/posix_settings_store.h"
+#include "platform/ini_settings_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -21,22 +21,24 @@ TEST(SettingsStoreReadTest, PosixStoreTellsAMissingFileFromAnUnreadableOne) {
   const struct {
     const char* name;
     std::string path;
-    ReadStatus status;
+    FsCode code;
     int error;
   } kCases[] = {
-      {"read", dir / "ok/Zandrel.ini", ReadStatus::kRead, 0},
-      {"missing", dir / "no/such/Zandrel.ini", ReadStatus::kMissing, 0},
-      {"a folder", dir / "Zandrel.ini", ReadStatus::kFailed, EISDIR},
+      {"read", dir / "ok/Zandrel.ini", FsCode::kOk, 0},
+      {"missing", dir / "no/such/Zandrel.ini", FsCode::kNotFound, ENOENT},
+      {"a file on the way", dir / "ok/Zandrel.ini/Zandrel.ini", FsCode::kNotFound, ENOTDIR},
+      {"a folder", dir / "Zandrel.ini", FsCode::kNotRegularFile, EISDIR},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const PosixSettingsStore store(c.path);
-    EXPECT_EQ(store.read_status(), c.status);
-    EXPECT_EQ(store.read_error(), c.error);
-    // OpenSettingsStore reports the failure with the system's reason.
+    const IniSettingsStore store(DefaultFileSystem(), c.path);
+    EXPECT_EQ(store.read_status().code(), c.code);
+    EXPECT_EQ(store.read_status().reason(), c.error == 0 ? "" : std::strerror(c.error));
+    // OpenSettingsStore reports a failure with the system's reason; a missing file reads as empty.
     const Status read = OpenSettingsStore(c.path).read;
-    EXPECT_EQ(read.ToString(),
-              c.error == 0 ? "" : "cannot read " + c.path + ": " + std::strerror(c.error));
+    EXPECT_EQ(read.ToString(), c.code == FsCode::kOk || c.code == FsCode::kNotFound
+                                   ? ""
+                                   : "cannot read " + c.path + ": " + std::strerror(c.error));
   }
 }
 

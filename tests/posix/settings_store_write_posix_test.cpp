@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_settings_store.h"
+#include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace zandrel {
@@ -28,7 +31,7 @@ unsigned ModeOf(const std::string& path) {
 TEST(SettingsStoreWriteTest, NewFoldersAndFileAreTheUsersOnly) {
   TempDir dir;
   const std::string path = dir / "cfg/zandrel/Zandrel.ini";
-  PosixSettingsStore store(path);
+  IniSettingsStore store(DefaultFileSystem(), path);
   ASSERT_TRUE(store.WriteString("Rename", "from", "MyApp"));
   ASSERT_TRUE(store.Flush());
   EXPECT_EQ(ModeOf(dir / "cfg"), 0700u);
@@ -44,14 +47,14 @@ TEST(SettingsStoreWriteTest, ReplacingKeepsModeAndLeavesAnUnchangedFileAlone) {
   struct stat before, after;
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   {
-    PosixSettingsStore store(path);
+    IniSettingsStore store(DefaultFileSystem(), path);
     ASSERT_TRUE(store.WriteInt("Files", "txt", 3));
     ASSERT_TRUE(store.Flush());
   }
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);  // nothing to change: not replaced at all
   {
-    PosixSettingsStore store(path);
+    IniSettingsStore store(DefaultFileSystem(), path);
     ASSERT_TRUE(store.WriteInt("Files", "txt", 1));
     ASSERT_TRUE(store.Flush());
   }
@@ -69,7 +72,7 @@ TEST(SettingsStoreWriteTest, LinkedFileIsReplacedBehindTheLink) {
   WriteFile(target, "[Files]\r\ntxt=3\r\n");
   WriteFile(dir / "config/keep", "");
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  PosixSettingsStore store(link);
+  IniSettingsStore store(DefaultFileSystem(), link);
   ASSERT_TRUE(store.WriteInt("Files", "txt", 1));
   ASSERT_TRUE(store.Flush());
   struct stat st;
@@ -109,18 +112,20 @@ TEST(SettingsStoreWriteTest, FailedReplacementLosesNothing) {
   const std::string path = dir / "Zandrel.ini";
   const std::string original = "[Rename]\r\nfrom=MyApp\r\n; kept\r\n[Files]\r\ntxt=3\r\n";
   WriteFile(path, original);
-  PosixSettingsStore store(path);
+  IniSettingsStore store(DefaultFileSystem(), path);
   ASSERT_TRUE(store.WriteString("Rename", "from", std::string(8192, 'x')));
   {
     FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.ok());
     EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.flush_status().reason(), std::strerror(EFBIG));
   }
   EXPECT_EQ(ReadFile(path), original);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"Zandrel.ini"});
   // The write is still gathered: once the file can be written, it goes through.
   ASSERT_TRUE(store.Flush());
-  EXPECT_EQ(PosixSettingsStore(path).GetString("Rename", "from", ""), std::string(8192, 'x'));
+  EXPECT_EQ(IniSettingsStore(DefaultFileSystem(), path).GetString("Rename", "from", ""),
+            std::string(8192, 'x'));
   EXPECT_NE(ReadFile(path).find("; kept\r\n"), std::string::npos);
 }
 

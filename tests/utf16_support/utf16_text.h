@@ -2,14 +2,10 @@
 
 // Helpers of the UTF-16 tests: text spelled in UTF-8 in the test, as UTF-16 units and bytes.
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/utf16_units.h"
-#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel::testing {
@@ -43,37 +39,5 @@ inline std::u16string UnitsOfBytes(std::string_view bytes, ByteOrder order) {
   }
   return units;
 }
-
-// A file read from memory in pieces of the sizes given in turn (odd ones split units).
-class PiecewiseInputFile final : public InputFile {
- public:
-  PiecewiseInputFile(std::string_view bytes, std::vector<std::size_t> piece_sizes)
-      : bytes_(bytes), sizes_(std::move(piece_sizes)) {}
-  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, bytes_.size() - pos_);
-    if (!sizes_.empty()) n = std::min(n, sizes_[reads_++ % sizes_.size()]);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  unsigned Permissions() const override { return 0644; }
-
- private:
-  std::string_view bytes_;
-  std::vector<std::size_t> sizes_;  // each a piece's size, in turn; empty: as much as asked
-  std::size_t pos_ = 0;
-  std::size_t reads_ = 0;
-};
-
-// A file written to a string.
-class StringOutputFile final : public OutputFile {
- public:
-  Status Write(std::string_view bytes) override {
-    text.append(bytes);
-    return Status::Ok();
-  }
-  Status Close() override { return Status::Ok(); }
-  std::string text;
-};
 
 }  // namespace zandrel::testing

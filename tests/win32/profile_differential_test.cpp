@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_settings_store.h"
+#include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "tests/win32/support/win_files.h"
 
 namespace zandrel {
@@ -132,7 +133,7 @@ std::string SystemRun(const Step& s, const std::string& path) {
   return {};
 }
 
-std::string OurRun(const Step& s, Win32SettingsStore& store) {
+std::string OurRun(const Step& s, IniSettingsStore& store) {
   switch (s.op) {
     case Op::kGetString:
       return store.GetString(s.section, s.key, s.value);
@@ -170,7 +171,7 @@ TEST(ProfileDifferential, ReadsKeyListsAndWrittenBytes) {
       ASSERT_TRUE(PutFile(ours_path, c.file));
       ASSERT_TRUE(PutFile(system_path, c.file));
     }
-    Win32SettingsStore store(ours_path, ours_path);
+    IniSettingsStore store(DefaultFileSystem(), dir.bytes() + "\\ours.ini");
     const std::string system_bytes_path = dir.bytes() + "\\system.ini";
     for (const Step& s : c.steps) {
       SCOPED_TRACE(std::string(s.section) + "/" + (s.key ? s.key : "(keys)"));

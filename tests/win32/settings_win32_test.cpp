@@ -5,9 +5,9 @@
 #include <set>
 
 #include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "platform/win32/settings_location.h"
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_settings_store.h"
 #include "tests/win32/support/win_files.h"
 
 namespace zandrel {
@@ -50,14 +50,15 @@ TEST(SettingsLocation, AppDataFirstThenTheWindowsFolderForReading) {
 
 // A file read from the Windows folder is written to its new home, which is made; the old file
 // stays as it was and no temporary file is left beside the new one.
-TEST(Win32SettingsStore, ReadsTheOldFileAndWritesTheNewOne) {
+TEST(SettingsStoreOnWindows, ReadsTheOldFileAndWritesTheNewOne) {
   WinTempDir dir;
   ASSERT_TRUE(MakeFolder(dir / L"windows"));
   const std::string old_text = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n[Files]\r\ncpp=3\r\n";
   ASSERT_TRUE(PutFile(dir / L"windows\\Zandrel.ini", old_text));
   const std::wstring fresh = dir / L"Roaming\\Zandrel\\Zandrel.ini";
-  Win32SettingsStore store(dir / L"windows\\Zandrel.ini", fresh);
-  EXPECT_EQ(store.read_status(), WholeRead::kRead);
+  IniSettingsStore store(DefaultFileSystem(), dir.bytes() + "\\windows\\Zandrel.ini",
+                         dir.bytes() + "\\Roaming\\Zandrel\\Zandrel.ini");
+  EXPECT_TRUE(store.read_status().ok());
   EXPECT_EQ(store.GetString("Rename", "from", ""), "MyApp");
   ASSERT_TRUE(store.WriteString("Rename", "to", "Other"));
   ASSERT_TRUE(store.Flush());
@@ -71,17 +72,19 @@ TEST(Win32SettingsStore, ReadsTheOldFileAndWritesTheNewOne) {
   EXPECT_EQ(GetFile(fresh), "[Rename]\r\nfrom=X\r\nto=Other\r\nhand=1\r\n");
 }
 
-TEST(Win32SettingsStore, UnreadableAndUnwritableFiles) {
+TEST(SettingsStoreOnWindows, UnreadableAndUnwritableFiles) {
   WinTempDir dir;
   ASSERT_TRUE(MakeFolder(dir / L"folder.ini"));
-  Win32SettingsStore store(dir / L"folder.ini", dir / L"folder.ini");
-  EXPECT_EQ(store.read_status(), WholeRead::kFailed);
+  IniSettingsStore store(DefaultFileSystem(), dir.bytes() + "\\folder.ini");
+  EXPECT_FALSE(store.read_status().ok());
+  EXPECT_EQ(store.read_status().code(), FsCode::kNotRegularFile);
   EXPECT_EQ(store.GetString("Rename", "from", "fallback"), "fallback");
   ASSERT_TRUE(store.WriteString("Rename", "from", "x"));
   EXPECT_FALSE(store.Flush());
   EXPECT_EQ(Names(dir.wide()), std::vector<std::wstring>{L"folder.ini"});
-  Win32SettingsStore missing(dir / L"none.ini", dir / L"none.ini");
-  EXPECT_EQ(missing.read_status(), WholeRead::kMissing);
+  EXPECT_FALSE(store.flush_status().ok());
+  IniSettingsStore missing(DefaultFileSystem(), dir.bytes() + "\\none.ini");
+  EXPECT_EQ(missing.read_status().code(), FsCode::kNotFound);
 }
 
 // The user's settings file is under %APPDATA%; reading falls back to the Windows folder.

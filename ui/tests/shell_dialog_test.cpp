@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/text_encoding.h"
 #include "ui/shell/dialog.h"
 #include "ui/shell/win_app.h"
 
@@ -90,26 +91,14 @@ class Latin1Converter final : public TextConverter {
  public:
   std::string ToUtf8(std::string_view bytes) const override {
     std::string out;
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 0x80) {
-        out += c;
-      } else {
-        out += static_cast<char>(0xC0 | (b >> 6));
-        out += static_cast<char>(0x80 | (b & 0x3F));
-      }
-    }
+    for (const char c : bytes) AppendUtf8(static_cast<unsigned char>(c), out);
     return out;
   }
+  // Characters past U+00FF have no byte here: '?' stands for each.
   std::string FromUtf8(std::string_view text) const override {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x80 || i + 1 == text.size()) {
-        out += text[i];
-      } else {
-        out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-      }
+    for (const char16_t unit : DecodeUtf8(text).value_or(u"")) {
+      out += unit < 0x100 ? static_cast<char>(unit) : '?';
     }
     return out;
   }

@@ -131,110 +131,104 @@ void QtDialogPeer::Build() {
   window_->setFixedSize(size.width, size.height + top);
 }
 
-QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* client) {
-  const PixelRect box = ToPixels(units_, control.x, control.y, control.cx, control.cy);
-  const QString text = FromUtf8(control.text);
-  QWidget* widget = nullptr;
-  switch (control.kind) {
-    case ControlKind::kPushButton: {
-      auto* button = new QPushButton(text, client);
-      button->setAutoDefault(Has(control.style, Style::kDefPushButton));
-      if (Has(control.style, Style::kFlat)) {
-        // A flat button keeps a one-pixel frame, lit while the mouse is over it.
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
-            " padding: 0px; }"
-            "QPushButton:hover { border-color: palette(highlight); background: palette(light); }"
-            "QPushButton:pressed { background: palette(mid); }"
-            "QPushButton:focus { border-color: palette(highlight); }"));
-      }
-      button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus
-                                                                 : Qt::ClickFocus);
-      const int id = control.id;
-      QObject::connect(button, &QPushButton::clicked, window_, [this, id] {
-        if (!blocked_) events_.Command(id);
-      });
-      widget = button;
-      break;
-    }
-    case ControlKind::kStatic: {
-      auto* label = new QLabel(client);
-      label->setTextFormat(Qt::PlainText);
-      label->setText(text);
-      label->setWordWrap(true);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setFocusPolicy(Qt::NoFocus);
-      widget = label;
-      break;
-    }
-    case ControlKind::kIcon: {
-      auto* label = new QLabel(client);
-      label->setFocusPolicy(Qt::NoFocus);
-      if (const IconResource* icon = resources_.Icon(control.icon)) {
-        for (const IconImage& image : icon->images) {
-          if (image.size == 32) label->setPixmap(QPixmap(image.xpm.data()));
-        }
-      }
-      widget = label;
-      // A static icon takes the icon's size, whatever the template says.
-      widget->setGeometry(box.x, box.y, 32, 32);
-      break;
-    }
-    case ControlKind::kEdit: {
-      auto* edit = new QPlainTextEdit(client);
-      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      edit->setTabChangesFocus(true);
-      edit->setPlainText(text);
-      edit->viewport()->setAcceptDrops(true);
-      const int id = control.id;
-      QObject::connect(edit, &QPlainTextEdit::textChanged, window_,
-                       [this, id] { ++revisions_[id]; });
-      widget = edit;
-      break;
-    }
-    case ControlKind::kComboBox: {
-      auto* combo = new QComboBox(client);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      // A name from the settings file is shown whole, however long.
-      combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-      combo->setEditText(text);
-      const int id = control.id;
-      QObject::connect(combo->lineEdit(), &QLineEdit::textChanged, window_,
-                       [this, id] { ++revisions_[id]; });
-      widget = combo;
-      break;
-    }
-    case ControlKind::kListView: {
-      auto* list = new QTreeWidget(client);
-      list->setRootIsDecorated(false);
-      list->setColumnCount(0);
-      list->setSortingEnabled(false);
-      // A long path keeps its end, the name that tells it apart, in view.
-      list->setTextElideMode(Qt::ElideMiddle);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-      if (Has(control.style, Style::kNoSortHeader)) list->header()->setSectionsClickable(false);
-      list->header()->setStretchLastSection(false);
-      list->setItemDelegate(new UnacceptedLabelEdits(list));
-      list->setEditTriggers(Has(control.style, Style::kEditLabels)
-                                ? QAbstractItemView::SelectedClicked |
-                                      QAbstractItemView::EditKeyPressed |
-                                      QAbstractItemView::DoubleClicked
-                                : QAbstractItemView::NoEditTriggers);
-      list->viewport()->setAcceptDrops(true);
-      widget = list;
-      break;
+namespace {
+
+// Each builder makes the widget of one kind of control in `client`; `on_click` or `on_change`
+// runs, in the lifetime of `context`, as the user clicks it or changes its text.
+template <typename Slot>
+QWidget* NewButton(const ControlTemplate& control, const QString& text, QWidget* client,
+                   QObject* context, Slot on_click) {
+  auto* button = new QPushButton(text, client);
+  QObject::connect(button, &QPushButton::clicked, context, on_click);
+  button->setAutoDefault(Has(control.style, Style::kDefPushButton));
+  if (Has(control.style, Style::kFlat)) {
+    // A flat button keeps a one-pixel frame, lit while the mouse is over it.
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+        " padding: 0px; }"
+        "QPushButton:hover { border-color: palette(highlight); background: palette(light); }"
+        "QPushButton:pressed { background: palette(mid); }"
+        "QPushButton:focus { border-color: palette(highlight); }"));
+  }
+  button->setFocusPolicy(Has(control.style, Style::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  return button;
+}
+
+QWidget* NewLabel(const QString& text, QWidget* client) {
+  auto* label = new QLabel(client);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setFocusPolicy(Qt::NoFocus);
+  return label;
+}
+
+// A static icon takes the icon's size, whatever the template says.
+QWidget* NewIcon(const IconResource* icon, const PixelRect& box, QWidget* client) {
+  auto* label = new QLabel(client);
+  label->setFocusPolicy(Qt::NoFocus);
+  if (icon) {
+    for (const IconImage& image : icon->images) {
+      if (image.size == 32) label->setPixmap(QPixmap(image.xpm.data()));
     }
   }
-  widget->setProperty(kIdProperty, control.id);
+  label->setGeometry(box.x, box.y, 32, 32);
+  return label;
+}
+
+template <typename Slot>
+QWidget* NewEdit(const QString& text, QWidget* client, QObject* context, Slot on_change) {
+  auto* edit = new QPlainTextEdit(client);
+  QObject::connect(edit, &QPlainTextEdit::textChanged, context, on_change);
+  edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit->setTabChangesFocus(true);
+  edit->setPlainText(text);
+  edit->viewport()->setAcceptDrops(true);
+  return edit;
+}
+
+template <typename Slot>
+QWidget* NewComboBox(const QString& text, QWidget* client, QObject* context, Slot on_change) {
+  auto* combo = new QComboBox(client);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  // A name from the settings file is shown whole, however long.
+  combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  combo->setEditText(text);
+  QObject::connect(combo->lineEdit(), &QLineEdit::textChanged, context, on_change);
+  return combo;
+}
+
+QWidget* NewListView(const ControlTemplate& control, QWidget* client) {
+  auto* list = new QTreeWidget(client);
+  list->setRootIsDecorated(false);
+  list->setColumnCount(0);
+  list->setSortingEnabled(false);
+  // A long path keeps its end, the name that tells it apart, in view.
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  if (Has(control.style, Style::kNoSortHeader)) list->header()->setSectionsClickable(false);
+  list->header()->setStretchLastSection(false);
+  list->setItemDelegate(new UnacceptedLabelEdits(list));
+  list->setEditTriggers(Has(control.style, Style::kEditLabels)
+                            ? QAbstractItemView::SelectedClicked |
+                                  QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::DoubleClicked
+                            : QAbstractItemView::NoEditTriggers);
+  list->viewport()->setAcceptDrops(true);
+  return list;
+}
+
+// Puts `widget` where the template says, with the template's focus, state and visibility.
+void Place(QWidget* widget, const ControlTemplate& control, const PixelRect& box, int line) {
   if (control.kind != ControlKind::kIcon) {
-    int height = box.height;
     // A combo box's template height includes its list; the field itself is one line high.
-    if (control.kind == ControlKind::kComboBox) height = units_.y + 8;
-    widget->setGeometry(box.x, box.y, box.width, height);
+    widget->setGeometry(box.x, box.y, box.width,
+                        control.kind == ControlKind::kComboBox ? line : box.height);
   }
   if (control.kind != ControlKind::kStatic && control.kind != ControlKind::kIcon) {
     if (Has(control.style, Style::kTabStop)) {
@@ -245,7 +239,42 @@ QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* cli
   }
   widget->setEnabled(!Has(control.style, Style::kDisabled));
   widget->setVisible(Has(control.style, Style::kVisible));
-  if (control.id != kStaticId) controls_[control.id] = widget;
+}
+
+}  // namespace
+
+QWidget* QtDialogPeer::BuildControl(const ControlTemplate& control, QWidget* client) {
+  const PixelRect box = ToPixels(units_, control.x, control.y, control.cx, control.cy);
+  const QString text = FromUtf8(control.text);
+  const int id = control.id;
+  const auto command = [this, id] {
+    if (!blocked_) events_.Command(id);
+  };
+  const auto revised = [this, id] { ++revisions_[id]; };
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::kPushButton:
+      widget = NewButton(control, text, client, window_, command);
+      break;
+    case ControlKind::kStatic:
+      widget = NewLabel(text, client);
+      break;
+    case ControlKind::kIcon:
+      widget = NewIcon(resources_.Icon(control.icon), box, client);
+      break;
+    case ControlKind::kEdit:
+      widget = NewEdit(text, client, window_, revised);
+      break;
+    case ControlKind::kComboBox:
+      widget = NewComboBox(text, client, window_, revised);
+      break;
+    case ControlKind::kListView:
+      widget = NewListView(control, client);
+      break;
+  }
+  widget->setProperty(kIdProperty, id);
+  Place(widget, control, box, units_.y + 8);
+  if (id != kStaticId) controls_[id] = widget;
   return widget;
 }
 

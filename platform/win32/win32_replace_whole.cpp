@@ -1,16 +1,15 @@
-#include "platform/win32/win32_whole_file.h"
-
+// Win32FileSystem::ReplaceWhole: the settings file's atomic, durable replacement.
 #include <windows.h>
+#undef CopyFile
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/win32/long_path.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_file_system.h"
 
 namespace zandrel {
 namespace {
-
-constexpr std::size_t kMaxSize = 16 * 1024 * 1024;
 
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
@@ -35,55 +34,11 @@ DWORD CreateFolders(const std::wstring& folder) {
   return IsFolder(folder) ? 0 : ERROR_DIRECTORY;
 }
 
-}  // namespace
-
-WholeFileBytes ReadWholeFileW(const std::wstring& path) {
-  WholeFileBytes file;
-  const std::wstring wide = ExtendedPath(path);
-  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !IsFolder(wide)) {
-      return file;
-    }
-    file.status = WholeRead::kFailed;
-    file.error = IsFolder(wide) ? ERROR_DIRECTORY : error;
-    return file;
-  }
-  file.status = WholeRead::kRead;
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(handle, &size)) {
-    file = {WholeRead::kFailed, {}, ::GetLastError()};
-  } else if (static_cast<unsigned long long>(size.QuadPart) > kMaxSize) {
-    file = {WholeRead::kFailed, {}, ERROR_FILE_TOO_LARGE};
-  } else {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-      DWORD read = 0;
-      if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-        file = {WholeRead::kFailed, {}, ::GetLastError()};
-        break;
-      }
-      if (read == 0) break;
-      file.bytes.append(buffer.data(), read);
-      if (file.bytes.size() > kMaxSize) {
-        file = {WholeRead::kFailed, {}, ERROR_FILE_TOO_LARGE};
-        break;
-      }
-    }
-  }
-  ::CloseHandle(handle);
-  return file;
-}
-
-unsigned long ReplaceWholeFileW(const std::wstring& path, std::string_view bytes) {
-  const std::wstring destination = ExtendedPath(path);
-  const std::wstring folder = FolderOf(destination);
-  if (const DWORD error = CreateFolders(folder); error != 0) return error;
+// Writes `bytes` to a fresh temporary beside `destination`, flushed to the disk, and moves it
+// over it with write-through; 0 or the system's error code, no temporary left either way.
+DWORD Replace(const std::wstring& destination, std::string_view bytes) {
+  if (const DWORD error = CreateFolders(FolderOf(destination)); error != 0) return error;
   if (IsFolder(destination)) return ERROR_DIRECTORY;
-
   // A fresh name beside the file, taken only if nobody has it.
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring temp;
@@ -115,6 +70,22 @@ unsigned long ReplaceWholeFileW(const std::wstring& path, std::string_view bytes
   }
   if (error != 0) ::DeleteFileW(temp.c_str());
   return error;
+}
+
+}  // namespace
+
+Status Win32FileSystem::ReplaceWhole(const std::string& path, std::string_view bytes) {
+  const std::optional<std::wstring> wide = WideOf(path, code_page_);
+  if (!wide || path.empty()) {
+    return Status(FsAction::kWrite, FsCode::kSystem, path,
+                  "the path is no text in code page " + std::to_string(code_page_));
+  }
+  const DWORD error = Replace(ExtendedPath(*wide), bytes);
+  if (error == 0) return Status::Ok();
+  const FsCode code = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                          ? FsCode::kNotFound
+                          : FsCode::kSystem;
+  return Status(FsAction::kWrite, code, path, ErrorText(error, code_page_));
 }
 
 }  // namespace zandrel

@@ -1,0 +1,58 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace zandrel {
+namespace {
+
+// Makes `folder` and the missing folders above it; ok when it is a folder afterwards.
+Status MakeFolders(FileSystem& fs, const std::string& folder) {
+  if (folder.empty() || fs.IsFolder(folder)) return Status::Ok();
+  const PathRules rules = fs.Rules();
+  const std::size_t at = FindLastChar(folder, rules.separator, rules.code_page);
+  if (at != std::string::npos && at != 0) {
+    if (Status parent = MakeFolders(fs, folder.substr(0, at)); !parent.ok()) return parent;
+  }
+  Status made = fs.CreateFolder(folder);
+  return made.code() == FsCode::kExists && fs.IsFolder(folder) ? Status::Ok() : made;
+}
+
+}  // namespace
+
+Status FileSystem::ReplaceWhole(const std::string& path, std::string_view bytes) {
+  const PathRules rules = Rules();
+  const std::size_t at = FindLastChar(path, rules.separator, rules.code_page);
+  if (at != std::string::npos && at != 0) {
+    if (Status folders = MakeFolders(*this, path.substr(0, at)); !folders.ok()) return folders;
+  }
+  unsigned permissions = 0600;
+  if (const StatusOr<std::unique_ptr<InputFile>> old = OpenRead(path); old.ok()) {
+    permissions = (*old)->Permissions();
+  }
+  StatusOr<std::unique_ptr<OutputFile>> out = OpenWrite(path, permissions);
+  if (!out) return out.status();
+  if (Status written = (*out)->Write(bytes); !written.ok()) {
+    (*out)->Abandon();
+    return written;
+  }
+  return (*out)->Close();
+}
+
+StatusOr<std::string> FileSystem::ReadWhole(const std::string& path, std::size_t limit) {
+  StatusOr<std::unique_ptr<InputFile>> file = OpenRead(path);
+  if (!file) return file.status();
+  const Status too_large(FsAction::kRead, FsCode::kSystem, path, std::strerror(EFBIG));
+  if ((*file)->Size() > limit) return too_large;
+  std::string bytes;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const StatusOr<std::size_t> read = (*file)->Read(buffer.data(), buffer.size());
+    if (!read) return read.status();
+    if (*read == 0) return bytes;
+    if (*read > limit - bytes.size()) return too_large;
+    bytes.append(buffer.data(), *read);
+  }
+}
+
+}  // namespace zandrel
