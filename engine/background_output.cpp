@@ -1,6 +1,7 @@
 #include "engine/background_output.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -47,8 +48,8 @@ void BackgroundOutputFile::Free(char* memory) {
   }
 }
 
-char* BackgroundOutputFile::Take(std::vector<Memory>& pool, std::size_t most,
-                                 std::size_t capacity, std::unique_lock<std::mutex>& lock) {
+char* BackgroundOutputFile::Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
+                                 std::unique_lock<std::mutex>& lock) {
   for (;;) {
     for (Memory& m : pool) {
       if (!m.free) continue;
@@ -114,9 +115,10 @@ void BackgroundOutputFile::Copy(std::string_view bytes) {
 }
 
 const char* BackgroundOutputFile::LentBlockOf(std::string_view bytes) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
   for (const std::string_view block : lent_) {
-    if (bytes.data() >= block.data() &&
-        bytes.size() <= block.size() - static_cast<std::size_t>(bytes.data() - block.data())) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+    if (at >= begin && at - begin <= block.size() && bytes.size() <= block.size() - (at - begin)) {
       return block.data();
     }
   }

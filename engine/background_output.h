@@ -41,9 +41,9 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
 
  private:
   static constexpr std::size_t kChunk = 256 << 10;  // copied bytes gathered in one piece
-  static constexpr std::size_t kChunks = 4;          // chunks at most, filling or to be written
-  static constexpr std::size_t kBlocks = 4;          // blocks at most, lent or to be written
-  static constexpr std::size_t kCopyBelow = 1024;    // shorter bytes of a block are copied
+  static constexpr std::size_t kChunks = 4;         // chunks at most, filling or to be written
+  static constexpr std::size_t kBlocks = 4;         // blocks at most, lent or to be written
+  static constexpr std::size_t kCopyBelow = 1024;   // shorter bytes of a block are copied
 
   // A stretch of memory of this output: a read block or a chunk of copied bytes.
   struct Memory {
@@ -68,22 +68,22 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   // is free. Called with `lock` held.
   char* Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
              std::unique_lock<std::mutex>& lock);
-  void Hand();  // queues the batch gathered so far for the thread
+  void Hand();                   // queues the batch gathered so far for the thread
   void Finish(bool write_rest);  // ends the thread, writing what is queued when `write_rest`
   void Run();
   void Free(char* memory);  // marks memory of either pool free; called with the mutex held
 
   std::unique_ptr<OutputFile> inner_;
   // Of the converting thread only:
-  Batch batch_;                        // what is gathered and not yet handed
-  const char* last_memory_ = nullptr;  // the memory the batch's last range lies in
+  Batch batch_;                         // what is gathered and not yet handed
+  const char* last_memory_ = nullptr;   // the memory the batch's last range lies in
   std::vector<std::string_view> lent_;  // the blocks lent now, whole
-  char* chunk_ = nullptr;  // the chunk being filled, and how much of it is
+  char* chunk_ = nullptr;               // the chunk being filled, and how much of it is
   std::size_t chunk_used_ = 0;
   // Shared with the thread, under `mutex_`:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Batch> queue_;  // batches to write, oldest first
+  std::deque<Batch> queue_;   // batches to write, oldest first
   std::vector<Batch> spare_;  // written batches, kept for their vectors
   std::vector<Memory> blocks_;
   std::vector<Memory> chunks_;

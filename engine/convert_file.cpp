@@ -54,8 +54,8 @@ struct ContentsOutcome {
 // blocks lent by `blocks` when it is set.
 ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, OutputFile& out,
                                 BlockLender* blocks, const std::string& source_path,
-                                std::string_view to, std::string_view from,
-                                const PassContext& pass, int& steps) {
+                                std::string_view to, std::string_view from, const PassContext& pass,
+                                int& steps) {
   PeekedInputFile peeked(in);
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}};
@@ -160,9 +160,9 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   }
   BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
   int steps = 0;
-  ContentsOutcome contents = ConvertContents(
-      context, **in, **out, blocks, source_path, to, from,
-      SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
+  ContentsOutcome contents =
+      ConvertContents(context, **in, **out, blocks, source_path, to, from,
+                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
   // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.
   if (stream.result != StreamResult::kDone) (*out)->Abandon();

@@ -30,7 +30,7 @@ struct StreamOutcome {
 // handed to `out` (and, of a line in windows, the windows before the stopping one). With
 // `blocks` (the output's, say), the stream reads into blocks lent by it.
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps,
-                            const StreamLimits& limits = {}, BlockLender* blocks = nullptr);
+                            const PassContext& context, int& steps, const StreamLimits& limits = {},
+                            BlockLender* blocks = nullptr);
 
 }  // namespace zandrel

@@ -93,7 +93,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
   constexpr std::size_t kGather = 256;  // ranges a call at most (IOV_MAX is at least 16)
   iovec vec[kGather];
-  std::size_t next = 0;  // the first range not yet in `vec`
+  std::size_t next = 0;              // the first range not yet in `vec`
   std::size_t count = 0, first = 0;  // the ranges in `vec`, and the first not written whole
   for (;;) {
     if (first == count) {
