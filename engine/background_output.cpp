@@ -1,12 +1,14 @@
 #include "engine/background_output.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace zandrel {
 
 BackgroundOutputFile::BackgroundOutputFile(std::unique_ptr<OutputFile> inner)
     : inner_(std::move(inner)) {
-  current_.reserve(kChunk);
   writer_ = std::thread([this] { Run(); });
 }
 
@@ -19,49 +21,147 @@ void BackgroundOutputFile::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return !queue_.empty() || ending_ || dropping_; });
     if (dropping_ || (queue_.empty() && ending_)) return;
-    std::string chunk = std::move(queue_.front());
+    Batch batch = std::move(queue_.front());
     queue_.pop_front();
     const bool failed = !failure_.ok();
     lock.unlock();
-    Status written = failed ? Status() : inner_->Write(chunk);
-    chunk.clear();
+    // After a failure nothing more is written; the memory still comes back.
+    Status written = failed ? Status() : inner_->WriteRanges(batch.ranges);
     lock.lock();
-    if (!written.ok() && failure_.ok()) failure_ = std::move(written);
-    spare_.push_back(std::move(chunk));
+    if (!written.ok() && failure_.ok()) {
+      failure_ = std::move(written);
+      failed_.store(true, std::memory_order_release);
+    }
+    for (char* memory : batch.freed) Free(memory);
+    batch.ranges.clear();
+    batch.freed.clear();
+    spare_.push_back(std::move(batch));
     changed_.notify_all();
   }
 }
 
-void BackgroundOutputFile::Hand(std::string chunk) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.size() < kWaiting; });
-  queue_.push_back(std::move(chunk));
-  if (!spare_.empty()) {
-    current_ = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    current_.reserve(kChunk);
+void BackgroundOutputFile::Free(char* memory) {
+  for (std::vector<Memory>* pool : {&blocks_, &chunks_}) {
+    for (Memory& m : *pool) {
+      if (m.bytes.get() == memory) m.free = true;
+    }
   }
+}
+
+char* BackgroundOutputFile::Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
+                                 std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    for (Memory& m : pool) {
+      if (!m.free) continue;
+      if (m.capacity < capacity) {
+        m.bytes.reset(new char[capacity]);
+        m.capacity = capacity;
+      }
+      m.free = false;
+      return m.bytes.get();
+    }
+    if (pool.size() < most) {
+      // Left uninitialised, as a stream's own buffer is.
+      pool.push_back({std::unique_ptr<char[]>(new char[capacity]), capacity, false});
+      return pool.back().bytes.get();
+    }
+    changed_.wait(lock);
+  }
+}
+
+void BackgroundOutputFile::Hand() {
+  if (batch_.ranges.empty() && batch_.freed.empty()) return;
+  Batch next;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!spare_.empty()) {
+    next = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  queue_.push_back(std::exchange(batch_, std::move(next)));
+  last_memory_ = nullptr;
   changed_.notify_all();
 }
 
-Status BackgroundOutputFile::Write(std::string_view bytes) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!failure_.ok()) return failure_;
+void BackgroundOutputFile::Add(std::string_view range, const char* memory) {
+  if (memory == last_memory_ && !batch_.ranges.empty()) {
+    std::string_view& last = batch_.ranges.back();
+    if (last.data() + last.size() == range.data()) {
+      last = std::string_view(last.data(), last.size() + range.size());
+      return;
+    }
   }
+  batch_.ranges.push_back(range);
+  last_memory_ = memory;
+}
+
+void BackgroundOutputFile::Copy(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t room = kChunk - current_.size();
-    const std::size_t n = bytes.size() < room ? bytes.size() : room;
-    current_.append(bytes.data(), n);
+    if (chunk_ == nullptr || chunk_used_ == kChunk) {
+      // A full chunk goes with the batch that writes it; a free one is taken for what follows.
+      if (chunk_ != nullptr) {
+        batch_.freed.push_back(chunk_);
+        Hand();
+      }
+      std::unique_lock<std::mutex> lock(mutex_);
+      chunk_ = Take(chunks_, kChunks, kChunk, lock);
+      chunk_used_ = 0;
+    }
+    const std::size_t n = std::min(bytes.size(), kChunk - chunk_used_);
+    std::memcpy(chunk_ + chunk_used_, bytes.data(), n);
+    Add(std::string_view(chunk_ + chunk_used_, n), chunk_);
+    chunk_used_ += n;
     bytes.remove_prefix(n);
-    if (current_.size() == kChunk) Hand(std::exchange(current_, {}));
   }
+}
+
+const char* BackgroundOutputFile::LentBlockOf(std::string_view bytes) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+  for (const std::string_view block : lent_) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+    if (at >= begin && at - begin <= block.size() && bytes.size() <= block.size() - (at - begin)) {
+      return block.data();
+    }
+  }
+  return nullptr;
+}
+
+Status BackgroundOutputFile::Write(std::string_view bytes) {
+  if (failed_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+  }
+  if (bytes.empty()) return Status::Ok();
+  // Bytes of a lent block stay unchanged until it is returned: they are written from there.
+  if (bytes.size() >= kCopyBelow) {
+    if (const char* block = LentBlockOf(bytes)) {
+      Add(bytes, block);
+      return Status::Ok();
+    }
+  }
+  Copy(bytes);
   return Status::Ok();
 }
 
+char* BackgroundOutputFile::Lend(std::size_t capacity) {
+  char* block = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    block = Take(blocks_, kBlocks, capacity, lock);
+  }
+  lent_.emplace_back(block, capacity);
+  return block;
+}
+
+void BackgroundOutputFile::Return(char* block) {
+  lent_.erase(std::find_if(lent_.begin(), lent_.end(),
+                           [block](std::string_view b) { return b.data() == block; }));
+  // Free once the ranges written from it so far are on their way.
+  batch_.freed.push_back(block);
+  Hand();
+}
+
 void BackgroundOutputFile::Finish(bool write_rest) {
-  if (write_rest && !current_.empty()) Hand(std::exchange(current_, {}));
+  if (write_rest) Hand();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;

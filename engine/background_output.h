@@ -1,22 +1,28 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/block_lender.h"
 #include "platform/file_system.h"
 
 namespace zandrel {
 
 // An output that hands what it is given to a thread of its own, which writes it to `inner` in
-// order, so that writing a large file overlaps reading and converting it. Bytes are gathered in
-// chunks; a few chunks wait at most, so memory stays bounded. Failures of `inner` are those of
-// this file, reported by the next Write() once known and by Close().
-class BackgroundOutputFile final : public OutputFile {
+// order, so that writing a large file overlaps reading and converting it. It lends the blocks a
+// stream reads into: unchanged bytes written from a lent block are passed to `inner` as ranges of
+// the block (one gather write for many), and only other bytes are copied, into chunks. A few
+// blocks and chunks exist at most, so memory stays bounded. Failures of `inner` are those of this
+// file, reported by the next Write() once known and by Close().
+class BackgroundOutputFile final : public OutputFile, public BlockLender {
  public:
   explicit BackgroundOutputFile(std::unique_ptr<OutputFile> inner);
   ~BackgroundOutputFile() override;
@@ -30,21 +36,59 @@ class BackgroundOutputFile final : public OutputFile {
   void Abandon() override;
   bool Replaces() const override { return inner_->Replaces(); }
 
- private:
-  static constexpr std::size_t kChunk = 1 << 20;
-  static constexpr std::size_t kWaiting = 4;  // chunks handed over and not yet written, at most
+  char* Lend(std::size_t capacity) override;
+  void Return(char* block) override;
 
-  void Hand(std::string chunk);  // queues a full chunk, waiting while kWaiting are queued
+ private:
+  static constexpr std::size_t kChunk = 256 << 10;  // copied bytes gathered in one piece
+  static constexpr std::size_t kChunks = 4;         // chunks at most, filling or to be written
+  static constexpr std::size_t kBlocks = 4;         // blocks at most, lent or to be written
+  static constexpr std::size_t kCopyBelow = 1024;   // shorter bytes of a block are copied
+
+  // A stretch of memory of this output: a read block or a chunk of copied bytes.
+  struct Memory {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    bool free = true;  // neither lent nor filling nor waiting to be written
+  };
+  // Writes handed to the thread at once: the ranges in order, and the memory that is free once
+  // they are written.
+  struct Batch {
+    std::vector<std::string_view> ranges;
+    std::vector<char*> freed;
+  };
+
+  // Appends `range` to the batch, joined to the last range when it goes on in the same memory.
+  void Add(std::string_view range, const char* memory);
+  // Copies `bytes` into chunks, taking a new chunk when the current one is full.
+  void Copy(std::string_view bytes);
+  // The lent block that holds all of `bytes`; null when none does.
+  const char* LentBlockOf(std::string_view bytes) const;
+  // Takes free memory of `capacity` bytes from `pool` (at most `most` of them), waiting while none
+  // is free. Called with `lock` held.
+  char* Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
+             std::unique_lock<std::mutex>& lock);
+  void Hand();                   // queues the batch gathered so far for the thread
   void Finish(bool write_rest);  // ends the thread, writing what is queued when `write_rest`
   void Run();
+  void Free(char* memory);  // marks memory of either pool free; called with the mutex held
 
   std::unique_ptr<OutputFile> inner_;
-  std::string current_;  // the chunk being gathered
+  // Of the converting thread only:
+  Batch batch_;                         // what is gathered and not yet handed
+  const char* last_memory_ = nullptr;   // the memory the batch's last range lies in
+  std::vector<std::string_view> lent_;  // the blocks lent now, whole
+  char* chunk_ = nullptr;               // the chunk being filled, and how much of it is
+  std::size_t chunk_used_ = 0;
+  // Shared with the thread, under `mutex_`:
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> queue_;  // chunks to write, oldest first
-  std::vector<std::string> spare_;  // written chunks, kept for reuse
+  std::deque<Batch> queue_;   // batches to write, oldest first
+  std::vector<Batch> spare_;  // written batches, kept for their vectors
+  std::vector<Memory> blocks_;
+  std::vector<Memory> chunks_;
   Status failure_;  // the first failure of `inner`
+  std::atomic<bool> failed_{false};  // set once `failure_` is
   bool ending_ = false;
   bool dropping_ = false;
   bool finished_ = false;

@@ -21,11 +21,16 @@ std::string SingleFileOutputPath(const PathRules& rules, std::string_view path) 
 namespace {
 
 // Files from this size on are written by a thread of their own while they are converted.
-constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
+constexpr std::uint64_t kWriteBehindFrom = 4 << 20;
 
-// `out`, written behind by a thread of its own when the file read, `in`, is large.
-void WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
-  if (in.Size() >= kWriteBehindFrom) out = std::make_unique<BackgroundOutputFile>(std::move(out));
+// `out`, written behind by a thread of its own when the file read, `in`, is large; then the
+// lender of the blocks to read into, null otherwise.
+BlockLender* WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
+  if (in.Size() < kWriteBehindFrom) return nullptr;
+  auto behind = std::make_unique<BackgroundOutputFile>(std::move(out));
+  BlockLender* blocks = behind.get();
+  out = std::move(behind);
+  return blocks;
 }
 
 Status SameFileRefusal(const std::string& destination) {
@@ -45,10 +50,12 @@ struct ContentsOutcome {
 };
 
 // Converts `in` into `out` in the encoding its first bytes tell; kUnsound (nothing more written)
-// when the text must be copied unchanged instead, with the notice's reason.
+// when the text must be copied unchanged instead, with the notice's reason. Bytes are read into
+// blocks lent by `blocks` when it is set.
 ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, OutputFile& out,
-                                const std::string& source_path, std::string_view to,
-                                std::string_view from, const PassContext& pass, int& steps) {
+                                BlockLender* blocks, const std::string& source_path,
+                                std::string_view to, std::string_view from, const PassContext& pass,
+                                int& steps) {
   PeekedInputFile peeked(in);
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}};
@@ -61,21 +68,21 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
     return {{StreamResult::kUnsound, why}, Notice(source_path, why, "copied unchanged")};
   }
   if (kind == TextKind::kBytes || (kind == TextKind::kUtf8 && code_page.is_utf8())) {
-    return {ConvertStream(peeked, out, pattern, pass, steps), {}};
+    return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks), {}};
   }
   if (kind == TextKind::kUtf8) {
     // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
     StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, code_page);
     if (!utf8) {
-      return {ConvertStream(peeked, out, pattern, pass, steps),
+      return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
               Notice(source_path, utf8.status(), "its UTF-8 text was converted as bytes")};
     }
-    return {ConvertStream(peeked, out, *utf8, pass, steps), {}};
+    return {ConvertStream(peeked, out, *utf8, pass, steps, {}, blocks), {}};
   }
   const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
   StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
   if (!units) {
-    return {ConvertStream(peeked, out, pattern, pass, steps),
+    return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
             Notice(source_path, units.status(), "its UTF-16 text was converted as bytes")};
   }
   StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
@@ -109,10 +116,10 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     (*out)->Abandon();
     return {0, SameFileRefusal(output_path), {}};
   }
-  WriteBehindWhenLarge(**in, *out);
+  BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
   int steps = 0;
   ContentsOutcome contents =
-      ConvertContents(context, **in, **out, source_path, to, from,
+      ConvertContents(context, **in, **out, blocks, source_path, to, from,
                       SiteContext(context, Question::kSingleFile, {}, source_path), steps);
   StreamOutcome& stream = contents.stream;
   const bool replaces = (*out)->Replaces();
@@ -151,10 +158,10 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     (*out)->Abandon();
     return {-2, SameFileRefusal(destination_path), {}};
   }
-  WriteBehindWhenLarge(**in, *out);
+  BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
   int steps = 0;
   ContentsOutcome contents =
-      ConvertContents(context, **in, **out, source_path, to, from,
+      ConvertContents(context, **in, **out, blocks, source_path, to, from,
                       SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
   // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.

@@ -11,14 +11,30 @@
 namespace zandrel {
 namespace {
 
+// Gives a block back to the lender it came from, or frees it when it has none.
+struct BlockGiver {
+  BlockLender* lender = nullptr;
+  void operator()(char* block) const {
+    if (lender != nullptr) {
+      lender->Return(block);
+    } else {
+      delete[] block;
+    }
+  }
+};
+
 // Reads `in` in large blocks and hands out runs of whole lines; a line longer than the buffer is
-// handed out in windows instead, so memory follows the block, not the line or the file.
+// handed out in windows instead, so memory follows the block, not the line or the file. With a
+// lender, each run of lines is read into a block of its own, never changed once handed out.
 class BlockReader {
  public:
   // The buffer is left uninitialised: clearing a megabyte per file would cost more than reading
   // a small file.
-  BlockReader(InputFile& in, std::size_t capacity)
-      : in_(in), buffer_(new char[capacity]), capacity_(capacity) {}
+  BlockReader(InputFile& in, std::size_t capacity, BlockLender* lender)
+      : in_(in),
+        buffer_(lender != nullptr ? lender->Lend(capacity) : new char[capacity],
+                BlockGiver{lender}),
+        capacity_(capacity) {}
 
   // The next run of whole lines (the last line of the file may lack its line feed), or, when
   // `windowed`, the first window onto a line that does not fit the buffer; empty at the end. The
@@ -26,7 +42,13 @@ class BlockReader {
   Status Next(std::string_view& lines, bool& windowed) {
     // Keep the incomplete line left from the last run at the front.
     if (begin_ > 0) {
-      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      if (BlockLender* lender = buffer_.get_deleter().lender) {
+        char* fresh = lender->Lend(capacity_);
+        std::memcpy(fresh, buffer_.get() + begin_, end_ - begin_);
+        buffer_.reset(fresh);  // the block handed out goes back
+      } else {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      }
       end_ -= begin_;
       begin_ = 0;
     }
@@ -89,7 +111,7 @@ class BlockReader {
   }
 
   InputFile& in_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[], BlockGiver> buffer_;
   std::size_t capacity_;
   std::size_t begin_ = 0, end_ = 0;
   std::size_t window_end_ = 0;  // the end of the window handed out last
@@ -128,8 +150,9 @@ StreamOutcome ConvertInWindows(BlockReader& reader, std::string_view window, Out
 }  // namespace
 
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps, const StreamLimits& limits) {
-  BlockReader reader(in, BufferUnits(limits, 1, pattern.from_size()));
+                            const PassContext& context, int& steps, const StreamLimits& limits,
+                            BlockLender* blocks) {
+  BlockReader reader(in, BufferUnits(limits, 1, pattern.from_size()), blocks);
   // Lines are counted only for dialogs that show where a question's variant was met.
   const bool count_lines = context.dialogs.WantsVariantSites();
   PassContext line_context = context;

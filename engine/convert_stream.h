@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/block_lender.h"
 #include "engine/stream_limits.h"
 #include "engine/substitute_text.h"
 #include "platform/file_system.h"
@@ -26,9 +27,10 @@ struct StreamOutcome {
 // with one fresh VariantState, adding the steps to `steps`. Lines without an occurrence are passed
 // on in blocks; a line longer than a block is converted in windows, to the same bytes, with the
 // site of a question cut to its context. On a stop, every line before the stopping one has been
-// handed to `out` (and, of a line in windows, the windows before the stopping one).
+// handed to `out` (and, of a line in windows, the windows before the stopping one). With
+// `blocks` (the output's, say), the stream reads into blocks lent by it.
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps,
-                            const StreamLimits& limits = {});
+                            const PassContext& context, int& steps, const StreamLimits& limits = {},
+                            BlockLender* blocks = nullptr);
 
 }  // namespace zandrel

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,14 @@ class OutputFile {
   virtual ~OutputFile() = default;
   // Appends `bytes`; once anything failed to reach the file, every later call reports it.
   virtual Status Write(std::string_view bytes) = 0;
+  // Appends every range in order, as a Write of each would; a system that can writes them in one
+  // call, straight from where they are.
+  virtual Status WriteRanges(std::span<const std::string_view> ranges) {
+    for (const std::string_view bytes : ranges) {
+      if (Status written = Write(bytes); !written.ok()) return written;
+    }
+    return Status::Ok();
+  }
   // Flushes and closes, then puts a replacing file in place of the old one; the first failure of
   // any write, the close or the rename (on a failure the old file stays). Called at most once.
   virtual Status Close() = 0;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 namespace {
@@ -14,17 +16,29 @@ class RecordingOutput final : public OutputFile {
  public:
   struct Record {
     std::string bytes;
-    int writes = 0;
+    int calls = 0;
+    int calls_after_failure = 0;
+    bool failed = false;
     bool closed = false, abandoned = false;
+    std::vector<const char*> range_starts;  // where each range written came from
   };
   RecordingOutput(Record& record, bool replaces, std::size_t fail_at)
       : record_(record), replaces_(replaces), fail_at_(fail_at) {}
   Status Write(std::string_view bytes) override {
-    ++record_.writes;
-    if (record_.bytes.size() + bytes.size() > fail_at_) {
-      return Status(FsAction::kWrite, FsCode::kSystem, "/o", "No space left on device");
+    const std::string_view ranges[] = {bytes};
+    return WriteRanges(ranges);
+  }
+  Status WriteRanges(std::span<const std::string_view> ranges) override {
+    ++record_.calls;
+    if (record_.failed) ++record_.calls_after_failure;
+    for (const std::string_view bytes : ranges) {
+      if (record_.bytes.size() + bytes.size() > fail_at_) {
+        record_.failed = true;
+        return Status(FsAction::kWrite, FsCode::kSystem, "/o", "No space left on device");
+      }
+      record_.bytes.append(bytes);
+      record_.range_starts.push_back(bytes.data());
     }
-    record_.bytes.append(bytes);
     return Status::Ok();
   }
   Status Close() override {
@@ -39,6 +53,8 @@ class RecordingOutput final : public OutputFile {
   bool replaces_;
   std::size_t fail_at_;
 };
+
+constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
 // `n` bytes that tell their place: a slip or a swap of chunks shows.
 std::string Numbered(std::size_t n) {
@@ -55,7 +71,7 @@ TEST(BackgroundOutput, EverythingArrivesInOrder) {
     const std::string text = Numbered(size);
     RecordingOutput::Record record;
     auto out = std::make_unique<BackgroundOutputFile>(
-        std::make_unique<RecordingOutput>(record, false, static_cast<std::size_t>(-1)));
+        std::make_unique<RecordingOutput>(record, false, kNever));
     // Pieces of every length, as a converter hands them.
     for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 70001) {
       ASSERT_TRUE(out->Write(std::string_view(text).substr(at, piece)).ok());
@@ -67,22 +83,99 @@ TEST(BackgroundOutput, EverythingArrivesInOrder) {
   }
 }
 
-TEST(BackgroundOutput, AFailureOfTheWriterIsTheFilesAndGivesItUp) {
-  RecordingOutput::Record record;
-  auto out = std::make_unique<BackgroundOutputFile>(
-      std::make_unique<RecordingOutput>(record, true, 3 << 20));
-  const std::string text = Numbered(12 << 20);
-  Status first;
-  for (std::size_t at = 0; at < text.size() && first.ok(); at += 4096) {
-    first = out->Write(std::string_view(text).substr(at, 4096));
+// A stream's way with lent blocks: read a block, write some of its bytes as they are and others
+// changed, then move to the next block. Long unchanged runs reach the file from the block itself.
+TEST(BackgroundOutput, UnchangedBytesOfALentBlockAreWrittenFromIt) {
+  struct Case {
+    const char* label;
+    std::size_t block;  // bytes a block holds
+    std::size_t run;    // unchanged bytes between two changed pieces
+    bool from_block;    // whether the unchanged runs reach the file uncopied
+  };
+  const Case cases[] = {
+      {"long runs", 1 << 20, 20000, true},
+      {"runs of a block", 64 << 10, 64 << 10, true},
+      {"short runs are copied", 1 << 20, 100, false},
+  };
+  const std::string source = Numbered(6 << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordingOutput::Record record;
+    std::string expected;
+    std::vector<std::pair<const char*, std::size_t>> runs;  // where each unchanged run was
+    {
+      BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, false, kNever));
+      for (std::size_t at = 0; at < source.size(); at += c.block) {
+        char* block = out.Lend(c.block);
+        const std::size_t size = std::min(c.block, source.size() - at);
+        std::memcpy(block, source.data() + at, size);
+        for (std::size_t pos = 0; pos < size; pos += c.run) {
+          const std::string_view run(block + pos, std::min(c.run, size - pos));
+          ASSERT_TRUE(out.Write(run).ok());
+          ASSERT_TRUE(out.Write("<changed>").ok());
+          expected.append(run);
+          expected += "<changed>";
+          runs.emplace_back(run.data(), run.size());
+        }
+        out.Return(block);
+      }
+      ASSERT_TRUE(out.Close().ok());
+    }
+    EXPECT_TRUE(record.bytes == expected);
+    // A run written from its block starts a range at the run's own address.
+    const std::set<const char*> starts(record.range_starts.begin(), record.range_starts.end());
+    std::size_t uncopied = 0;
+    for (const auto& [data, size] : runs) uncopied += starts.count(data);
+    EXPECT_EQ(uncopied, c.from_block ? runs.size() : 0u);
   }
-  const Status closed = out->Close();
-  EXPECT_EQ(closed.ToString(), "cannot write /o: No space left on device");
-  EXPECT_TRUE(record.abandoned);
-  EXPECT_FALSE(record.closed);
-  EXPECT_LE(record.bytes.size(), std::size_t{3} << 20);
-  // Nothing is written after the failure: the one that failed is the last.
-  EXPECT_EQ(record.writes, 4);
+}
+
+TEST(BackgroundOutput, BlocksAreFewAndComeBackOnceWritten) {
+  RecordingOutput::Record record;
+  BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, false, kNever));
+  std::set<char*> distinct;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    char* block = out.Lend(4096);
+    distinct.insert(block);
+    std::memset(block, 'a' + i % 26, 4096);
+    ASSERT_TRUE(out.Write(std::string_view(block, 4096)).ok());
+    expected.append(4096, static_cast<char>('a' + i % 26));
+    out.Return(block);
+  }
+  ASSERT_TRUE(out.Close().ok());
+  EXPECT_TRUE(record.bytes == expected);
+  EXPECT_LE(distinct.size(), 4u);
+}
+
+TEST(BackgroundOutput, AFailureOfTheWriterIsTheFilesAndGivesItUp) {
+  const std::string text = Numbered(12 << 20);
+  for (const bool lent : {false, true}) {
+    SCOPED_TRACE(lent ? "bytes of lent blocks" : "copied bytes");
+    RecordingOutput::Record record;
+    auto out = std::make_unique<BackgroundOutputFile>(
+        std::make_unique<RecordingOutput>(record, true, 3 << 20));
+    Status first;
+    for (std::size_t at = 0; at < text.size() && first.ok(); at += 1 << 16) {
+      const std::string_view piece = std::string_view(text).substr(at, 1 << 16);
+      if (lent) {
+        char* block = out->Lend(piece.size());
+        std::memcpy(block, piece.data(), piece.size());
+        first = out->Write(std::string_view(block, piece.size()));
+        out->Return(block);
+      } else {
+        first = out->Write(piece);
+      }
+    }
+    const Status closed = out->Close();
+    EXPECT_EQ(closed.ToString(), "cannot write /o: No space left on device");
+    EXPECT_TRUE(record.abandoned);
+    EXPECT_FALSE(record.closed);
+    EXPECT_LE(record.bytes.size(), std::size_t{3} << 20);
+    EXPECT_TRUE(record.failed);
+    // Nothing is written after the failure: the call that failed is the last.
+    EXPECT_EQ(record.calls_after_failure, 0);
+  }
 }
 
 TEST(BackgroundOutput, GivingUpKeepsANewFileAsFarAsItGotAndDropsAReplacement) {
@@ -91,8 +184,7 @@ TEST(BackgroundOutput, GivingUpKeepsANewFileAsFarAsItGotAndDropsAReplacement) {
     SCOPED_TRACE(replaces ? "a replacement" : "a new file");
     RecordingOutput::Record record;
     {
-      BackgroundOutputFile out(
-          std::make_unique<RecordingOutput>(record, replaces, static_cast<std::size_t>(-1)));
+      BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, replaces, kNever));
       ASSERT_TRUE(out.Write(text).ok());
       out.Abandon();
     }
@@ -100,7 +192,7 @@ TEST(BackgroundOutput, GivingUpKeepsANewFileAsFarAsItGotAndDropsAReplacement) {
     EXPECT_FALSE(record.closed);
     // A replacement's temporary goes whole whatever reached it; a new file holds all it was given.
     if (!replaces) {
-      EXPECT_EQ(record.bytes, text);
+      EXPECT_TRUE(record.bytes == text);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,36 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+// Writes every byte of `ranges` in order, many ranges a call; 0, or the errno of the failed write.
+int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
+  constexpr std::size_t kGather = 256;  // ranges a call at most (IOV_MAX is at least 16)
+  iovec vec[kGather];
+  std::size_t next = 0;              // the first range not yet in `vec`
+  std::size_t count = 0, first = 0;  // the ranges in `vec`, and the first not written whole
+  for (;;) {
+    if (first == count) {
+      first = count = 0;
+      for (; next < ranges.size() && count < std::min<std::size_t>(kGather, IOV_MAX); ++next) {
+        if (ranges[next].empty()) continue;
+        vec[count++] = {const_cast<char*>(ranges[next].data()), ranges[next].size()};
+      }
+      if (count == 0) return 0;
+    }
+    const ssize_t n = ::writev(fd, vec + first, static_cast<int>(count - first));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A short write: step past what went, into the range it stopped in.
+    auto left = static_cast<std::size_t>(n);
+    while (first < count && left >= vec[first].iov_len) left -= vec[first++].iov_len;
+    if (first < count) {
+      vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + left;
+      vec[first].iov_len -= left;
+    }
+  }
+}
+
 // A file being read. Its size when opened tells where it ends, so the end costs no read of its
 // own (a file that grows meanwhile is read as long as it was; one of size 0 is read to its end).
 class PosixInputFile final : public InputFile {
@@ -144,6 +175,19 @@ class PosixOutputFile final : public OutputFile {
       }
     }
     if (status_.ok()) buffer_.append(bytes);
+    return status_;
+  }
+  // Ranges that fit the buffer go into it; larger ones are written from where they are.
+  Status WriteRanges(std::span<const std::string_view> ranges) override {
+    if (!status_.ok()) return status_;
+    std::size_t total = 0;
+    for (const std::string_view bytes : ranges) total += bytes.size();
+    if (buffer_.size() + total <= kWriteBuffer) {
+      for (const std::string_view bytes : ranges) buffer_.append(bytes);
+      return status_;
+    }
+    Flush();
+    if (status_.ok()) Fail(WriteAllRanges(fd_, ranges));
     return status_;
   }
   Status Close() override {

@@ -35,6 +35,12 @@ class FaultyOutput final : public OutputFile {
     if (status_.ok()) status_ = inner_->Write(bytes);
     return status_;
   }
+  // One write call, however many ranges it carries.
+  Status WriteRanges(std::span<const std::string_view> ranges) override {
+    if (fs_.Enter(FsOp::kWrite, path_) && status_.ok()) status_ = Injected(FsAction::kWrite, path_);
+    if (status_.ok()) status_ = inner_->WriteRanges(ranges);
+    return status_;
+  }
   Status Close() override {
     const bool fail = fs_.Enter(FsOp::kClose, path_);
     if (fail && status_.ok()) status_ = Injected(FsAction::kWrite, path_);
@@ -69,6 +75,7 @@ const char* FsOpName(FsOp op) {
 std::string InjectedReason() { return std::strerror(EIO); }
 
 bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   const long index = calls_++;
   if (hook_) hook_(index, op, path);
   const int nth = op_counts_[static_cast<int>(op)]++;

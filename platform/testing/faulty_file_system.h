@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,12 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
 
-  // Counts one call of `op`; true when it must fail. Used by the wrapped files too.
+  // Counts one call of `op`; true when it must fail. Used by the wrapped files too, whose writes
+  // may come from a thread of their own.
   bool Enter(FsOp op, const std::string& path);
 
  private:
+  std::mutex mutex_;  // guards the counts and the hook's calls
   long calls_ = 0;
   std::array<int, kFsOpCount> op_counts_{};
   long fail_index_ = -1;

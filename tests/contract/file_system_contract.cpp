@@ -3,6 +3,8 @@
 #include "tests/contract/file_system_contract.h"
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/default_platform.h"
 
@@ -376,6 +378,54 @@ TEST_P(FileSystemContract, AWholeReplacementKeepsThePermissionBits) {
     auto in = fs_->OpenRead(At(name));
     ASSERT_TRUE(in);
     EXPECT_EQ((*in)->Permissions(), permissions);
+  }
+}
+
+TEST_P(FileSystemContract, RangesAreWrittenInOrderAsEachWriteWould) {
+  // Each write: one range by Write (a single range) or several by WriteRanges.
+  struct Step {
+    std::vector<std::string> ranges;
+    bool gathered;
+  };
+  const std::string block(1 << 20, 'b');
+  const std::vector<std::string> many = [] {
+    std::vector<std::string> ranges;
+    for (int i = 0; i < 1000; ++i)
+      ranges.push_back(std::string(1000, static_cast<char>('a' + i % 26)));
+    return ranges;
+  }();
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"small ranges after a small write",
+       {{{"head "}, false}, {{"one ", "", "two ", "three"}, true}}},
+      {"more ranges than one call takes", {{many, true}, {{"tail"}, false}}},
+      {"empty ranges and none at all",
+       {{{}, true}, {{"", block, "", "", "x"}, true}, {{""}, true}}},
+      {"a large range after buffered bytes",
+       {{{"buffered "}, false}, {{"a", block, "z"}, true}, {{"after"}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto out = fs_->OpenWrite(At("new.txt"), 0644);
+    ASSERT_TRUE(out) << out.status().ToString();
+    std::string expected;
+    for (const Step& step : c.steps) {
+      std::vector<std::string_view> ranges(step.ranges.begin(), step.ranges.end());
+      for (const std::string& range : step.ranges) expected += range;
+      if (step.gathered) {
+        ASSERT_TRUE((*out)->WriteRanges(ranges).ok());
+      } else {
+        ASSERT_TRUE((*out)->Write(ranges.at(0)).ok());
+      }
+    }
+    ASSERT_TRUE((*out)->Close().ok());
+    const std::optional<std::string> read = Read(At("new.txt"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), expected.size());
+    EXPECT_TRUE(*read == expected);
   }
 }
 
