@@ -50,14 +50,16 @@ void DropSession::AppendLog(std::string_view text) {
   {
     std::lock_guard lock(mutex_);
     log_ += text;
-    count = lines_++;
+    ++lines_;
+    // A single-file drop counts the files logged before the latest line.
+    count = lines_ - 2;
     post = lines_ > 1 && !log_posted_;
     log_posted_ = log_posted_ || post;
   }
   // Lines that come faster than the window shows them are shown together; the log's heading
   // waits for the first line below it.
   if (post) backend_.Post([this] { ShowGatheredLog(); });
-  CountBusy(count);
+  if (count >= 0) CountBusy(count);
 }
 
 void DropSession::ShowGatheredLog() {

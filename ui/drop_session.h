@@ -99,7 +99,7 @@ class DropSession final : private DropHost {
   std::mutex mutex_;
   std::string log_;          // lines not shown yet
   bool log_posted_ = false;  // a call to show them is on its way
-  int lines_ = 0;            // lines the drop appended: the count of a single-file drop
+  int lines_ = 0;            // pieces of the log the drop appended, its heading first
   int busy_count_ = -1;
   bool busy_posted_ = false;
   std::chrono::steady_clock::time_point started_{};
