@@ -144,7 +144,7 @@ void CZandrelDlg::OnExcludePatterns() {
 }
 
 void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
-  if (session_.running() || !peer()) {
+  if (drop_running() || !peer()) {
     ++drops_refused_;
     drop.Finish();
     return;
@@ -160,15 +160,15 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 }
 
 void CZandrelDlg::OnInterrupt() {
-  if (!session_.running() || asking_) return;
+  if (!drop_running() || asking_) return;
   asking_ = true;
   const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
   asking_ = false;
-  if (answer == shell::kIdYes && session_.running()) session_.Stop();
+  if (answer == shell::kIdYes && drop_running()) session_.Stop();
 }
 
 void CZandrelDlg::OnTerminationRequest() {
-  if (!session_.running()) {
+  if (!drop_running()) {
     CDialog::OnTerminationRequest();
     return;
   }
@@ -213,10 +213,12 @@ void CZandrelDlg::AddToLog(std::string_view lines) {
 
 void CZandrelDlg::DropEnded(const DropReport& report) {
   const DropOutcome& outcome = report.outcome;
+  ending_ = true;
   AddToLog(report.summary);
   // The log says what each file became; a failed copy or folder it does not name is said here.
   if (!report.failures.empty() && !close_when_ended_) shell::AfxMessageBox(report.failures);
   last_outcome_ = outcome;
+  ending_ = false;
   if (peer()) peer()->BlockInput(false);
   if (close_when_ended_) {
     close_when_ended_ = false;

@@ -50,7 +50,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   // Called on the user-interface thread each time a drop has ended, the window taking input again.
   std::function<void(const DropOutcome&)> drop_ended;
 
-  bool drop_running() const { return session_.running(); }
+  // From the drop's start until its failures have been told.
+  bool drop_running() const { return session_.running() || ending_; }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
   // The outcome of the last drop that ended.
@@ -89,6 +90,7 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   DropSession session_;
 
   bool asking_ = false;            // the question whether to stop is open
+  bool ending_ = false;            // the drop has ended; the window tells its failures
   bool close_when_ended_ = false;  // the system asked the program to end during the drop
   int drops_started_ = 0;
   int drops_refused_ = 0;
