@@ -108,7 +108,8 @@ class Latin1Converter final : public TextConverter {
       if (b < 0x80 || i + 1 == text.size()) {
         out += text[i];
       } else {
-        out += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        out +=
+            static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
       }
     }
     return out;
@@ -249,6 +250,39 @@ TEST(ShellDialog, BytesReachTheWindowThroughTheBackendsConverter) {
   EXPECT_EQ(dialog.name, "na\xEFve\r\nx") << "typed text is written in the code page";
   ASSERT_EQ(backend.notices.size(), 1u);
   EXPECT_EQ(backend.notices[0], "Renamed: \xC3\xA0 bient\xC3\xB4t");
+}
+
+TEST(ShellDialog, AppendedTextIsAppendedUnlessTheUserChangedIt) {
+  const struct {
+    const char* name;
+    const char* typed;  // what the user typed first; null: nothing
+    std::string more;   // the bytes appended
+    std::string shown;  // the control's text after it
+    std::string bytes;  // and the bytes read back
+    int appends, sets;  // calls the window saw for it
+  } cases[] = {
+      {"lines", nullptr, "b\r\nc\r\n", "a\nb\nc\n", "a\r\nb\r\nc\r\n", 1, 0},
+      {"nothing", nullptr, "", "a\n", "a\r\n", 0, 0},
+      {"after the user typed", "typed\n", "b\r\n", "typed\nb\n", "typed\r\nb\r\n", 0, 1},
+      {"bytes the converter cannot read", nullptr, "\xFF\r\n", "a\n\xEF\xBF\xBD\n", "a\r\n\xFF\r\n",
+       0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    RecordingBackend backend;
+    Dialog dialog;
+    RunUnder(app, backend, dialog, [&](RecordingPeer& peer) {
+      if (c.typed) peer.UserTypes(10, c.typed);
+      const int appends = peer.appends, sets = peer.sets;
+      dialog.AppendDlgItemText(10, c.more);
+      EXPECT_EQ(peer.texts[10], c.shown);
+      EXPECT_EQ(dialog.GetDlgItemText(10), c.bytes);
+      EXPECT_EQ(peer.appends - appends, c.appends);
+      EXPECT_EQ(peer.sets - sets, c.sets);
+      peer.events_.Command(2);
+    });
+  }
 }
 
 TEST(ShellDialog, CommandsGoToTheDialogThenTheApplication) {
