@@ -49,16 +49,10 @@ void CliHost::ClearProgress() {
   progress_shown_ = false;
 }
 
-void CliHost::ShowFields(const DropFields& fields) {
+void CliHost::AppendLog(std::string_view text) {
   ClearProgress();
-  // The log only grows during a drop, apart from its fresh start.
-  if (fields.result_log.size() < shown_) shown_ = 0;
-  std::string_view fresh = std::string_view(fields.result_log).substr(shown_);
-  // A "\r" whose "\n" is still to come is held back with its line.
-  if (!fresh.empty() && fresh.back() == '\r') fresh.remove_suffix(1);
-  Put(out_, WithUnixLineEnds(fresh));
+  Put(out_, WithUnixLineEnds(text));
   std::fflush(out_);
-  shown_ += fresh.size();
 }
 
 std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {

@@ -34,7 +34,8 @@ class CliHost final : public DropHost {
   }
 
   void ReadFields(DropFields& fields) override;
-  void ShowFields(const DropFields& fields) override;
+  // Prints `text` on `out` as it comes, with "\n" for "\r\n".
+  void AppendLog(std::string_view text) override;
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
   // spelling answered with A is converted (6), in every file from then on, without asking.
   // --answer all converts every spelling.
@@ -84,7 +85,6 @@ class CliHost final : public DropHost {
   std::string site_variant_;              // and its spelling
   std::set<std::string> convert_always_;  // spellings answered A
   LeftOutTally left_out_;
-  std::size_t shown_ = 0;  // bytes of the log printed so far
   bool progress_on_terminal_ = false;
   bool answers_from_terminal_ = false;
   bool colour_ = false;

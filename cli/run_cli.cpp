@@ -277,7 +277,6 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   PreviewFileSystem preview(
       system,
       [&](std::string_view change) {
-        host.ShowFields(fields);
         std::fwrite(change.data(), 1, change.size(), out);
         std::fputc('\n', out);
       },
@@ -285,7 +284,6 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   FileSystem& fs = options.dry_run ? static_cast<FileSystem&>(preview) : system;
   if (options.dry_run) {
     host.SetPlan([&](std::string_view line) {
-      host.ShowFields(fields);
       std::fwrite(line.data(), 1, line.size(), out);
       std::fputc('\n', out);
     });

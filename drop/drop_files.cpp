@@ -29,6 +29,12 @@ class HeldRoots {
   FileSystem& fs_;
 };
 
+// Adds `text` to the drop's log and hands it to the host.
+void Log(const DropContext& context, DropFields& fields, std::string_view text) {
+  fields.result_log += text;
+  context.host.AppendLog(text);
+}
+
 // Mirrors the dropped folder `path` and writes its lines; ends the drop when the batch stopped.
 // Returns false when the drop has ended.
 bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const std::string& path,
@@ -43,24 +49,23 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.copied += tree.copied;
   outcome.skipped += tree.skipped;
   outcome.failures += tree.failures;
-  fields.result_log += drop_text::kFolderHeader;
+  Log(context, fields, drop_text::kFolderHeader);
   if (tree.result >= 0) {
     // The folder made (its parent as it is); empty when the name did not convert.
-    fields.result_log +=
-        FormatText(drop_text::kFolderDoneLine, {tree.mirror, std::to_string(tree.result)});
+    Log(context, fields,
+        FormatText(drop_text::kFolderDoneLine, {tree.mirror, std::to_string(tree.result)}));
     return true;
   }
   if (tree.result == -2) {
     outcome.end = DropEnd::kRefused;
-    fields.result_log += drop_text::kFolderRefusedLine;
+    Log(context, fields, drop_text::kFolderRefusedLine);
   } else {
     outcome.end = tree.stop.ok() ? DropEnd::kCancelled : DropEnd::kFailed;
-    fields.result_log += drop_text::kFolderCancelledLine;
+    Log(context, fields, drop_text::kFolderCancelledLine);
   }
   outcome.created = std::move(tree.created);
   outcome.partial = std::move(tree.partial);
   outcome.partial_created = tree.partial_created;
-  context.host.ShowFields(fields);
   return false;
 }
 
@@ -140,6 +145,12 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     return outcome;
   }
   fields.result_log = drop_text::kLogHeader;
+  // The heading reaches the host with the first path taken, or with the closing line.
+  bool headed = false;
+  auto head = [&] {
+    if (!headed) host.AppendLog(drop_text::kLogHeader);
+    headed = true;
+  };
   HeldRoots held(context.fs);
   bool abandoned = false;
   bool stopped = false;
@@ -154,19 +165,20 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       return outcome;
     }
     held.HoldFolderOf(path);
+    head();
     if (context.fs.IsFolder(path)) {
       if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
       break;
     }
-    fields.result_log += HandleDroppedFile(context, path, to, from, outcome, abandoned);
-    host.ShowFields(fields);
+    Log(context, fields, HandleDroppedFile(context, path, to, from, outcome, abandoned));
     if (abandoned) break;
   }
-  fields.result_log += stopped     ? drop_text::kStoppedLine
-                       : abandoned ? drop_text::kClosingAbandoned
-                                   : drop_text::kClosingDone;
+  head();
+  Log(context, fields,
+      stopped     ? drop_text::kStoppedLine
+      : abandoned ? drop_text::kClosingAbandoned
+                  : drop_text::kClosingDone);
   if (abandoned || stopped) outcome.end = DropEnd::kCancelled;
-  host.ShowFields(fields);
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "drop/drop_options.h"
 #include "platform/status.h"
@@ -15,13 +16,14 @@ struct DropFields {
   std::string result_log;
 };
 
-// What a drop needs of the window it landed on: its fields, the two exchanges and the dialogs.
+// What a drop needs of the window it landed on: its fields, its log and the dialogs.
 class DropHost : public UserDialogs {
  public:
   // Reads the window's controls into `fields`.
   virtual void ReadFields(DropFields& fields) = 0;
-  // Shows `fields` in the window.
-  virtual void ShowFields(const DropFields& fields) = 0;
+  // The drop's log grew by `text`, whole CR LF ended lines; a drop's log begins empty and only
+  // grows, so each call shows what is new.
+  virtual void AppendLog(std::string_view text) = 0;
   // Progress of a folder batch: `count` folders and files created so far.
   virtual void Progress(int count) { (void)count; }
   // A file-system call of this drop failed; `failure` says what, where and why. The log's own

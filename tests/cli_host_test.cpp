@@ -1,10 +1,11 @@
-// zandrel-cli's host: the question before writing into an existing mirror.
+// zandrel-cli's host: the question before writing into an existing mirror, and the log on stdout.
 #include "cli/cli_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,32 @@ TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
     for (int ch; (ch = std::fgetc(in)) != EOF;) left += static_cast<char>(ch);
     std::fclose(in);
     EXPECT_EQ(left, c.left);
+  }
+}
+
+TEST(CliHost, PrintsEachPieceOfTheLogAsItComes) {
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string out;  // standard output after the last piece
+  } cases[] = {
+      {"one line", {"#h#\r\n"}, "#h#\n"},
+      {"pieces in order", {"#h#\r\n", "a->$a 1\r\n", "done\r\n"}, "#h#\na->$a 1\ndone\n"},
+      {"two lines in one piece", {"a\r\nb\r\n"}, "a\nb\n"},
+      {"a lone CR stays", {"a\rb\r\n"}, "a\rb\n"},
+      {"Japanese bytes", {ProgramText("変換終了しました\r\n")}, ProgramText("変換終了しました\n")},
+  };
+  const testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    {
+      CliHost host("Foo", "Bar", AnswerMode::kConvert, nullptr, out, err);
+      for (const std::string& piece : c.pieces) host.AppendLog(piece);
+    }
+    EXPECT_EQ(Drain(out), c.out);
+    EXPECT_EQ(Drain(err), "");
   }
 }
 

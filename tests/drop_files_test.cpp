@@ -33,7 +33,7 @@ TEST_F(DropFilesTest, EmptyNamesRefuseTheDrop) {
     EXPECT_EQ(r.log, "previous log");
     EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kRefused}));
     EXPECT_EQ(host->notices(), std::vector<std::string>{std::string(drop_text::kEmptyNamesNotice)});
-    EXPECT_TRUE(host->shown.empty());
+    EXPECT_TRUE(host->appended.empty());
   }
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
 }
@@ -78,8 +78,14 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
   EXPECT_EQ(ReadFile(dir / "$$x.txt"), "NewTool");
   EXPECT_FALSE(Exists(dir / "$Makefile"));
   EXPECT_FALSE(Exists(dir / "$gone.txt"));
-  // The display is refreshed after each line and once more at the end.
-  EXPECT_EQ(host->shown.size(), 8u);
+  // The host hears the heading, each file's line and the closing line, one at a time.
+  ASSERT_EQ(host->appended.size(), 9u);
+  std::string joined;
+  for (const std::string& piece : host->appended) joined += piece;
+  EXPECT_EQ(joined, r.log);
+  EXPECT_EQ(host->appended[0], ExpectedLog().Unclosed());
+  EXPECT_EQ(host->appended[0] + host->appended[1],
+            ExpectedLog().Converted("Main.CPP", "$Main.CPP", 2).Unclosed());
 }
 
 TEST_F(DropFilesTest, AbandonedFileEndsTheWalk) {

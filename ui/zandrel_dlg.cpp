@@ -1,7 +1,5 @@
 #include "ui/zandrel_dlg.h"
 
-#include <algorithm>
-
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "ui/about_dlg.h"
@@ -18,16 +16,13 @@
 #include "ui/zandrel_app.h"
 
 namespace zandrel::ui {
-namespace {
-
-// A batch that lasts longer than this shows its running count.
-constexpr std::chrono::milliseconds kBusyAfter{500};
-constexpr std::chrono::milliseconds kBusyEvery{50};
-
-}  // namespace
 
 CZandrelDlg::CZandrelDlg(CZandrelApp& app)
-    : CDialog(IDD_ZANDREL_DIALOG), app_(app), icon_(IDR_MAINFRAME), fs_(DefaultFileSystem()) {
+    : CDialog(IDD_ZANDREL_DIALOG),
+      app_(app),
+      icon_(IDR_MAINFRAME),
+      fs_(DefaultFileSystem()),
+      session_(app.backend(), *this) {
   from_ = app.settings.from;
   to_ = app.settings.to;
   result_log_ = std::string(ui_text::kReleaseNotes);
@@ -149,74 +144,81 @@ void CZandrelDlg::OnExcludePatterns() {
 }
 
 void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
-  if (running_ || !peer()) {
+  if (drop_running() || !peer()) {
     ++drops_refused_;
     drop.Finish();
     return;
   }
-  running_ = true;
+  std::vector<std::string> paths = drop.paths();
+  drop.Finish();
   ++drops_started_;
-  started_ = std::chrono::steady_clock::now();
-  busy_count_ = -1;
-  next_busy_ = std::chrono::steady_clock::duration::zero();
-  shows_ = 0;
-  stop_ = false;
-  drop_options_ = ToDropOptions(app_.options);
-  {
-    std::lock_guard lock(summary_mutex_);
-    summary_ = DropSummary{};
-  }
-  pending_ = DropFields{};
-  pending_dirty_ = false;
   peer()->BlockInput(true);
   // The running count stands over a log pane that waits for this drop's lines.
+  result_log_.clear();
   SetDlgItemText(IDC_RESULT_LOG, "");
-  auto paths = std::make_shared<std::vector<std::string>>(drop.paths());
-  drop.Finish();
-  auto outcome = std::make_shared<DropOutcome>();
-  app_.backend().RunInBackground(
-      [this, paths, outcome] {
-        DropFields fields;
-        const DropContext context{*fs_, *this, snapshot_, &drop_options_, &stop_};
-        *outcome = zandrel::OnDropFiles(context, fields, *paths);
-      },
-      [this, outcome] { DropEnded(*outcome); });
+  session_.Start(*fs_, snapshot_, ToDropOptions(app_.options), std::move(paths));
 }
 
 void CZandrelDlg::OnInterrupt() {
-  if (!running_ || asking_) return;
+  if (!drop_running() || asking_) return;
   asking_ = true;
   const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
   asking_ = false;
-  if (answer == shell::kIdYes && running_) stop_ = true;
+  if (answer == shell::kIdYes && drop_running()) session_.Stop();
 }
 
 void CZandrelDlg::OnTerminationRequest() {
-  if (!running_) {
+  if (!drop_running()) {
     CDialog::OnTerminationRequest();
     return;
   }
   close_when_ended_ = true;
-  stop_ = true;
+  session_.Stop();
 }
 
-void CZandrelDlg::DropEnded(DropOutcome outcome) {
-  ShowPending();
-  std::string summary;
-  {
-    std::lock_guard lock(summary_mutex_);
-    summary = summary_.Lines();
-  }
-  if (!summary.empty() && peer()) {
-    UpdateData(true);
-    result_log_ += summary;
-    UpdateData(false);
-  }
+void CZandrelDlg::ReadNames(std::string& from, std::string& to) {
+  UpdateData(true);
+  from = from_;
+  to = to_;
+}
+
+void CZandrelDlg::ShowLog(std::string_view text) {
+  if (!peer()) return;
+  result_log_ += text;
+  AppendDlgItemText(IDC_RESULT_LOG, text);
+}
+
+void CZandrelDlg::ShowBusy(int count) {
+  if (peer()) peer()->ShowBusy(count);
+}
+
+void CZandrelDlg::ShowNotice(std::string_view text) { shell::AfxMessageBox(text); }
+
+int CZandrelDlg::AskVariant(std::string_view question) {
+  CAlartDlg prompt;
+  prompt.message = std::string(question);
+  return prompt.DoModal();
+}
+
+bool CZandrelDlg::AskMirrorOverwrite(const std::string& folder) {
+  COverwriteDlg question(folder);
+  return question.DoModal() == shell::IDOK;
+}
+
+void CZandrelDlg::AddToLog(std::string_view lines) {
+  if (lines.empty() || !peer()) return;
+  UpdateData(true);
+  ShowLog(lines);
+}
+
+void CZandrelDlg::DropEnded(const DropReport& report) {
+  const DropOutcome& outcome = report.outcome;
+  ending_ = true;
+  AddToLog(report.summary);
   // The log says what each file became; a failed copy or folder it does not name is said here.
-  const std::string failures = FailuresNotice();
-  if (!failures.empty() && !close_when_ended_) shell::AfxMessageBox(failures);
+  if (!report.failures.empty() && !close_when_ended_) shell::AfxMessageBox(report.failures);
   last_outcome_ = outcome;
-  running_ = false;
+  ending_ = false;
   if (peer()) peer()->BlockInput(false);
   if (close_when_ended_) {
     close_when_ended_ = false;
@@ -258,135 +260,7 @@ void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
       lines += FillIn(ui_text::kCreatedRemoved, {count, std::to_string(removed)});
     }
   }
-  if (!peer()) return;
-  UpdateData(true);
-  result_log_ += lines;
-  UpdateData(false);
-}
-
-void CZandrelDlg::ReadFields(DropFields& fields) {
-  app_.backend().Call([&] {
-    UpdateData(true);
-    fields.from = from_;
-    fields.to = to_;
-    fields.result_log = result_log_;
-  });
-}
-
-void CZandrelDlg::ShowFields(const DropFields& fields) {
-  const int shown = ++shows_;
-  {
-    std::lock_guard lock(pending_mutex_);
-    // The log of a drop only grows after its fresh start: the new part is all that is copied.
-    std::string& log = pending_.result_log;
-    const std::string& now = fields.result_log;
-    if (now.size() >= log.size() && now.compare(0, log.size(), log) == 0) {
-      log.append(now, log.size());
-    } else {
-      log = now;
-    }
-    pending_.from = fields.from;
-    pending_.to = fields.to;
-    pending_dirty_ = true;
-    if (show_posted_) return;
-    show_posted_ = true;
-  }
-  // Many lines in a row reach the window together: it shows the latest of them.
-  app_.backend().Post([this] { ShowPending(); });
-  UpdateBusy(shown - 1);
-}
-
-void CZandrelDlg::ShowPending() {
-  {
-    std::lock_guard lock(pending_mutex_);
-    show_posted_ = false;
-    if (!pending_dirty_) return;
-    pending_dirty_ = false;
-    from_ = pending_.from;
-    to_ = pending_.to;
-    result_log_ = pending_.result_log;
-  }
-  UpdateData(false);
-}
-
-void CZandrelDlg::FlushPending() {
-  app_.backend().Call([this] { ShowPending(); });
-}
-
-void CZandrelDlg::Progress(int count) { UpdateBusy(count); }
-
-void CZandrelDlg::UpdateBusy(int count) {
-  busy_count_ = std::max(busy_count_.load(), count);
-  const auto now = std::chrono::steady_clock::now();
-  if (now - started_ < kBusyAfter) return;
-  // The count is shown at most every 50 ms: the batch does not wait on the window for it.
-  const auto next = std::chrono::steady_clock::time_point(next_busy_.load());
-  if (now < next || busy_posted_.exchange(true)) return;
-  next_busy_ = (now + kBusyEvery).time_since_epoch();
-  app_.backend().Post([this] {
-    busy_posted_ = false;
-    if (running_ && peer()) peer()->ShowBusy(busy_count_);
-  });
-}
-
-void CZandrelDlg::Remark(const Status& remark) {
-  std::lock_guard lock(summary_mutex_);
-  summary_.Remark(remark);
-}
-
-void CZandrelDlg::LeftOut(const std::string&, LeftOutReason reason, std::string_view detail) {
-  std::lock_guard lock(summary_mutex_);
-  summary_.LeftOut(reason, detail);
-}
-
-void CZandrelDlg::ReportFailure(const Status& failure) {
-  std::lock_guard lock(failures_mutex_);
-  if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
-    failures_.push_back(FailureText(failure));
-  } else {
-    ++more_failures_;
-  }
-}
-
-std::string CZandrelDlg::FailuresNotice() {
-  std::lock_guard lock(failures_mutex_);
-  if (failures_.empty()) return {};
-  std::string text(ui_text::kFailuresNotice);
-  for (const std::string& line : failures_) text += line + "\r\n";
-  if (more_failures_ > 0) {
-    std::string more(ui_text::kMoreFailures);
-    more.replace(more.find("%d"), 2, std::to_string(more_failures_));
-    text += more;
-  }
-  failures_.clear();
-  more_failures_ = 0;
-  return text;
-}
-
-std::optional<PromptChoice> CZandrelDlg::VariantPrompt(std::string_view question) {
-  FlushPending();
-  int answer = -1;
-  app_.backend().Call([&] {
-    CAlartDlg prompt;
-    prompt.message = std::string(question);
-    answer = prompt.DoModal();
-  });
-  return PromptChoiceOf(answer);
-}
-
-void CZandrelDlg::Notice(std::string_view text) {
-  FlushPending();
-  app_.backend().Call([&] { shell::AfxMessageBox(text); });
-}
-
-bool CZandrelDlg::ConfirmMirrorOverwrite(const std::string& folder) {
-  FlushPending();
-  int answer = shell::IDCANCEL;
-  app_.backend().Call([&] {
-    COverwriteDlg question(folder);
-    answer = question.DoModal();
-  });
-  return answer == shell::IDOK;
+  AddToLog(lines);
 }
 
 }  // namespace zandrel::ui

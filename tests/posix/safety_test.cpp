@@ -139,7 +139,7 @@ class ActingHost final : public DropHost {
     fields.from = "Foo";
     fields.to = "Bar";
   }
-  void ShowFields(const DropFields&) override {}
+  void AppendLog(std::string_view) override {}
   std::optional<PromptChoice> VariantPrompt(std::string_view) override {
     return PromptChoice::kCancel;
   }

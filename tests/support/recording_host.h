@@ -19,7 +19,7 @@ class RecordingHost final : public DropHost {
     fields.from = from_;
     fields.to = to_;
   }
-  void ShowFields(const DropFields& fields) override { shown.push_back(fields.result_log); }
+  void AppendLog(std::string_view text) override { appended.emplace_back(text); }
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
     return dialogs_.VariantPrompt(question);
   }
@@ -44,9 +44,9 @@ class RecordingHost final : public DropHost {
     friend bool operator==(const LeftOutEntry&, const LeftOutEntry&) = default;
   };
 
-  std::vector<std::string> shown;      // the log at each refresh
-  std::vector<Status> failures;        // every failure reported, in order
-  std::vector<LeftOutEntry> left_out;  // every path left out, in order
+  std::vector<std::string> appended;          // each piece of the log, in order
+  std::vector<Status> failures;               // every failure reported, in order
+  std::vector<LeftOutEntry> left_out;         // every path left out, in order
   std::vector<std::string> mirrors_existing;  // each existing mirror asked about
   bool overwrite_mirror = true;               // the answer to that question
 

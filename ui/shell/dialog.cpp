@@ -127,6 +127,20 @@ void CDialog::SetDlgItemText(int id, std::string bytes) {
   revisions_[id] = peer_->TextRevision(id);
 }
 
+void CDialog::AppendDlgItemText(int id, std::string_view bytes) {
+  if (!peer_ || bytes.empty()) return;
+  const auto revision = revisions_.find(id);
+  const auto held = texts_.find(id);
+  std::string more;
+  if (held != texts_.end() && revision != revisions_.end() &&
+      revision->second == peer_->TextRevision(id) && held->second.Append(bytes, more)) {
+    peer_->AppendText(id, more);
+    revisions_[id] = peer_->TextRevision(id);
+    return;
+  }
+  SetDlgItemText(id, GetDlgItemText(id) + std::string(bytes));
+}
+
 std::string CDialog::GetDlgItemText(int id) const {
   if (!peer_) return {};
   const auto held = texts_.find(id);

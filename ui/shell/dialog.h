@@ -67,6 +67,9 @@ class CDialog : public CWnd, private DialogEvents {
   // Control texts as bytes, kept unchanged while the user does not edit them.
   void SetDlgItemText(int id, std::string bytes);
   std::string GetDlgItemText(int id) const;
+  // Adds `bytes` to the end of control `id`'s text: appended to the control where the text
+  // converts piecewise and the user left it alone, set whole otherwise.
+  void AppendDlgItemText(int id, std::string_view bytes);
 
   // Handles command `id` as a button or a menu item of the window gives it: this dialog's map,
   // then the application's command map; a command that neither handles does nothing.

@@ -1,0 +1,162 @@
+#include "ui/drop_session.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ui/failure_text.h"
+#include "ui/fill_in.h"
+#include "ui/messages.h"
+
+namespace zandrel::ui {
+
+DropSession::DropSession(shell::Backend& backend, DropWindow& window, BusyPace pace)
+    : backend_(backend), window_(window), pace_(pace) {}
+
+bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, DropOptions options,
+                        std::vector<std::string> paths) {
+  if (running_) return false;
+  running_ = true;
+  stop_ = false;
+  options_ = std::move(options);
+  {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    lines_ = 0;
+    busy_count_ = -1;
+    started_ = std::chrono::steady_clock::now();
+    next_busy_ = started_ + pace_.after;
+    summary_ = DropSummary{};
+    failures_.clear();
+    more_failures_ = 0;
+  }
+  auto outcome = std::make_shared<DropOutcome>();
+  backend_.RunInBackground(
+      [this, &fs, &file_types, outcome, paths = std::move(paths)] {
+        DropFields fields;
+        const DropContext context{fs, *this, file_types, &options_, &stop_};
+        *outcome = zandrel::OnDropFiles(context, fields, paths);
+      },
+      [this, outcome] { Ended(*outcome); });
+  return true;
+}
+
+void DropSession::ReadFields(DropFields& fields) {
+  backend_.Call([&] { window_.ReadNames(fields.from, fields.to); });
+}
+
+void DropSession::AppendLog(std::string_view text) {
+  bool post = false;
+  int count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    log_ += text;
+    ++lines_;
+    // A single-file drop counts the files logged before the latest line.
+    count = lines_ - 2;
+    post = lines_ > 1 && !log_posted_;
+    log_posted_ = log_posted_ || post;
+  }
+  // Lines that come faster than the window shows them are shown together; the log's heading
+  // waits for the first line below it.
+  if (post) backend_.Post([this] { ShowGatheredLog(); });
+  if (count >= 0) CountBusy(count);
+}
+
+void DropSession::ShowGatheredLog() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    log_posted_ = false;
+    if (lines_ < 2) return;
+    text.swap(log_);
+  }
+  if (!text.empty()) window_.ShowLog(text);
+}
+
+void DropSession::Progress(int count) { CountBusy(count); }
+
+void DropSession::CountBusy(int count) {
+  {
+    std::lock_guard lock(mutex_);
+    busy_count_ = std::max(busy_count_, count);
+    // The drop never waits on the window for its count.
+    const auto now = std::chrono::steady_clock::now();
+    if (busy_posted_ || now < next_busy_) return;
+    busy_posted_ = true;
+    next_busy_ = now + pace_.every;
+  }
+  backend_.Post([this] {
+    int shown = 0;
+    {
+      std::lock_guard lock(mutex_);
+      busy_posted_ = false;
+      shown = busy_count_;
+    }
+    if (running_) window_.ShowBusy(shown);
+  });
+}
+
+void DropSession::ReportFailure(const Status& failure) {
+  std::lock_guard lock(mutex_);
+  if (static_cast<int>(failures_.size()) < ui_text::kFailuresListed) {
+    failures_.push_back(FailureText(failure));
+  } else {
+    ++more_failures_;
+  }
+}
+
+void DropSession::Remark(const Status& remark) {
+  std::lock_guard lock(mutex_);
+  summary_.Remark(remark);
+}
+
+void DropSession::LeftOut(const std::string&, LeftOutReason reason, std::string_view detail) {
+  std::lock_guard lock(mutex_);
+  summary_.LeftOut(reason, detail);
+}
+
+// Each modal window comes after the lines written before it.
+std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
+  int answer = -1;
+  backend_.Call([&] {
+    ShowGatheredLog();
+    answer = window_.AskVariant(question);
+  });
+  return PromptChoiceOf(answer);
+}
+
+void DropSession::Notice(std::string_view text) {
+  backend_.Call([&] {
+    ShowGatheredLog();
+    window_.ShowNotice(text);
+  });
+}
+
+bool DropSession::ConfirmMirrorOverwrite(const std::string& folder) {
+  bool overwrite = false;
+  backend_.Call([&] {
+    ShowGatheredLog();
+    overwrite = window_.AskMirrorOverwrite(folder);
+  });
+  return overwrite;
+}
+
+void DropSession::Ended(const DropOutcome& outcome) {
+  ShowGatheredLog();
+  DropReport report{outcome, {}, {}};
+  {
+    std::lock_guard lock(mutex_);
+    report.summary = summary_.Lines();
+    if (!failures_.empty()) {
+      report.failures = ui_text::kFailuresNotice;
+      for (const std::string& line : failures_) report.failures += line + "\r\n";
+      if (more_failures_ > 0) {
+        report.failures += FillIn(ui_text::kMoreFailures, {std::to_string(more_failures_)});
+      }
+    }
+  }
+  running_ = false;
+  window_.DropEnded(report);
+}
+
+}  // namespace zandrel::ui

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drop/drop_files.h"
+#include "drop/drop_host.h"
+#include "platform/file_system.h"
+#include "settings/file_types.h"
+#include "ui/drop_summary.h"
+#include "ui/shell/backend.h"
+
+namespace zandrel::ui {
+
+// How a drop ended, as the window is told it.
+struct DropReport {
+  DropOutcome outcome;
+  std::string summary;   // the log's lines on what was left out or not converted; "" for none
+  std::string failures;  // the notice listing what failed, at most a few lines; "" for none
+};
+
+// What a drop session asks of the window it runs for. Every call comes on the user-interface
+// thread, in the order the drop made them.
+class DropWindow {
+ public:
+  virtual ~DropWindow() = default;
+  // Reads `from` and `to` as the window's fields hold them.
+  virtual void ReadNames(std::string& from, std::string& to) = 0;
+  // The drop's log grew by `text`: one or more whole lines, CR LF ended.
+  virtual void ShowLog(std::string_view text) = 0;
+  // The count of the busy indicator: what the drop has handled so far.
+  virtual void ShowBusy(int count) = 0;
+  // Shows `text` with OK; returns once it is dismissed.
+  virtual void ShowNotice(std::string_view text) = 0;
+  // Puts the variant question; returns the dialog's result (a PromptChoice's value, or another
+  // value when the question did not open).
+  virtual int AskVariant(std::string_view question) = 0;
+  // Asks whether to write into the existing mirror folder `folder`; true goes on.
+  virtual bool AskMirrorOverwrite(const std::string& folder) = 0;
+  // The drop has ended; nothing more comes of it.
+  virtual void DropEnded(const DropReport& report) = 0;
+};
+
+// When the busy indicator shows: not before `after` since the drop started, then at most
+// every `every`.
+struct BusyPace {
+  std::chrono::steady_clock::duration after = std::chrono::milliseconds(500);
+  std::chrono::steady_clock::duration every = std::chrono::milliseconds(50);
+};
+
+// One drop at a time, run on a worker of `backend`, as the host of the drop: the log's lines
+// are gathered and shown together, failures, remarks and what was left out are gathered for
+// the end, and every call reaches `window` on the user-interface thread in order.
+class DropSession final : private DropHost {
+ public:
+  DropSession(shell::Backend& backend, DropWindow& window, BusyPace pace = {});
+  DropSession(const DropSession&) = delete;
+  DropSession& operator=(const DropSession&) = delete;
+
+  // On the user-interface thread: starts the drop of `paths` over `fs` with `file_types` and
+  // `options` (each must outlive the drop); false, doing nothing, while a drop runs.
+  bool Start(FileSystem& fs, const FileTypeSnapshot& file_types, DropOptions options,
+             std::vector<std::string> paths);
+  // Stops the running drop at its next file, as a cancel does.
+  void Stop() { stop_ = true; }
+  // On the user-interface thread: from Start until just before DropEnded.
+  bool running() const { return running_; }
+
+ private:
+  void ReadFields(DropFields& fields) override;
+  void AppendLog(std::string_view text) override;
+  void Progress(int count) override;
+  void ReportFailure(const Status& failure) override;
+  void Remark(const Status& remark) override;
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
+  void Notice(std::string_view text) override;
+  bool ConfirmMirrorOverwrite(const std::string& folder) override;
+
+  // On the drop's thread: the new count; posts it to the window when the pace allows.
+  void CountBusy(int count);
+  // On the user-interface thread: shows the lines gathered since the last time, if any.
+  void ShowGatheredLog();
+  void Ended(const DropOutcome& outcome);
+
+  shell::Backend& backend_;
+  DropWindow& window_;
+  const BusyPace pace_;
+  DropOptions options_;             // of the running drop
+  bool running_ = false;            // user-interface thread only
+  std::atomic<bool> stop_ = false;  // read by the running drop
+
+  // What the drop's thread hands over, guarded by mutex_.
+  std::mutex mutex_;
+  std::string log_;          // lines not shown yet
+  bool log_posted_ = false;  // a call to show them is on its way
+  int lines_ = 0;            // pieces of the log the drop appended, its heading first
+  int busy_count_ = -1;
+  bool busy_posted_ = false;
+  std::chrono::steady_clock::time_point started_{};
+  std::chrono::steady_clock::time_point next_busy_{};
+  DropSummary summary_;
+  std::vector<std::string> failures_;  // the first few failures, one line each
+  int more_failures_ = 0;              // and how many more
+};
+
+}  // namespace zandrel::ui
