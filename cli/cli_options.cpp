@@ -38,6 +38,7 @@ CliParse ParseCli(int argc, const char* const* argv) {
   CLI::Option* build_option = app.add_flag("--exclude-build", options.exclude_build);
   CLI::Option* gitignore_option = app.add_flag("--gitignore", options.gitignore);
   CLI::Option* remove_option = app.add_flag("--remove-partial", options.remove_partial);
+  CLI::Option* forms_option = app.add_flag("--forms", options.forms);
   app.add_flag("--list-types", list_types);
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -82,7 +83,8 @@ CliParse ParseCli(int argc, const char* const* argv) {
     if (from_option->count() || to_option->count() || answer_option->count() ||
         dry_run_option->count() || unlisted_option->count() || exclude_option->count() ||
         exclude_from_option->count() || vcs_option->count() || build_option->count() ||
-        gitignore_option->count() || remove_option->count() || !options.paths.empty()) {
+        gitignore_option->count() || remove_option->count() || forms_option->count() ||
+        !options.paths.empty()) {
       return Usage("--list-types takes only --settings");
     }
     options.action = CliAction::kListTypes;

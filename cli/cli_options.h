@@ -38,6 +38,7 @@ struct CliOptions {
   bool exclude_build = false;      // AddBuildOutput's patterns
   bool gitignore = false;          // the .gitignore files of the dropped tree
   bool remove_partial = false;     // remove what a stopped folder batch created
+  bool forms = false;              // replace FROM's forms without separators and with '_' too
   std::vector<std::string> paths;  // as given, not yet made absolute
 };
 

@@ -19,9 +19,12 @@ inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
     "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
-    "                   [--remove-partial] [--] PATH...\n"
+    "                   [--remove-partial] [--forms] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
+
+// After a drop with --forms, one line per form of FROM: the form, and how many were replaced.
+inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件");
 
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";

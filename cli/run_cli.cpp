@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/absolute_paths.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/form_summary.h"
 #include "cli/messages.h"
 #include "cli/named_files.h"
-#include "drop/exclude_rules.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
+#include "drop/exclude_rules.h"
 #include "drop/remove_created.h"
+#include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
@@ -71,6 +72,10 @@ constexpr std::string_view kHelp =
     "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
     "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
+    "  --forms          for a FROM with '-', '_', '.' or blanks, also replace FROM with them\n"
+    "                   dropped and with them made '_' (win32-darkmode: win32darkmode,\n"
+    "                   win32_darkmode), each by TO spelled the same way, in every case form;\n"
+    "                   stderr then says how many of each form were replaced\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -254,7 +259,8 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (paths[i].size() > system.Rules().max_path || system.QueryEntry(paths[i])) continue;
     std::fprintf(err, "%.*scannot find %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(), NotFoundReason().c_str());
+                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(),
+                 NotFoundReason().c_str());
     missing = true;
   }
   if (missing) return kFailed;
@@ -271,6 +277,8 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   drop_options.gitignore = options.gitignore;
+  FormTally form_tally;
+  if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
   host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
@@ -296,6 +304,11 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   const DropOutcome outcome =
       OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
+  if (options.forms && outcome.end != DropEnd::kRefused) {
+    const std::vector<NameForm> forms =
+        NameFormsOf(options.to, options.from, FormsRule::kSeparatorForms, fs.Rules().code_page);
+    for (const std::string& line : FormSummaryLines(forms, form_tally)) host.Say(line);
+  }
   if (outcome.folder_batch && outcome.end != DropEnd::kFinished) {
     ReportStoppedBatch(outcome, options.remove_partial, fs, host);
   }

@@ -93,8 +93,10 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
       }
       return FormatText(drop_text::kSkipLine, {name});
     case FileClass::kConvert: {
-      const ConvertResult r =
-          ConvertFileContents(EngineContext{context.fs, context.host}, path, to, from);
+      const ConvertResult r = ConvertFileContents(
+          EngineContext{context.fs, context.host,
+                        context.options ? context.options->forms : FormsChoice{}},
+          path, to, from);
       if (!r.notice.ok()) context.host.Remark(r.notice);
       if (r.result == -1) {
         abandoned = true;
@@ -161,7 +163,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     }
     if (path.size() > rules.max_path) {
       host.Notice(drop_text::kPathTooLongNotice);
-        outcome.end = DropEnd::kRefused;
+      outcome.end = DropEnd::kRefused;
       return outcome;
     }
     held.HoldFolderOf(path);

@@ -32,7 +32,7 @@ class TreeWalk {
            const std::string& folder_path, std::string_view to, std::string_view from)
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
-        engine_{context.fs, context.host},
+        engine_{context.fs, context.host, options_.forms},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
@@ -113,8 +113,8 @@ class TreeWalk {
   std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
                                      bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() ||
-        ConvertName(context_.host, name, to_, from_, converted, rules_.code_page) != 0) {
+    if (level.mirror.empty() || ConvertName(context_.host, name, to_, from_, converted,
+                                            rules_.code_page, options_.forms) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -142,7 +142,8 @@ class TreeWalk {
     const std::string name = root_.substr(sep + 1);
     std::string converted;
     std::string mirror;
-    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page) == 0) {
+    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms) ==
+        0) {
       if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
         context_.host.Notice(
             FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));

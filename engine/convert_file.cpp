@@ -98,6 +98,7 @@ PassContext SiteContext(const EngineContext& context, Question question,
                         std::string_view question_path, std::string_view file_path) {
   PassContext pass(context.dialogs, question, question_path);
   pass.file_path = file_path;
+  pass.forms = context.forms;
   return pass;
 }
 

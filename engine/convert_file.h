@@ -3,15 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/name_forms.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 
 namespace zandrel {
 
-// What the engine's file operations are given: the file system and the user.
+// What the engine's file operations are given: the file system, the user, and which forms of
+// `from` they replace.
 struct EngineContext {
   FileSystem& fs;
   UserDialogs& dialogs;
+  FormsChoice forms = {};
 };
 
 // How the conversion of one file ended: the signed result each function defines, and the

@@ -1,8 +1,10 @@
 #include "engine/convert_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/find_bytes.h"
 #include "engine/memory_search.h"
@@ -120,12 +122,13 @@ class BlockReader {
 
 // Converts the line whose first window is `window`, window by window, writing each converted
 // window; kDone when the whole line was converted.
+template <pass_detail::FormCount kCount>
 StreamOutcome ConvertInWindows(BlockReader& reader, std::string_view window, OutputFile& out,
-                               const Pattern& pattern, const PassContext& context,
-                               VariantState& state, int& steps, const StreamLimits& limits,
+                               const pass_detail::PassPatterns<Pattern>& patterns,
+                               const PassContext& context, int& steps, const StreamLimits& limits,
                                std::string& converted) {
-  pass_detail::Pass<Pattern, pass_detail::PassShape::kWindows> pass(
-      pattern, state, context, converted, 0, limits.site_context, limits.flush_at);
+  pass_detail::Pass<Pattern, pass_detail::PassShape::kWindows, kCount> pass(
+      patterns, context, converted, 0, limits.site_context, limits.flush_at);
   bool last = false;
   for (;;) {
     converted.clear();
@@ -147,18 +150,33 @@ StreamOutcome ConvertInWindows(BlockReader& reader, std::string_view window, Out
   }
 }
 
-}  // namespace
+// Converts one line, whole, with the patterns.
+template <pass_detail::FormCount kCount>
+PassResult ConvertLine(const pass_detail::PassPatterns<Pattern>& patterns, std::string_view line,
+                       int& steps, const PassContext& context, std::string& out) {
+  if constexpr (kCount == pass_detail::FormCount::kOne) {
+    return SubstituteText(patterns.patterns[0], line, patterns.states[0], steps, context, out);
+  } else {
+    return pass_detail::RunFormsPass(patterns, line, steps, context, out);
+  }
+}
 
-StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
-                            const PassContext& context, int& steps, const StreamLimits& limits,
-                            BlockLender* blocks) {
-  BlockReader reader(in, BufferUnits(limits, 1, pattern.from_size()), blocks);
+// ConvertStream with the patterns (the first is `from` itself).
+template <pass_detail::FormCount kCount>
+StreamOutcome ConvertLines(InputFile& in, OutputFile& out,
+                           const pass_detail::PassPatterns<Pattern>& patterns,
+                           const PassContext& context, int& steps, const StreamLimits& limits,
+                           BlockLender* blocks) {
+  std::size_t longest = 0;
+  for (const Pattern& pattern : patterns.patterns) longest = std::max(longest, pattern.from_size());
+  BlockReader reader(in, BufferUnits(limits, 1, longest), blocks);
+  constexpr bool kMany = kCount == pass_detail::FormCount::kMany;
+  pass_detail::FormSearch<Pattern> search(patterns.patterns);  // with several patterns
   // Lines are counted only for dialogs that show where a question's variant was met.
   const bool count_lines = context.dialogs.WantsVariantSites();
   PassContext line_context = context;
   line_context.line_number = 1;  // of the line at `counted`
-  VariantState state;
-  std::string converted;  // one converted line
+  std::string converted;         // one converted line
   std::string_view lines;
   for (;;) {
     bool windowed = false;
@@ -168,16 +186,19 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
     if (lines.empty()) return {StreamResult::kDone, {}};
     if (windowed) {
       StreamOutcome line =
-          ConvertInWindows(reader, lines, out, pattern, count_lines ? line_context : context, state,
-                           steps, limits, converted);
+          ConvertInWindows<kCount>(reader, lines, out, patterns,
+                                   count_lines ? line_context : context, steps, limits, converted);
       if (line.result != StreamResult::kDone) return line;
       ++line_context.line_number;
       continue;
     }
     std::size_t pos = 0;
     std::size_t counted = 0;
+    if constexpr (kMany) search.Reset(lines);
     while (pos < lines.size()) {
-      const std::size_t hit = pattern.FindAnyCase(lines, pos);
+      std::size_t form = 0;
+      const std::size_t hit =
+          kMany ? search.Find(pos, form) : patterns.patterns[0].FindAnyCase(lines, pos);
       if (hit == std::string_view::npos) break;
       // Lines before the candidate's line hold no occurrence: pass them on unchanged.
       std::size_t line_begin = pos;
@@ -198,8 +219,8 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
         counted = line_begin;
       }
       converted.clear();
-      switch (SubstituteText(pattern, lines.substr(line_begin, line_end - line_begin), state, steps,
-                             count_lines ? line_context : context, converted)) {
+      switch (ConvertLine<kCount>(patterns, lines.substr(line_begin, line_end - line_begin), steps,
+                                  count_lines ? line_context : context, converted)) {
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:
@@ -220,6 +241,27 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
     if (count_lines)
       line_context.line_number += std::count(lines.begin() + counted, lines.end(), '\n');
   }
+}
+
+}  // namespace
+
+StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
+                            const PassContext& context, int& steps, const StreamLimits& limits,
+                            BlockLender* blocks) {
+  if (context.forms.rule == FormsRule::kAsTyped) {
+    VariantState state;
+    return ConvertLines<pass_detail::FormCount::kOne>(in, out, {{&pattern, 1}, {&state, 1}},
+                                                      context, steps, limits, blocks);
+  }
+  const std::vector<Pattern> patterns = FormPatterns(pattern, context.forms.rule);
+  std::vector<VariantState> states(patterns.size());
+  std::array<long, kMaxForms> counts{};
+  StreamOutcome outcome = ConvertLines<pass_detail::FormCount::kMany>(
+      in, out, {patterns, states, counts.data()}, context, steps, limits, blocks);
+  if (outcome.result == StreamResult::kDone && context.forms.tally != nullptr) {
+    for (std::size_t k = 0; k < patterns.size(); ++k) context.forms.tally->Add(k, counts[k]);
+  }
+  return outcome;
 }
 
 }  // namespace zandrel

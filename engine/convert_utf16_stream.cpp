@@ -1,10 +1,12 @@
 #include "engine/convert_utf16_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/find_units.h"
 #include "engine/substitution_pass.h"
@@ -146,12 +148,14 @@ class Utf16BlockReader {
 
 // Converts the line whose first window is `window` (from `line_begin` on), window by window,
 // writing each converted window; kDone when the whole line was converted.
+template <pass_detail::FormCount kCount>
 StreamOutcome ConvertInWindows(Utf16BlockReader& reader, std::u16string_view window,
-                               std::size_t line_begin, OutputFile& out, const Utf16Pattern& pattern,
-                               const PassContext& context, VariantState& state, int& steps,
-                               const StreamLimits& limits, std::u16string& converted) {
-  pass_detail::Pass<Utf16Pattern, pass_detail::PassShape::kWindows> pass(
-      pattern, state, context, converted, line_begin, limits.site_context, limits.flush_at / 2);
+                               std::size_t line_begin, OutputFile& out,
+                               const pass_detail::PassPatterns<Utf16Pattern>& patterns,
+                               const PassContext& context, int& steps, const StreamLimits& limits,
+                               std::u16string& converted) {
+  pass_detail::Pass<Utf16Pattern, pass_detail::PassShape::kWindows, kCount> pass(
+      patterns, context, converted, line_begin, limits.site_context, limits.flush_at / 2);
   bool last = false;
   for (;;) {
     converted.clear();
@@ -175,19 +179,36 @@ StreamOutcome ConvertInWindows(Utf16BlockReader& reader, std::u16string_view win
   }
 }
 
-}  // namespace
+// Converts one line, whole, with the patterns.
+template <pass_detail::FormCount kCount>
+PassResult ConvertLine(const pass_detail::PassPatterns<Utf16Pattern>& patterns,
+                       std::u16string_view line, int& steps, const PassContext& context,
+                       std::u16string& out) {
+  if constexpr (kCount == pass_detail::FormCount::kOne) {
+    return SubstituteUtf16(patterns.patterns[0], line, patterns.states[0], steps, context, out);
+  } else {
+    return pass_detail::RunFormsPass(patterns, line, steps, context, out);
+  }
+}
 
-StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Pattern& pattern,
-                                 const PassContext& context, int& steps,
-                                 const StreamLimits& limits) {
-  Utf16BlockReader reader(in, pattern.swapped(), BufferUnits(limits, 2, pattern.from_size()));
+// ConvertUtf16Stream with the patterns (the first is `from` itself), all of one byte order.
+template <pass_detail::FormCount kCount>
+StreamOutcome ConvertLines(InputFile& in, OutputFile& out,
+                           const pass_detail::PassPatterns<Utf16Pattern>& patterns,
+                           const PassContext& context, int& steps, const StreamLimits& limits) {
+  std::size_t longest = 0;
+  for (const Utf16Pattern& pattern : patterns.patterns) {
+    longest = std::max(longest, pattern.from_size());
+  }
+  Utf16BlockReader reader(in, patterns.patterns[0].swapped(), BufferUnits(limits, 2, longest));
+  constexpr bool kMany = kCount == pass_detail::FormCount::kMany;
+  pass_detail::FormSearch<Utf16Pattern> search(patterns.patterns);  // with several patterns
   const char16_t lf = reader.line_feed();
   // Lines are counted only for dialogs that show where a question's variant was met.
   const bool count_lines = context.dialogs.WantsVariantSites();
   PassContext line_context = context;
   line_context.line_number = 1;  // of the line at `counted`
-  VariantState state;
-  std::u16string converted;  // one converted line
+  std::u16string converted;      // one converted line
   std::u16string_view lines;
   bool at_mark = true;
   for (;;) {
@@ -217,14 +238,17 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
     }
     if (windowed) {
       StreamOutcome line =
-          ConvertInWindows(reader, lines, pos, out, pattern, count_lines ? line_context : context,
-                           state, steps, limits, converted);
+          ConvertInWindows<kCount>(reader, lines, pos, out, patterns,
+                                   count_lines ? line_context : context, steps, limits, converted);
       if (line.result != StreamResult::kDone) return line;
       ++line_context.line_number;
       continue;
     }
+    if constexpr (kMany) search.Reset(lines);
     while (pos < lines.size()) {
-      const std::size_t hit = pattern.FindAnyCase(lines, pos);
+      std::size_t form = 0;
+      const std::size_t hit =
+          kMany ? search.Find(pos, form) : patterns.patterns[0].FindAnyCase(lines, pos);
       if (hit == std::u16string_view::npos) break;
       // Lines before the candidate's line hold no occurrence: pass them on unchanged.
       std::size_t line_begin = pos;
@@ -245,8 +269,8 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
         counted = line_begin;
       }
       converted.clear();
-      switch (SubstituteUtf16(pattern, lines.substr(line_begin, line_end - line_begin), state,
-                              steps, count_lines ? line_context : context, converted)) {
+      switch (ConvertLine<kCount>(patterns, lines.substr(line_begin, line_end - line_begin), steps,
+                                  count_lines ? line_context : context, converted)) {
         case PassResult::kDone:
           break;
         case PassResult::kCancelled:
@@ -267,6 +291,27 @@ StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Patt
     if (count_lines)
       line_context.line_number += std::count(lines.begin() + counted, lines.end(), lf);
   }
+}
+
+}  // namespace
+
+StreamOutcome ConvertUtf16Stream(InputFile& in, OutputFile& out, const Utf16Pattern& pattern,
+                                 const PassContext& context, int& steps,
+                                 const StreamLimits& limits) {
+  if (context.forms.rule == FormsRule::kAsTyped) {
+    VariantState state;
+    return ConvertLines<pass_detail::FormCount::kOne>(in, out, {{&pattern, 1}, {&state, 1}},
+                                                      context, steps, limits);
+  }
+  const std::vector<Utf16Pattern> patterns = FormPatterns(pattern, context.forms.rule);
+  std::vector<VariantState> states(patterns.size());
+  std::array<long, kMaxForms> counts{};
+  StreamOutcome outcome = ConvertLines<pass_detail::FormCount::kMany>(
+      in, out, {patterns, states, counts.data()}, context, steps, limits);
+  if (outcome.result == StreamResult::kDone && context.forms.tally != nullptr) {
+    for (std::size_t k = 0; k < patterns.size(); ++k) context.forms.tally->Add(k, counts[k]);
+  }
+  return outcome;
 }
 
 }  // namespace zandrel

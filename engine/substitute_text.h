@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/case_forms.h"
+#include "engine/name_forms.h"
 #include "platform/status.h"
 #include "platform/user_dialogs.h"
 
@@ -25,6 +28,7 @@ class Pattern {
   const std::string& lower_to() const { return lower_to_; }
   const std::string& upper_to() const { return upper_to_; }
   std::size_t from_size() const { return from_.size(); }
+  const CodePage& code_page() const { return code_page_; }
 
   // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none. `text`
   // and `pos` start characters.
@@ -70,6 +74,10 @@ class Pattern {
 StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
                                   const CodePage& code_page);
 
+// The patterns of the forms of `pattern`'s `from` and `to` under `rule` (NameFormsOf), in its
+// code page, in the order of NameFormsOf.
+std::vector<Pattern> FormPatterns(const Pattern& pattern, FormsRule rule);
+
 // The state of the mixed-case question for one file (or one name).
 struct VariantState {
   std::optional<PromptChoice> last_answer;  // replace-all is in force when it holds kReplaceAll
@@ -95,6 +103,9 @@ struct PassContext {
   std::string_view source_path;  // put into the folder-mode question
   std::string_view file_path;    // the file converted, for the site of a question
   long line_number = 0;          // of the text, when the dialogs want sites; else 0
+  // Which forms of `from` a file's conversion replaces, and where their replacements are
+  // counted; the passes themselves are given their patterns.
+  FormsChoice forms;
 };
 
 // How a pass ended.
@@ -110,5 +121,14 @@ enum class PassResult {
 // in a row counts as cancel.
 PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
                           int& steps, const PassContext& context, std::string& out);
+
+// SubstituteText over several patterns at once (the forms of `from`, none empty): at each
+// position the leftmost occurrence among them is replaced, the longest at equal start, and no
+// replacement is searched again. Each pattern has its own state in `states` (the question, its
+// answers, the abort after answer 1, answer 7 keeping the text up to its own next exact
+// occurrence); `counts`, when not null, is raised once per replacement of each pattern.
+PassResult SubstituteForms(std::span<const Pattern> patterns, std::string_view text,
+                           std::span<VariantState> states, int& steps, long* counts,
+                           const PassContext& context, std::string& out);
 
 }  // namespace zandrel

@@ -45,6 +45,7 @@ StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view fr
   if (!to_units) return EncodingFailure("TO is no text of the system code page");
   Utf16Pattern pattern;
   pattern.swapped_ = IsSwapped(order);
+  pattern.order_ = order;
   pattern.code_page_ = code_page;
   const bool swapped = pattern.swapped_;
   const std::u16string stored_from = StoredUnits(*from_units, swapped);
@@ -54,6 +55,7 @@ StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view fr
   pattern.any_case_ = UnitNeedle(stored_from, /*any_case=*/true, swapped);
   pattern.exact_ = UnitNeedle(stored_from, /*any_case=*/false, swapped);
   pattern.from_bytes_ = std::string(from);
+  pattern.to_bytes_ = std::string(to);
   pattern.letter_bytes_ = LetterBytes(from, code_page);
   pattern.letter_units_ = LetterUnits(*from_units);
   // A variant is named by the bytes of `from` with its letters recased, which needs the letters
@@ -122,6 +124,25 @@ PassResult SubstituteUtf16(const Utf16Pattern& pattern, std::u16string_view text
                            VariantState& state, int& steps, const PassContext& context,
                            std::u16string& out) {
   return pass_detail::RunPass(pattern, text, state, steps, context, out);
+}
+
+std::vector<Utf16Pattern> FormPatterns(const Utf16Pattern& pattern, FormsRule rule) {
+  std::vector<Utf16Pattern> patterns;
+  for (const NameForm& form :
+       NameFormsOf(pattern.to_bytes(), pattern.from_bytes(), rule, pattern.code_page())) {
+    StatusOr<Utf16Pattern> made =
+        MakeUtf16Pattern(form.to, form.from, pattern.code_page(), pattern.order());
+    if (!made) return {pattern};
+    patterns.push_back(std::move(*made));
+  }
+  return patterns;
+}
+
+PassResult SubstituteUtf16Forms(std::span<const Utf16Pattern> patterns, std::u16string_view text,
+                                std::span<VariantState> states, int& steps, long* counts,
+                                const PassContext& context, std::u16string& out) {
+  return pass_detail::RunFormsPass<Utf16Pattern>({patterns, states, counts}, text, steps, context,
+                                                 out);
 }
 
 }  // namespace zandrel

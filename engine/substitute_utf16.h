@@ -26,6 +26,11 @@ class Utf16Pattern {
   const std::u16string& upper_to() const { return upper_to_; }
   std::size_t from_size() const { return exact_.size(); }
   bool swapped() const { return swapped_; }
+  ByteOrder order() const { return order_; }
+  // `from` and `to` as they were given, bytes of the code page.
+  const std::string& from_bytes() const { return from_bytes_; }
+  const std::string& to_bytes() const { return to_bytes_; }
+  const CodePage& code_page() const { return code_page_; }
 
   // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
   std::size_t FindAnyCase(std::u16string_view text, std::size_t pos) const {
@@ -64,8 +69,9 @@ class Utf16Pattern {
   std::u16string to_, lower_to_, upper_to_;
   UnitNeedle any_case_, exact_;
   bool swapped_ = false;
+  ByteOrder order_ = ByteOrder::kLittle;
   CodePage code_page_ = CodePage::kUtf8;
-  std::string from_bytes_;
+  std::string from_bytes_, to_bytes_;
   // The letters of `from`: their places among its bytes and among its units, pairwise.
   std::vector<std::size_t> letter_bytes_, letter_units_;
 };
@@ -75,10 +81,20 @@ class Utf16Pattern {
 StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,
                                         CodePage code_page, ByteOrder order);
 
+// The patterns of the forms of `pattern`'s `from` and `to` under `rule` (NameFormsOf), in its
+// byte order, in the order of NameFormsOf; `pattern` alone should a form not decode (a form of
+// text that decodes does).
+std::vector<Utf16Pattern> FormPatterns(const Utf16Pattern& pattern, FormsRule rule);
+
 // The pass of SubstituteText over UTF-16 units instead of bytes: the same steps, questions,
 // answers, state and stops; the variant is named in the question by its bytes (see VariantText).
 PassResult SubstituteUtf16(const Utf16Pattern& pattern, std::u16string_view text,
                            VariantState& state, int& steps, const PassContext& context,
                            std::u16string& out);
+
+// SubstituteForms over UTF-16 units instead of bytes.
+PassResult SubstituteUtf16Forms(std::span<const Utf16Pattern> patterns, std::u16string_view text,
+                                std::span<VariantState> states, int& steps, long* counts,
+                                const PassContext& context, std::u16string& out);
 
 }  // namespace zandrel

@@ -11,9 +11,14 @@
 //   VariantText(occurrence, buffer)               the occurrence as bytes of the system code page
 //   SiteLine(line, at, buffer, offset)            a line as such bytes, and where `at` lands
 //   SplitsCharacter(text, i), when it has one     whether a cut before `i` splits a character
+// A pass replaces one pattern, or several (the forms of `from`) at once: at each position the
+// leftmost occurrence among them wins, the longest at equal start, and what replaced it is never
+// searched again. Each pattern has its own question state, exact occurrences and answer 7.
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +26,7 @@
 #include "engine/case_forms.h"
 #include "engine/format_text.h"
 #include "engine/messages.h"
+#include "engine/name_forms.h"
 #include "engine/substitute_text.h"
 
 namespace zandrel::pass_detail {
@@ -37,29 +43,101 @@ inline std::string QuestionText(const PassContext& context, std::string_view var
 // How a pass gets its line: whole, or, when it is longer than a block, in windows.
 enum class PassShape { kWholeLines, kWindows };
 
+// How many patterns a pass replaces: one, or several forms of `from` at once.
+enum class FormCount { kOne, kMany };
+
+// The patterns of a pass, each with its question state and, with several, a count of its
+// replacements (null: not counted).
+template <typename PatternType>
+struct PassPatterns {
+  std::span<const PatternType> patterns;
+  std::span<VariantState> states;
+  long* counts = nullptr;
+};
+
+// The leftmost occurrence regardless of case among several patterns over one text, the longest
+// at equal start. Each pattern's last find is kept while it lies at or after the position asked,
+// so a text is searched about once per pattern.
+template <typename PatternType>
+class FormSearch {
+ public:
+  using View = std::basic_string_view<typename PatternType::Unit>;
+
+  FormSearch() = default;
+  explicit FormSearch(std::span<const PatternType> patterns) : patterns_(patterns) {}
+
+  // Starts over on `text`.
+  void Reset(View text) {
+    text_ = text;
+    known_.fill(false);
+  }
+  // The leftmost occurrence at or after `pos` (npos when none), and in `form` its pattern.
+  // Between two Resets, `pos` never decreases.
+  std::size_t Find(std::size_t pos, std::size_t& form) {
+    std::size_t best = View::npos;
+    for (std::size_t k = 0; k < patterns_.size(); ++k) {
+      std::size_t& next = next_[k];
+      if (!known_[k] || (next != View::npos && next < pos)) {
+        next = patterns_[k].FindAnyCase(text_, pos);
+        known_[k] = true;
+      }
+      if (next < best || (next == best && next != View::npos &&
+                          patterns_[k].from_size() > patterns_[form].from_size())) {
+        best = next;
+        form = k;
+      }
+    }
+    return best;
+  }
+
+ private:
+  std::span<const PatternType> patterns_;
+  View text_;
+  std::array<std::size_t, kMaxForms> next_{};
+  std::array<bool, kMaxForms> known_{};
+};
+
 // One run of the pass over one line: the position reached, and the steps that move it on. The
 // line comes whole (Run), or in windows (RunWindow): each window begins with the units the last
 // one left unconverted, and what crosses from one window to the next is the question's state
-// (`state_`, `failed_opens_`) and whether the text is being kept up to the next exact occurrence
-// after answer 7 (`skipping`).
-template <typename PatternType, PassShape kShape = PassShape::kWholeLines>
+// (the patterns' states, `failed_opens_`) and the pattern whose text is being kept up to its next
+// exact occurrence after answer 7 (`skipping`).
+template <typename PatternType, PassShape kShape = PassShape::kWholeLines,
+          FormCount kCount = FormCount::kOne>
 class Pass {
  public:
   using Unit = typename PatternType::Unit;
   using View = std::basic_string_view<Unit>;
   using String = std::basic_string<Unit>;
   static constexpr bool kWindowed = kShape == PassShape::kWindows;
+  static constexpr bool kMany = kCount == FormCount::kMany;
 
   // A pass over whole lines.
   Pass(const PatternType& pattern, VariantState& state, const PassContext& context,
+       String& out) requires(!kWindowed && !kMany)
+      : Pass(PassPatterns<PatternType>{{&pattern, 1}, {&state, 1}}, context, out) {}
+  Pass(const PassPatterns<PatternType>& patterns, const PassContext& context,
        String& out) requires(!kWindowed)
-      : pattern_(pattern), state_(state), context_(context), out_(out) {}
+      : patterns_(patterns.patterns.data()),
+        states_(patterns.states.data()),
+        context_(context),
+        out_(out),
+        many_(MakeMany(patterns)) {}
   // A pass over one line in windows, from `line_begin` in the first: the site of a question
   // shows up to `site_context` units each side of its variant; a window pauses once `out` holds
   // `flush_at` units or more, so that it can be written.
   Pass(const PatternType& pattern, VariantState& state, const PassContext& context, String& out,
+       std::size_t line_begin, std::size_t site_context,
+       std::size_t flush_at) requires(kWindowed && !kMany)
+      : Pass(PassPatterns<PatternType>{{&pattern, 1}, {&state, 1}}, context, out, line_begin,
+             site_context, flush_at) {}
+  Pass(const PassPatterns<PatternType>& patterns, const PassContext& context, String& out,
        std::size_t line_begin, std::size_t site_context, std::size_t flush_at) requires(kWindowed)
-      : pattern_(pattern), state_(state), context_(context), out_(out) {
+      : patterns_(patterns.patterns.data()),
+        states_(patterns.states.data()),
+        context_(context),
+        out_(out),
+        many_(MakeMany(patterns)) {
     window_.line_begin = line_begin;
     window_.site_context = site_context;
     window_.flush_at = flush_at;
@@ -69,6 +147,7 @@ class Pass {
   // Converts the whole line `text`.
   PassResult Run(View text, int& steps) requires(!kWindowed) {
     text_ = text;
+    if constexpr (kMany) many_.search.Reset(text);
     return Convert(steps);
   }
 
@@ -77,22 +156,22 @@ class Pass {
   PassResult RunWindow(View text, bool last, int& steps) requires(kWindowed) {
     Window& w = window_;
     text_ = text;
+    if constexpr (kMany) many_.search.Reset(text);
     q_ = w.resume;
-    exact_known_ = false;
+    exact_known_.fill(false);
     w.last = last;
     // An occurrence may begin only where it ends inside this window with room for its site,
     // and a unit beyond, which tells whether the site's end splits a character.
-    const std::size_t hold =
-        last ? 0 : std::min(text.size(), pattern_.from_size() + w.site_context);
+    const std::size_t hold = last ? 0 : std::min(text.size(), MaxFromSize() + w.site_context);
     w.limit = text.size() - hold;
     // Windows begin and end on whole characters, so that a match never starts inside one.
-    if (w.limit > q_) w.limit = pattern_.CharStartAtOrBefore(text, q_, w.limit);
+    if (w.limit > q_) w.limit = patterns_[0].CharStartAtOrBefore(text, q_, w.limit);
     w.paused = false;
     const PassResult result = Convert(steps);
     // The front of the next window: the units from the position reached, the site's context
     // before them, and a unit before that one.
     const std::size_t before = w.site_context + 1;
-    const std::size_t keep = pattern_.CharStartAtOrBefore(
+    const std::size_t keep = patterns_[0].CharStartAtOrBefore(
         text, w.line_begin, std::max(w.line_begin, q_ > before ? q_ - before : 0));
     w.carried = text.size() - keep;
     w.resume = q_ - keep;
@@ -108,19 +187,63 @@ class Pass {
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kSlots = kMany ? kMaxForms : 1;
+
   // What a pass in windows keeps besides.
   struct Window {
     std::size_t line_begin = 0;  // where the line begins in the window (its first only)
     std::size_t site_context = 0;
     std::size_t flush_at = 0;
-    std::size_t limit = 0;    // occurrences that begin here or later wait for the next window
-    bool last = true;         // the window ends the line
-    bool paused = false;      // the window stopped early for its output to be written
-    bool skipping = false;    // answer 7 keeps the text up to an exact occurrence not yet read
+    std::size_t limit = 0;  // occurrences that begin here or later wait for the next window
+    bool last = true;       // the window ends the line
+    bool paused = false;    // the window stopped early for its output to be written
+    // The pattern whose answer 7 keeps the text up to an exact occurrence not yet read; kNone.
+    std::size_t skipping = kNone;
     std::size_t resume = 0;   // where the next window's conversion begins
     std::size_t carried = 0;  // units the next window begins with
   };
   struct NoWindow {};
+  // What a pass over several patterns keeps besides.
+  struct Many {
+    std::size_t count = 0;
+    long* counts = nullptr;  // replacements of each pattern; null: not counted
+    FormSearch<PatternType> search;
+  };
+  struct One {};
+  static auto MakeMany(const PassPatterns<PatternType>& patterns) {
+    if constexpr (kMany) {
+      return Many{patterns.patterns.size(), patterns.counts,
+                  FormSearch<PatternType>(patterns.patterns)};
+    } else {
+      return One{};
+    }
+  }
+
+  // The number of patterns: one, or as many as were given.
+  std::size_t Forms() const {
+    if constexpr (kMany) {
+      return many_.count;
+    } else {
+      return 1;
+    }
+  }
+
+  // The leftmost occurrence at or after the position reached, and in `k` its pattern.
+  std::size_t FindNext(std::size_t& k) {
+    if constexpr (kMany) {
+      return many_.search.Find(q_, k);
+    } else {
+      k = 0;
+      return patterns_->FindAnyCase(text_, q_);
+    }
+  }
+
+  std::size_t MaxFromSize() const {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < Forms(); ++k) n = std::max(n, patterns_[k].from_size());
+    return n;
+  }
 
   // Occurrences that begin here or later are left to the next window.
   std::size_t Limit() const {
@@ -132,32 +255,33 @@ class Pass {
   }
 
   PassResult Convert(int& steps) {
-    const std::size_t n = pattern_.from_size();
     if constexpr (kWindowed) {
-      if (window_.skipping) SkipToExact();
-      if (n == 0 || window_.skipping) return EndWindow();
+      if (window_.skipping != kNone) SkipToExact();
+      if (MaxFromSize() == 0 || window_.skipping != kNone) return EndWindow();
     }
     while (q_ < Limit()) {
-      const std::size_t p = pattern_.FindAnyCase(text_, q_);
+      std::size_t k = 0;
+      const std::size_t p = FindNext(k);
       if constexpr (kWindowed) {
         if (p >= window_.limit) break;  // none, or one that may run on past the window
       } else if (p == View::npos) {
         break;
       }
-      const View occurrence = text_.substr(p, n);
-      const CaseClass case_class = pattern_.Classify(occurrence);
+      const PatternType& pattern = patterns_[k];
+      const View occurrence = text_.substr(p, pattern.from_size());
+      const CaseClass case_class = pattern.Classify(occurrence);
       if (case_class == CaseClass::kLower) {
-        ReplaceAt(p, pattern_.lower_to());
+        ReplaceAt(p, k, pattern.lower_to());
       } else if (case_class == CaseClass::kUpper) {
-        ReplaceAt(p, pattern_.upper_to());
-      } else if (ExactAtOrAfter(p) == p) {
-        ReplaceAt(p, pattern_.to());
-      } else if (const PassResult r = DecideVariant(p, occurrence); r != PassResult::kDone) {
+        ReplaceAt(p, k, pattern.upper_to());
+      } else if (ExactAtOrAfter(k, p) == p) {
+        ReplaceAt(p, k, pattern.to());
+      } else if (const PassResult r = DecideVariant(k, p, occurrence); r != PassResult::kDone) {
         return r;
       }
       ++steps;
       if constexpr (kWindowed) {
-        if (window_.skipping) break;
+        if (window_.skipping != kNone) break;
         if (out_.size() >= window_.flush_at) {
           window_.paused = true;
           return PassResult::kDone;
@@ -176,7 +300,7 @@ class Pass {
   // (no occurrence begins before it, or the text is kept up to an exact one after it).
   PassResult EndWindow() requires(kWindowed) {
     if (window_.last) {
-      window_.skipping = false;
+      window_.skipping = kNone;
       KeepRest();
     } else if (q_ < window_.limit) {
       out_.append(text_.substr(q_, window_.limit - q_));
@@ -186,11 +310,14 @@ class Pass {
   }
 
   // Appends the text from the position reached up to `at`, then `replacement`, and moves past
-  // the occurrence at `at`.
-  void ReplaceAt(std::size_t at, View replacement) {
+  // the occurrence of pattern `k` at `at`.
+  void ReplaceAt(std::size_t at, std::size_t k, View replacement) {
     out_.append(text_.substr(q_, at - q_));
     out_.append(replacement);
-    q_ = at + pattern_.from_size();
+    q_ = at + patterns_[k].from_size();
+    if constexpr (kMany) {
+      if (many_.counts != nullptr) ++many_.counts[k];
+    }
   }
 
   // Appends the text from the position reached to the end.
@@ -199,56 +326,61 @@ class Pass {
     q_ = text_.size();
   }
 
-  // The text is kept up to the next exact occurrence, which a window before this one did not
-  // hold: replaces it when this window does.
+  // The text is kept up to the next exact occurrence of the pattern skipped, which a window
+  // before this one did not hold: replaces it when this window does.
   void SkipToExact() requires(kWindowed) {
-    const std::size_t x = pattern_.FindExact(text_, q_);
+    const std::size_t k = window_.skipping;
+    const std::size_t x = patterns_[k].FindExact(text_, q_);
     if (x < window_.limit) {
-      ReplaceAt(x, pattern_.to());
-      window_.skipping = false;
+      ReplaceAt(x, k, patterns_[k].to());
+      window_.skipping = kNone;
     }
   }
 
-  // The leftmost exact occurrence at or after `p`, where no exact occurrence lies before `p`;
+  // The leftmost exact occurrence of pattern `k` at or after `p`, where none lies before `p`;
   // the last one found is reused while it lies at or after `p`, so a line of variants stays
   // linear.
-  std::size_t ExactAtOrAfter(std::size_t p) {
-    if (!exact_known_ || exact_ < p) {
-      exact_ = pattern_.FindExact(text_, p);
-      exact_known_ = true;
+  std::size_t ExactAtOrAfter(std::size_t k, std::size_t p) {
+    if (!exact_known_[k] || exact_[k] < p) {
+      exact_[k] = patterns_[k].FindExact(text_, p);
+      exact_known_[k] = true;
     }
-    return exact_;
+    return exact_[k];
   }
 
-  // The text shown around the variant at `p`: the whole line, or, in windows, the units within
-  // the site's context of it (never splitting a character where the pattern tells them).
-  View SiteText(std::size_t p, std::size_t& at) const {
+  // The text shown around the variant of pattern `k` at `p`: the whole line, or, in windows, the
+  // units within the site's context of it (never splitting a character where the pattern tells
+  // them).
+  View SiteText(std::size_t k, std::size_t p, std::size_t& at) const {
     if constexpr (!kWindowed) {
+      (void)k;
       at = p;
       return text_;
     } else {
-      const std::size_t n = pattern_.from_size(), context = window_.site_context;
+      const PatternType& pattern = patterns_[k];
+      const std::size_t n = pattern.from_size(), context = window_.site_context;
       std::size_t begin = std::max(window_.line_begin, p > context ? p - context : 0);
       std::size_t end = std::min(text_.size(), p + n + context);
-      if constexpr (requires { pattern_.SplitsCharacter(text_, begin); }) {
-        if (begin < p && pattern_.SplitsCharacter(text_, begin)) ++begin;
-        if (end > p + n && pattern_.SplitsCharacter(text_, end)) --end;
+      if constexpr (requires { pattern.SplitsCharacter(text_, begin); }) {
+        if (begin < p && pattern.SplitsCharacter(text_, begin)) ++begin;
+        if (end > p + n && pattern.SplitsCharacter(text_, end)) --end;
       }
       at = p - begin;
       return text_.substr(begin, end - begin);
     }
   }
 
-  // The answer about the variant `variant` at `p`: replace-all when it is in force, else the
-  // user's, after showing where it was met; nullopt when the question did not open (three
-  // failures in a row count as cancel).
-  std::optional<PromptChoice> Answer(std::size_t p, std::string_view variant) {
-    if (state_.last_answer == PromptChoice::kReplaceAll) return PromptChoice::kReplaceAll;
+  // The answer about the variant `variant` of pattern `k` at `p`: replace-all when it is in
+  // force for the pattern, else the user's, after showing where it was met; nullopt when the
+  // question did not open (three failures in a row count as cancel).
+  std::optional<PromptChoice> Answer(std::size_t k, std::size_t p, std::string_view variant) {
+    VariantState& state = states_[k];
+    if (state.last_answer == PromptChoice::kReplaceAll) return PromptChoice::kReplaceAll;
     std::string buffer;
     std::size_t offset = 0;
     std::size_t at = 0;
-    const View site = SiteText(p, at);
-    const std::string_view line = pattern_.SiteLine(site, at, buffer, offset);
+    const View site = SiteText(k, p, at);
+    const std::string_view line = patterns_[k].SiteLine(site, at, buffer, offset);
     context_.dialogs.ShowVariantSite(
         VariantSite{context_.file_path, context_.line_number, line, offset, variant});
     std::optional<PromptChoice> answer =
@@ -258,38 +390,41 @@ class Pass {
     } else if (++failed_opens_ >= kOpenAttempts) {
       answer = PromptChoice::kCancel;
     }
-    state_.last_answer = answer;
+    state.last_answer = answer;
     return answer;
   }
 
-  // Handles the variant at `p` that is no exact occurrence: the abort rule, then the answer.
-  // kDone when the pass goes on (a question that did not open leaves the position as it was).
-  PassResult DecideVariant(std::size_t p, View occurrence) {
+  // Handles the variant of pattern `k` at `p` that is no exact occurrence: the abort rule, then
+  // the answer. kDone when the pass goes on (a question that did not open leaves the position as
+  // it was).
+  PassResult DecideVariant(std::size_t k, std::size_t p, View occurrence) {
+    const PatternType& pattern = patterns_[k];
+    VariantState& state = states_[k];
     std::string buffer;  // made here, not per pass: most lines hold no variant
-    const std::string_view variant = pattern_.VariantText(occurrence, buffer);
-    if (state_.last_answer == PromptChoice::kReplaceAll && !state_.remembered.empty() &&
-        state_.remembered != variant) {
+    const std::string_view variant = pattern.VariantText(occurrence, buffer);
+    if (state.last_answer == PromptChoice::kReplaceAll && !state.remembered.empty() &&
+        state.remembered != variant) {
       context_.dialogs.Notice(FormatText(engine_text::kAbortNotice, {variant}));
       return PassResult::kAborted;
     }
-    state_.remembered.assign(variant);
-    const std::optional<PromptChoice> answer = Answer(p, variant);
+    state.remembered.assign(variant);
+    const std::optional<PromptChoice> answer = Answer(k, p, variant);
     if (!answer) return PassResult::kDone;
     switch (*answer) {
       case PromptChoice::kReplaceAll:
       case PromptChoice::kConvert:
-        ReplaceAt(p, pattern_.to());
+        ReplaceAt(p, k, pattern.to());
         break;
       case PromptChoice::kSkip:
-        // The variant stays, and so does the text up to the next exact occurrence: in this
-        // window, or in a later one.
-        if (exact_ < Limit()) {
-          ReplaceAt(exact_, pattern_.to());
+        // The variant stays, and so does the text up to the next exact occurrence of its
+        // pattern: in this window, or in a later one.
+        if (exact_[k] < Limit()) {
+          ReplaceAt(exact_[k], k, pattern.to());
         } else if constexpr (kWindowed) {
           if (window_.last) {
             KeepRest();
           } else {
-            window_.skipping = true;
+            window_.skipping = k;
           }
         } else {
           KeepRest();
@@ -301,16 +436,17 @@ class Pass {
     return PassResult::kDone;
   }
 
-  const PatternType& pattern_;
-  View text_;  // the line, or the window onto it
-  VariantState& state_;
+  const PatternType* patterns_;
+  VariantState* states_;  // one for each pattern
+  View text_;             // the line, or the window onto it
   const PassContext& context_;
   String& out_;
-  std::size_t q_ = 0;      // the text before this position has been handled
-  std::size_t exact_ = 0;  // the last exact occurrence found, when `exact_known_`
-  bool exact_known_ = false;
+  std::size_t q_ = 0;                        // the text before this position has been handled
+  std::array<std::size_t, kSlots> exact_{};  // the last exact occurrence found, when known
+  std::array<bool, kSlots> exact_known_{};
   int failed_opens_ = 0;  // questions in a row that did not open, in this line
   [[no_unique_address]] std::conditional_t<kWindowed, Window, NoWindow> window_;
+  [[no_unique_address]] std::conditional_t<kMany, Many, One> many_;
 };
 
 // The pass over `text` with `pattern`, as SubstituteText defines it for bytes.
@@ -324,6 +460,21 @@ PassResult RunPass(const PatternType& pattern,
     return PassResult::kDone;
   }
   return Pass<PatternType>(pattern, state, context, out).Run(text, steps);
+}
+
+// The pass over `text` with several patterns at once: the forms of `from`, of which only the
+// first, `from` itself, may be empty, and then they all are.
+template <typename PatternType>
+PassResult RunFormsPass(const PassPatterns<PatternType>& patterns,
+                        std::basic_string_view<typename PatternType::Unit> text, int& steps,
+                        const PassContext& context,
+                        std::basic_string<typename PatternType::Unit>& out) {
+  if (patterns.patterns.empty() || patterns.patterns[0].from_size() == 0) {
+    out.append(text);
+    return PassResult::kDone;
+  }
+  return Pass<PatternType, PassShape::kWholeLines, FormCount::kMany>(patterns, context, out)
+      .Run(text, steps);
 }
 
 }  // namespace zandrel::pass_detail

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/name_forms.h"
+
+namespace zandrel {
+
+// The closing lines of a drop with --forms, one per form in the order of `forms`: "形式 %s: %s 件"
+// with the form's spelling of FROM and its replacements in `tally`, bytes of the system code page.
+std::vector<std::string> FormSummaryLines(const std::vector<NameForm>& forms,
+                                          const FormTally& tally);
+
+}  // namespace zandrel
