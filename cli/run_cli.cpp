@@ -18,6 +18,7 @@
 #include "drop/exclude_rules.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
+#include "drop/file_workers.h"
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
@@ -71,6 +72,9 @@ constexpr std::string_view kHelp =
     "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
     "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
+    "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
+    "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
+    "                   are those of --jobs 1; a dry run and an existing mirror go one by one\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -271,6 +275,8 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   drop_options.gitignore = options.gitignore;
+  // A preview prints each change as it is made: one file at a time.
+  drop_options.jobs = options.dry_run ? 1 : options.jobs > 0 ? options.jobs : DefaultJobs();
   host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.

@@ -16,6 +16,7 @@ struct DropOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   ExcludeRules exclude;  // paths left out of a folder mirror
   bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
+  int jobs = 1;  // files of a folder mirror converted and copied at once; 1: one after another
 };
 
 // Why a file or folder was left out of a drop.

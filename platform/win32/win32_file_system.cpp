@@ -582,6 +582,7 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
           const DWORD attributes = info->FileAttributes;
           // The reparse tag stands where the extended-attribute size would be.
           const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(info->EaSize);
+          entry.link = link;
           if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!link) entry.kind = EntryKind::kFolder;
           } else if (!link) {
