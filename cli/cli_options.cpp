@@ -84,8 +84,7 @@ CliParse ParseCli(int argc, const char* const* argv) {
   if (jobs_option->count()) {
     int count = 0;
     const auto [end, error] = std::from_chars(jobs.data(), jobs.data() + jobs.size(), count);
-    if (error != std::errc() || end != jobs.data() + jobs.size() || count < 1 ||
-        count > kMaxJobs) {
+    if (error != std::errc() || end != jobs.data() + jobs.size() || count < 1 || count > kMaxJobs) {
       return Usage("--jobs takes a number from 1 to " + std::to_string(kMaxJobs));
     }
     options.jobs = count;

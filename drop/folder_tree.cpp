@@ -346,7 +346,8 @@ class TreeWalk {
     const auto info = context_.fs.QueryEntry(new_path);
     if (!info) return;
     created_.insert(info->id);
-    if (fresh) Do([this, new_path, folder, info = *info] { created_log_.Add(new_path, folder, info); });
+    if (fresh)
+      Do([this, new_path, folder, info = *info] { created_log_.Add(new_path, folder, info); });
   }
 
   // True when nothing is at `path` yet, so that what is written there is this batch's own.
@@ -378,7 +379,8 @@ class TreeWalk {
     const std::string new_path = level.mirror + separator_ + *converted;
     const FileClass decided = Classify(path, new_path);
     if (decided == FileClass::kUnknown) return 0;
-    const auto kind = decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
+    const auto kind =
+        decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
     if (workers_ && level.fresh) {
       Hand(kind, path, new_path);
       return 0;
