@@ -79,13 +79,21 @@ void FileWorkers::Work() {
       std::unique_lock<std::mutex> lock(mutex_);
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      // The first job whose folder nobody writes into, else the first: the front, which the
+      // committer waits for, goes as soon as its folder is free.
+      auto next = std::find_if(queue_.begin(), queue_.end(), [this](const auto& queued) {
+        return std::find(writing_.begin(), writing_.end(), queued->folder) == writing_.end();
+      });
+      if (next == queue_.end()) next = queue_.begin();
+      job = std::move(*next);
+      queue_.erase(next);
+      writing_.push_back(job->folder);
     }
     Run(*job);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       job->done = true;
+      writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
     }
     finished_.notify_all();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,10 @@ struct FileJob {
   Kind kind = Kind::kConvert;
   std::string source;
   std::string destination;
+  // The folder it writes into, as its walk numbers folders: files made in one folder at once
+  // wait on each other in the system, so a worker takes a job of a folder no other is writing
+  // into first.
+  std::uint64_t folder = 0;
   // Set once the job is done (read only after FileWorkers::Wait):
   ConvertResult converted;  // kConvert: what the conversion gave
   Status copied;            // kCopy: what the copy gave
@@ -62,6 +67,7 @@ class FileWorkers {
   std::condition_variable queued_;    // a job was queued, or the threads must end
   std::condition_variable finished_;  // a job is done
   std::deque<std::shared_ptr<FileJob>> queue_;
+  std::vector<std::uint64_t> writing_;  // the folders of the jobs running
   std::vector<std::thread> threads_;
   bool ending_ = false;
 };

@@ -26,8 +26,9 @@ struct Level {
   std::string path;
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
-  std::string mirror;  // its new folder; empty when its name did not convert or was refused
-  bool fresh = false;  // the new folder was created by this batch
+  std::string mirror;        // its new folder; empty when its name did not convert or was refused
+  bool fresh = false;        // the new folder was created by this batch
+  std::uint64_t number = 0;  // its place in the walk: the folders entered before it
   // The new names given to entries so far (folded where names ignore case), with their source.
   std::unordered_map<std::string, std::string> taken;
 };
@@ -324,7 +325,8 @@ class TreeWalk {
   void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
             bool fresh) {
     if (entries) {
-      levels_.push_back({path, std::move(*entries), 0, std::move(mirror), fresh, {}});
+      levels_.push_back(
+          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}});
     } else {
       Report(entries.status());
     }
@@ -432,6 +434,7 @@ class TreeWalk {
     job->kind = kind;
     job->source = path;
     job->destination = new_path;
+    job->folder = levels_.back().number;
     if (pending_.steps.empty()) pending_.steps.emplace_back();
     pending_.steps.back().job = job;
     workers_->Submit(std::move(job));
@@ -534,6 +537,7 @@ class TreeWalk {
   CreatedLog created_log_;
   std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own
   std::size_t window_ = 0;              // entries pending at most before the walk waits
+  std::uint64_t folders_entered_ = 0;
 };
 
 const DropOptions TreeWalk::kTableRules{};

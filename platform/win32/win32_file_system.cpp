@@ -618,6 +618,7 @@ std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string&
       sep == std::string::npos ? std::string_view() : std::string_view(path).substr(0, sep);
   const bool cached = kind != EntryKind::kFolder && !folder.empty();
   if (cached) {
+    const std::lock_guard<std::mutex> lock(volumes_mutex_);
     if (const auto it = volumes_.find(std::string(folder)); it != volumes_.end()) {
       return FileId{it->second, *index};
     }
@@ -629,6 +630,7 @@ std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string&
 }
 
 void Win32FileSystem::RememberVolume(std::string folder, std::uint64_t serial) {
+  const std::lock_guard<std::mutex> lock(volumes_mutex_);
   if (volumes_.size() >= kVolumeFolders) volumes_.clear();  // a walk needs only the recent ones
   volumes_[std::move(folder)] = serial;
 }
