@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <map>
 
 namespace zandrel {
@@ -39,6 +40,8 @@ CliParse ParseCli(int argc, const char* const* argv) {
   CLI::Option* gitignore_option = app.add_flag("--gitignore", options.gitignore);
   CLI::Option* remove_option = app.add_flag("--remove-partial", options.remove_partial);
   CLI::Option* forms_option = app.add_flag("--forms", options.forms);
+  std::string jobs;
+  CLI::Option* jobs_option = app.add_option("--jobs", jobs);
   app.add_flag("--list-types", list_types);
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -79,11 +82,20 @@ CliParse ParseCli(int argc, const char* const* argv) {
   for (const std::string& file : options.exclude_from) {
     if (file.empty()) return Usage("--exclude-from takes a file name");
   }
+  if (jobs_option->count()) {
+    int count = 0;
+    const auto [end, error] = std::from_chars(jobs.data(), jobs.data() + jobs.size(), count);
+    if (error != std::errc() || end != jobs.data() + jobs.size() || count < 1 || count > kMaxJobs) {
+      return Usage("--jobs takes a number from 1 to " + std::to_string(kMaxJobs));
+    }
+    options.jobs = count;
+  }
   if (list_types) {
     if (from_option->count() || to_option->count() || answer_option->count() ||
         dry_run_option->count() || unlisted_option->count() || exclude_option->count() ||
         exclude_from_option->count() || vcs_option->count() || build_option->count() ||
         gitignore_option->count() || remove_option->count() || forms_option->count() ||
+        jobs_option->count() ||
         !options.paths.empty()) {
       return Usage("--list-types takes only --settings");
     }

@@ -24,6 +24,9 @@ enum class CliAction {
   kVersion,
 };
 
+// The most workers --jobs takes.
+inline constexpr int kMaxJobs = 64;
+
 // The command line, parsed.
 struct CliOptions {
   CliAction action = CliAction::kDrop;
@@ -39,6 +42,7 @@ struct CliOptions {
   bool gitignore = false;          // the .gitignore files of the dropped tree
   bool remove_partial = false;     // remove what a stopped folder batch created
   bool forms = false;              // replace FROM's forms without separators and with '_' too
+  int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
   std::vector<std::string> paths;  // as given, not yet made absolute
 };
 

@@ -18,6 +18,7 @@
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
 #include "drop/exclude_rules.h"
+#include "drop/file_workers.h"
 #include "drop/remove_created.h"
 #include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
@@ -76,6 +77,9 @@ constexpr std::string_view kHelp =
     "                   dropped and with them made '_' (win32-darkmode: win32darkmode,\n"
     "                   win32_darkmode), each by TO spelled the same way, in every case form;\n"
     "                   stderr then says how many of each form were replaced\n"
+    "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
+    "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
+    "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by one\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -279,6 +283,11 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   drop_options.gitignore = options.gitignore;
   FormTally form_tally;
   if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
+  // A preview prints each change as it is made, and each file's forms are counted as it is
+  // converted: one file at a time.
+  drop_options.jobs = options.dry_run || options.forms ? 1
+                      : options.jobs > 0               ? options.jobs
+                                                       : DefaultJobs();
   host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.

@@ -18,6 +18,7 @@ struct DropOptions {
   ExcludeRules exclude;    // paths left out of a folder mirror
   bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
   FormsChoice forms;       // the forms of `from` replaced in names and contents, and their tally
+  int jobs = 1;  // files of a folder mirror converted and copied at once; 1: one after another
 };
 
 // Why a file or folder was left out of a drop.

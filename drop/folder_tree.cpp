@@ -1,10 +1,16 @@
 #include "drop/folder_tree.h"
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "drop/dropped_file_class.h"
+#include "drop/file_workers.h"
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
@@ -20,11 +26,77 @@ struct Level {
   std::string path;
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
-  std::string mirror;  // its new folder; empty when its name did not convert or was refused
-  bool fresh = false;  // the new folder was created by this batch
+  std::string mirror;        // its new folder; empty when its name did not convert or was refused
+  bool fresh = false;        // the new folder was created by this batch
+  std::uint64_t number = 0;  // its place in the walk: the folders entered before it
   // The new names given to entries so far (folded where names ignore case), with their source.
   std::unordered_map<std::string, std::string> taken;
 };
+
+// What one entry of the walk does to the host and the counts, held back while a file before it
+// is still with a worker, and what it made ahead of its turn.
+struct Step {
+  std::vector<std::function<void()>> effects;  // in the order the walk met them
+  std::shared_ptr<FileJob> job;                // the entry's file, converted or copied by a worker
+  std::string made_folder;                     // a folder it created, removed when it is undone
+};
+
+// The entries walked but not committed yet, in walk order; empty when nothing is held back.
+struct Pending {
+  std::deque<Step> steps;
+  bool committing = false;  // the front step is being committed: its effects take place now
+
+  // Does `effect` now, or after the steps pending before it.
+  void Do(std::function<void()> effect) {
+    if (committing || steps.empty()) {
+      effect();
+    } else {
+      steps.back().effects.push_back(std::move(effect));
+    }
+  }
+};
+
+// The host as the walk speaks to it: what it is told waits for the files pending before it;
+// questions and exchanges, which come only once nothing is pending, go straight through.
+class InTurnHost final : public DropHost {
+ public:
+  InTurnHost(DropHost& host, Pending& pending) : host_(host), pending_(pending) {}
+  void ReadFields(DropFields& fields) override { host_.ReadFields(fields); }
+  void ShowFields(const DropFields& fields) override { host_.ShowFields(fields); }
+  void Progress(int count) override {
+    pending_.Do([this, count] { host_.Progress(count); });
+  }
+  void ReportFailure(const Status& failure) override {
+    pending_.Do([this, failure] { host_.ReportFailure(failure); });
+  }
+  void Remark(const Status& remark) override {
+    pending_.Do([this, remark] { host_.Remark(remark); });
+  }
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
+    pending_.Do([this, path, reason, detail = std::string(detail)] {
+      host_.LeftOut(path, reason, detail);
+    });
+  }
+  void MirrorExists(const std::string& folder) override { host_.MirrorExists(folder); }
+  bool ConfirmMirrorOverwrite(const std::string& folder) override {
+    return host_.ConfirmMirrorOverwrite(folder);
+  }
+  bool WantsVariantSites() const override { return host_.WantsVariantSites(); }
+  void ShowVariantSite(const VariantSite& site) override { host_.ShowVariantSite(site); }
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    return host_.VariantPrompt(question);
+  }
+  void Notice(std::string_view text) override {
+    pending_.Do([this, text = std::string(text)] { host_.Notice(text); });
+  }
+
+ private:
+  DropHost& host_;
+  Pending& pending_;
+};
+
+// Files handed to the workers ahead of the one being committed, per worker.
+constexpr std::size_t kStepsPerWorker = 16;
 
 class TreeWalk {
  public:
@@ -32,6 +104,7 @@ class TreeWalk {
            const std::string& folder_path, std::string_view to, std::string_view from)
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
+        host_(context.host, pending_),
         engine_{context.fs, context.host, options_.forms},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
@@ -42,8 +115,19 @@ class TreeWalk {
 
   FolderTreeResult Run() {
     if (const int r = EnterRoot(); r < 0) return Stopped(r);
+    // Workers write only into a mirror this batch creates: nothing there can be replaced. The
+    // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
+    if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
+        levels_.back().fresh) {
+      workers_.emplace(context_.fs, options_.jobs, to_, from_);
+      window_ = kStepsPerWorker * static_cast<std::size_t>(options_.jobs);
+    }
     while (!levels_.empty()) {
-      if (StopRequested()) return Stopped(-1);
+      if (StopRequested()) {
+        Undo();
+        return Stopped(-1);
+      }
+      if (const int r = CommitReady(); r < 0) return Stopped(r);
       Level& level = levels_.back();
       if (level.next == level.entries.size()) {
         levels_.pop_back();
@@ -51,9 +135,10 @@ class TreeWalk {
       }
       const FolderEntry& entry = level.entries[level.next++];
       if (entry.name == "." || entry.name == "..") continue;
+      if (!pending_.steps.empty()) pending_.steps.emplace_back();
       if (!entry.refused.ok()) {
         Report(entry.refused);
-        ++result_.skipped;
+        Do([this] { ++result_.skipped; });
         continue;
       }
       std::string entry_path = level.path;
@@ -66,13 +151,15 @@ class TreeWalk {
       }
       if (Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
       if (entry.kind == EntryKind::kFolder) {
-        EnterFolder(entry_path, entry.name);  // grows levels_: `level`, `entry` are not used after
+        // Grows levels_: `level`, `entry` are not used after.
+        if (const int r = EnterFolder(entry_path, entry.name); r < 0) return Stopped(r);
       } else if (entry.kind == EntryKind::kFile) {
         if (const int r = VisitFile(level, entry_path, entry.name); r < 0) return Stopped(r);
       } else {
         LeaveOut(entry_path, LeftOutReason::kNotRegular, {});
       }
     }
+    if (const int r = Drain(); r < 0) return Stopped(r);
     result_.result = count_;  // only a stopped batch hands on what it created
     return std::move(result_);
   }
@@ -90,9 +177,17 @@ class TreeWalk {
     return context_.stop != nullptr && context_.stop->load(std::memory_order_relaxed);
   }
 
+  // Does `effect` in its turn: now, or once the files pending before it are committed.
+  void Do(std::function<void()> effect) { pending_.Do(std::move(effect)); }
+
+  // One more folder or file created, told to the host in its turn.
+  void Progress() {
+    Do([this] { context_.host.Progress(++count_); });
+  }
+
   void LeaveOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
-    ++result_.skipped;
-    context_.host.LeftOut(path, reason, detail);
+    Do([this] { ++result_.skipped; });
+    host_.LeftOut(path, reason, detail);
   }
 
   // True, after reporting it, when an exclude pattern leaves out `path`.
@@ -113,8 +208,8 @@ class TreeWalk {
   std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
                                      bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() || ConvertName(context_.host, name, to_, from_, converted,
-                                            rules_.code_page, options_.forms) != 0) {
+    if (level.mirror.empty() || ConvertName(host_, name, to_, from_, converted, rules_.code_page,
+                                            options_.forms) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -137,7 +232,8 @@ class TreeWalk {
   // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
   // existing mirror from being written into.
   int EnterRoot() {
-    auto entries = List(root_);
+    int stopped = 0;  // nothing is pending yet: the listing is never taken again
+    auto entries = List(root_, stopped);
     const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
     const std::string name = root_.substr(sep + 1);
     std::string converted;
@@ -184,8 +280,11 @@ class TreeWalk {
   // Lists the source folder, then creates its new folder (counted whether or not that succeeds;
   // listed first, so a new folder inside it is not walked). The contents are walked even when
   // the folder's name was refused; they are then left out.
-  void EnterFolder(const std::string& path, const std::string& name) {
-    auto entries = List(path);
+  // < 0 when the batch stopped at a file before it (see List).
+  int EnterFolder(const std::string& path, const std::string& name) {
+    int stopped = 0;
+    auto entries = List(path, stopped);
+    if (stopped < 0) return stopped;
     std::string mirror;
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
@@ -193,21 +292,33 @@ class TreeWalk {
       if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
         Remember(mirror, true, true);
         fresh = true;
+        if (!pending_.steps.empty()) pending_.steps.back().made_folder = mirror;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
       }
       // An existing folder is mirrored into as it is; what is written below a link or a file
       // standing there is refused by the file system, which never follows a link on the way.
-      context_.host.Progress(++count_);
+      Progress();
     }
     Push(path, std::move(entries), std::move(mirror), fresh);
+    return 0;
   }
 
-  // The entries of the folder `path`, whose .gitignore (when asked for) adds its patterns.
-  StatusOr<std::vector<FolderEntry>> List(const std::string& path) {
+  // The entries of the folder `path`, whose .gitignore (when asked for) adds its patterns. A
+  // link may lead to a file a pending worker writes, so a listing that holds one is taken again
+  // once every file before it is committed, as the walk one file at a time would see it;
+  // `stopped` < 0 when the batch stopped there instead.
+  StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped) {
     auto entries = context_.fs.ListFolder(path);
+    if (!pending_.steps.empty() && entries &&
+        std::any_of(entries->begin(), entries->end(),
+                    [](const FolderEntry& entry) { return entry.link; })) {
+      stopped = Drain();
+      if (stopped < 0) return entries;
+      entries = context_.fs.ListFolder(path);
+    }
     if (options_.gitignore && entries) {
-      LoadGitignore(context_.fs, context_.host, root_, path, *entries, options_.exclude);
+      LoadGitignore(context_.fs, host_, root_, path, *entries, options_.exclude);
     }
     return entries;
   }
@@ -217,15 +328,16 @@ class TreeWalk {
   void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
             bool fresh) {
     if (entries) {
-      levels_.push_back({path, std::move(*entries), 0, std::move(mirror), fresh, {}});
+      levels_.push_back(
+          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}});
     } else {
       Report(entries.status());
     }
   }
 
   void Report(const Status& failure) {
-    ++result_.failures;
-    context_.host.ReportFailure(failure);
+    Do([this] { ++result_.failures; });
+    host_.ReportFailure(failure);
   }
 
   bool IsCreated(const std::string& path) {
@@ -239,7 +351,8 @@ class TreeWalk {
     const auto info = context_.fs.QueryEntry(new_path);
     if (!info) return;
     created_.insert(info->id);
-    if (fresh) created_log_.Add(new_path, folder, *info);
+    if (fresh)
+      Do([this, new_path, folder, info = *info] { created_log_.Add(new_path, folder, info); });
   }
 
   // True when nothing is at `path` yet, so that what is written there is this batch's own.
@@ -256,7 +369,7 @@ class TreeWalk {
     const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
     if (!decided) {
       Report(decided.status());
-      ++result_.skipped;
+      Do([this] { ++result_.skipped; });
       return FileClass::kUnknown;
     }
     if (*decided == FileClass::kUnknown) {
@@ -269,41 +382,136 @@ class TreeWalk {
     const std::optional<std::string> converted = NewName(level, path, name, false);
     if (!converted) return 0;
     const std::string new_path = level.mirror + separator_ + *converted;
-    switch (Classify(path, new_path)) {
-      case FileClass::kConvert: {
-        const bool fresh = OutputVacant(level, new_path);
-        ConvertResult r = ConvertFileContentsInto(engine_, new_path, path, to_, from_);
-        if (!r.notice.ok()) context_.host.Remark(r.notice);
-        if (r.result < 0) {
-          if (!r.failure.ok()) {
-            Report(r.failure);
-            result_.stop = std::move(r.failure);
-          }
-          NoteStop(new_path, fresh, r.result);
-          return r.result;
-        }
-        Remember(new_path, false, fresh);
-        ++result_.converted;
-        context_.host.Progress(++count_);
-        break;
+    const FileClass decided = Classify(path, new_path);
+    if (decided == FileClass::kUnknown) return 0;
+    const auto kind =
+        decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
+    if (workers_ && level.fresh) {
+      Hand(kind, path, new_path);
+      return 0;
+    }
+    if (const int r = Drain(); r < 0) return r;  // what the user is asked comes in its turn
+    const bool fresh = OutputVacant(level, new_path);
+    if (kind == FileJob::Kind::kCopy) {
+      FinishCopy(context_.fs.CopyFile(path, new_path), new_path, fresh);
+      return 0;
+    }
+    return FinishConvert(ConvertFileContentsInto(engine_, new_path, path, to_, from_), new_path,
+                         fresh);
+  }
+
+  // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
+  int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh) {
+    if (!r.notice.ok()) host_.Remark(r.notice);
+    if (r.result < 0) {
+      if (!r.failure.ok()) {
+        Report(r.failure);
+        result_.stop = std::move(r.failure);
       }
-      case FileClass::kCopy: {
-        const bool fresh = OutputVacant(level, new_path);
-        if (const Status copied = context_.fs.CopyFile(path, new_path); copied.ok()) {
-          Remember(new_path, false, fresh);
-          ++result_.copied;
-        } else {
-          // A copy that failed halfway may leave a file this batch made.
-          if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
-          Report(copied);
-        }
-        context_.host.Progress(++count_);
-        break;
-      }
-      case FileClass::kUnknown:
-        break;
+      NoteStop(new_path, fresh, r.result);
+      return r.result;
+    }
+    Remember(new_path, false, fresh);
+    ++result_.converted;
+    Progress();
+    return 0;
+  }
+
+  // Takes in the copy of a file to `new_path`.
+  void FinishCopy(const Status& copied, const std::string& new_path, bool fresh) {
+    if (copied.ok()) {
+      Remember(new_path, false, fresh);
+      ++result_.copied;
+    } else {
+      // A copy that failed halfway may leave a file this batch made.
+      if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
+      Report(copied);
+    }
+    Progress();
+  }
+
+  // Gives the file `path` to a worker, to be converted or copied into `new_path` (in a folder
+  // this batch created) ahead of its turn.
+  void Hand(FileJob::Kind kind, const std::string& path, const std::string& new_path) {
+    auto job = std::make_shared<FileJob>();
+    job->kind = kind;
+    job->source = path;
+    job->destination = new_path;
+    job->folder = levels_.back().number;
+    if (pending_.steps.empty()) pending_.steps.emplace_back();
+    pending_.steps.back().job = job;
+    workers_->Submit(std::move(job));
+  }
+
+  // Commits the pending entries whose files are done, and more, waiting, while more than the
+  // window are pending; < 0 when the batch stopped at one of them.
+  int CommitReady() {
+    while (!pending_.steps.empty()) {
+      const Step& front = pending_.steps.front();
+      if (pending_.steps.size() <= window_ && front.job && !workers_->Done(*front.job)) break;
+      if (const int r = CommitFront(); r < 0) return r;
     }
     return 0;
+  }
+
+  // Commits every pending entry; < 0 when the batch stopped at one of them.
+  int Drain() {
+    while (!pending_.steps.empty()) {
+      if (const int r = CommitFront(); r < 0) return r;
+    }
+    return 0;
+  }
+
+  // Commits the first pending entry at its turn: the stop request is heard first, as before
+  // every entry, then what it told the host, then its file. < 0 when the batch stopped there,
+  // every entry after it undone.
+  int CommitFront() {
+    if (StopRequested()) {
+      Undo();
+      return -1;
+    }
+    Step step = std::move(pending_.steps.front());
+    pending_.steps.pop_front();
+    pending_.committing = true;
+    for (const std::function<void()>& effect : step.effects) effect();
+    const int r = step.job ? CommitFile(*step.job) : 0;
+    pending_.committing = false;
+    if (r < 0) Undo();
+    return r;
+  }
+
+  // Takes in what a worker made of a file, or redoes it here when the user is wanted.
+  int CommitFile(FileJob& job) {
+    workers_->Wait(job);
+    if (job.kind == FileJob::Kind::kCopy) {
+      FinishCopy(job.copied, job.destination, true);
+      return 0;
+    }
+    if (job.asked) {
+      // Questions are asked in their turn: the output made without the user goes first.
+      if (!Vacant(job.destination)) (void)context_.fs.Remove(job.destination);
+      return FinishConvert(
+          ConvertFileContentsInto(engine_, job.destination, job.source, to_, from_),
+          job.destination, true);
+    }
+    return FinishConvert(std::move(job.converted), job.destination, true);
+  }
+
+  // Takes back everything the pending entries made ahead of their turn: the files the workers
+  // wrote, then the folders, last made first. Nothing remains pending.
+  void Undo() {
+    if (workers_) workers_->DropQueued();
+    for (const Step& step : pending_.steps) {
+      if (!step.job) continue;
+      workers_->Wait(*step.job);
+      if (step.job->ran && !Vacant(step.job->destination)) {
+        (void)context_.fs.Remove(step.job->destination);
+      }
+    }
+    for (auto step = pending_.steps.rbegin(); step != pending_.steps.rend(); ++step) {
+      if (!step->made_folder.empty()) (void)context_.fs.RemoveFolder(step->made_folder);
+    }
+    pending_.steps.clear();
   }
 
   // Records the new file a stopped conversion leaves at `new_path`, if any (a file that existed
@@ -317,6 +525,8 @@ class TreeWalk {
 
   const DropContext& context_;
   DropOptions options_;  // a copy: the .gitignore files met add to its patterns
+  Pending pending_;
+  InTurnHost host_;
   EngineContext engine_;
   PathRules rules_;
   const std::string& prefix_;
@@ -328,6 +538,9 @@ class TreeWalk {
   int count_ = 0;
   FolderTreeResult result_;
   CreatedLog created_log_;
+  std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own
+  std::size_t window_ = 0;              // entries pending at most before the walk waits
+  std::uint64_t folders_entered_ = 0;
 };
 
 const DropOptions TreeWalk::kTableRules{};

@@ -68,11 +68,44 @@ TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
 }
 
 TEST(ParseCli, AValueMissingAtTheEndIsAUsageError) {
-  for (const char* option :
-       {"--exclude", "--exclude-from", "--from", "--settings", "--answer", "--unlisted"}) {
+  for (const char* option : {"--exclude", "--exclude-from", "--from", "--settings", "--answer",
+                             "--unlisted", "--jobs"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(Parse({"--from", "a", "--to", "b", "/src/p", option}).usage_error, "");
   }
+}
+
+TEST(ParseCli, JobsTakesACountOfWorkers) {
+  const struct {
+    std::vector<std::string> args;
+    int jobs;  // -1: a usage error
+  } kCases[] = {
+      {{}, 0},  // not given: the default, decided when the drop runs
+      {{"--jobs", "1"}, 1},
+      {{"--jobs=8"}, 8},
+      {{"--jobs", "64"}, 64},
+      {{"--jobs", "0"}, -1},
+      {{"--jobs", "65"}, -1},
+      {{"--jobs", "-2"}, -1},
+      {{"--jobs", "4x"}, -1},
+      {{"--jobs", ""}, -1},
+      {{"--jobs", "99999999999"}, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = {"--from", "a", "--to", "b"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.emplace_back("/src/p");
+    const CliParse parsed = Parse(args);
+    if (c.jobs < 0) {
+      EXPECT_EQ(parsed.usage_error, "--jobs takes a number from 1 to 64");
+      continue;
+    }
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.jobs, c.jobs);
+    EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"/src/p"});
+  }
+  EXPECT_NE(Parse({"--list-types", "--jobs", "2"}).usage_error, "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/window_drop_options.h"
 
 #include "drop/exclude_rules.h"
+#include "drop/file_workers.h"
 
 namespace zandrel::ui {
 
@@ -20,6 +21,7 @@ DropOptions ToDropOptions(const WindowOptions& options) {
   if (options.exclude_vcs) AddVersionControlFolders(drop.exclude);
   if (options.exclude_build) AddBuildOutput(drop.exclude);
   for (const std::string& pattern : options.exclude_patterns) drop.exclude.Add(pattern);
+  drop.jobs = DefaultJobs();
   return drop;
 }
 

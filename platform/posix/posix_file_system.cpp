@@ -280,6 +280,7 @@ FolderEntry Describe(int dir, const char* name, unsigned char d_type, ino_t d_in
     if (S_ISLNK(st.st_mode)) {
       // A link counts as the regular file it leads to; a link to a folder is never followed.
       entry.kind = EntryKind::kOther;
+      entry.link = true;
       if (::fstatat(dir, name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
         entry.kind = EntryKind::kFile;
         entry.id = {st.st_dev, st.st_ino};
@@ -343,7 +344,10 @@ class PosixFileSystem::Place {
   int dir_ = AT_FDCWD;
   const char* name_ = "";
   int owned_ = -1;  // a folder opened for this call only
+  std::shared_ptr<OpenFolder> held_;  // the cached folder `dir_` is, kept open for this call
 };
+
+PosixFileSystem::OpenFolder::~OpenFolder() { ::close(fd); }
 
 namespace {
 
@@ -404,16 +408,20 @@ Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
       return PosixError(FsAction::kCreateFolder, folder, error);
     }
   }
-  roots_.push_back({folder, fd});
+  roots_.push_back({folder, std::make_shared<OpenFolder>(fd)});
   return Status::Ok();
 }
 
 void PosixFileSystem::ReleaseOutputRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  for (HeldFolder& held : chain_) ::close(held.fd);
-  chain_.clear();
-  for (Root& root : roots_) ::close(root.fd);
+  chain_.clear();  // a folder still in use by a call closes when that call ends
   roots_.clear();
+}
+
+bool PosixFileSystem::ResolveShared(const std::string& path, FsAction action, Place& place,
+                                    Status& status) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return Resolve(path, action, place, status);
 }
 
 bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
@@ -448,14 +456,14 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   const std::size_t start = root == "/" ? 1 : root.size() + 1;
   const std::size_t last = path.rfind('/');
   if (chain_root_ != best) {
-    for (HeldFolder& held : chain_) ::close(held.fd);
     chain_.clear();
     chain_root_ = best;
   }
   // Keep the cached folders that lead to this path; open the rest without following a link.
   std::size_t depth = 0;
   std::size_t pos = start;
-  int dir = roots_[best].fd;
+  int dir = roots_[best].folder->fd;
+  place.held_ = roots_[best].folder;
   while (pos < last) {
     std::size_t end = path.find('/', pos);
     if (end == std::string::npos || end > last) end = last;
@@ -465,12 +473,10 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
     }
     const std::string_view component(path.data() + pos, end - pos);
     if (depth < chain_.size() && chain_[depth].name == component) {
-      dir = chain_[depth].fd;
+      dir = chain_[depth].folder->fd;
+      place.held_ = chain_[depth].folder;
     } else {
-      if (depth < chain_.size()) {
-        for (std::size_t i = depth; i < chain_.size(); ++i) ::close(chain_[i].fd);
-        chain_.resize(depth);
-      }
+      if (depth < chain_.size()) chain_.resize(depth);
       const std::string name(component);
       int fd;
       do {
@@ -481,7 +487,8 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
         return false;
       }
       if (depth < kMaxHeld) {
-        chain_.push_back({name, fd});
+        chain_.push_back({name, std::make_shared<OpenFolder>(fd)});
+        place.held_ = chain_.back().folder;
       } else {
         if (place.owned_ >= 0) ::close(place.owned_);
         place.owned_ = fd;
@@ -509,7 +516,6 @@ void PosixFileSystem::ForgetHeld(const std::string& path) {
       held += '/';
       held += chain_[depth].name;
       if (held == path) {
-        for (std::size_t j = depth; j < chain_.size(); ++j) ::close(chain_[j].fd);
         chain_.resize(depth);
         return;
       }
@@ -591,21 +597,19 @@ std::unique_ptr<PosixOutputFile> OpenOutput(int dir, const char* name, const std
 
 StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::string& path,
                                                                  unsigned permissions) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   Place place;
   Status status;
-  if (!Resolve(path, FsAction::kWrite, place, status)) return status;
-  std::unique_ptr<PosixOutputFile> out =
-      OpenOutput(place.dir(), place.name(), path, permissions, umask_, nullptr, status);
+  if (!ResolveShared(path, FsAction::kWrite, place, status)) return status;
+  std::unique_ptr<PosixOutputFile> out = OpenOutput(
+      place.dir(), place.name(), path, permissions, umask_, nullptr, status);
   if (!out) return status;
   return std::unique_ptr<OutputFile>(std::move(out));
 }
 
 Status PosixFileSystem::Remove(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   Place place;
   Status status;
-  if (!Resolve(path, FsAction::kRemove, place, status)) return status;
+  if (!ResolveShared(path, FsAction::kRemove, place, status)) return status;
   if (::unlinkat(place.dir(), place.name(), 0) == 0) return Status::Ok();
   return PosixError(FsAction::kRemove, path, errno);
 }
@@ -629,11 +633,10 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   if (in < 0) return status;
   std::unique_ptr<PosixOutputFile> out;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
     Place place;
-    if (Resolve(destination, FsAction::kWrite, place, status)) {
-      out =
-          OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_, &in_st, status);
+    if (ResolveShared(destination, FsAction::kWrite, place, status)) {
+      out = OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_, &in_st,
+                       status);
     }
   }
   if (out) {
@@ -649,10 +652,9 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
 }
 
 Status PosixFileSystem::CreateFolder(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   Place place;
   Status status;
-  if (!Resolve(path, FsAction::kCreateFolder, place, status)) return status;
+  if (!ResolveShared(path, FsAction::kCreateFolder, place, status)) return status;
   if (::mkdirat(place.dir(), place.name(), 0777) == 0) return Status::Ok();
   return PosixError(FsAction::kCreateFolder, path, errno);
 }
@@ -703,11 +705,10 @@ std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
 }
 
 std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   Place place;
   Status status;
   struct stat st;
-  if (!Resolve(path, FsAction::kRead, place, status) ||
+  if (!ResolveShared(path, FsAction::kRead, place, status) ||
       ::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
   }

@@ -40,16 +40,27 @@ class PosixFileSystem final : public FileSystem {
   // Finds the folder of `path` for `action`: below a held root without following a link, else
   // as the system resolves it; false with the reason in `status`.
   bool Resolve(const std::string& path, FsAction action, Place& place, Status& status);
+  // Resolve() under the lock; the place keeps its folder open after the lock is let go, so the
+  // call itself runs beside those of other threads.
+  bool ResolveShared(const std::string& path, FsAction action, Place& place, Status& status);
   // Forgets the cached folders at and below `path`.
   void ForgetHeld(const std::string& path);
 
+  // A folder descriptor, closed when the last one using it lets go.
+  struct OpenFolder {
+    explicit OpenFolder(int fd) : fd(fd) {}
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+    int fd;
+  };
   struct Root {
     std::string path;
-    int fd = -1;
+    std::shared_ptr<OpenFolder> folder;
   };
   struct HeldFolder {
     std::string name;
-    int fd = -1;
+    std::shared_ptr<OpenFolder> folder;
   };
   PathRules rules_;
   unsigned umask_ = 022;

@@ -75,7 +75,7 @@ const char* FsOpName(FsOp op) {
 std::string InjectedReason() { return std::strerror(EIO); }
 
 bool FaultyFileSystem::Enter(FsOp op, const std::string& path) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const long index = calls_++;
   if (hook_) hook_(index, op, path);
   const int nth = op_counts_[static_cast<int>(op)]++;

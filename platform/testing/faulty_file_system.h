@@ -34,7 +34,8 @@ const char* FsOpName(FsOp op);
 std::string InjectedReason();
 
 // Wraps a file system, numbers every call made through it (file reads, writes and closes
-// included) and makes chosen calls fail as the system would report it.
+// included) and makes chosen calls fail as the system would report it. Safe for calls from
+// several threads; their numbers then follow the order they arrive in.
 class FaultyFileSystem final : public ForwardingFileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
@@ -53,7 +54,10 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     hook_ = std::move(hook);
   }
 
-  long calls() const { return calls_; }
+  long calls() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return calls_;
+  }
 
   StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override;
   StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
@@ -71,7 +75,6 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   bool Enter(FsOp op, const std::string& path);
 
  private:
-  std::mutex mutex_;  // guards the counts and the hook's calls
   long calls_ = 0;
   std::array<int, kFsOpCount> op_counts_{};
   long fail_index_ = -1;
@@ -79,6 +82,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   int fail_nth_ = -1;
   bool sticky_ = false;
   std::function<void(long, FsOp, const std::string&)> hook_;
+  // Calls come from a mirror's workers too; the hook runs under it, and may call in again.
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace zandrel

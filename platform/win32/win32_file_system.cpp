@@ -600,6 +600,7 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
           const DWORD attributes = info->FileAttributes;
           // The reparse tag stands where the extended-attribute size would be.
           const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(info->EaSize);
+          entry.link = link;
           if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!link) entry.kind = EntryKind::kFolder;
           } else if (!link) {
@@ -635,6 +636,7 @@ std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string&
       sep == std::string::npos ? std::string_view() : std::string_view(path).substr(0, sep);
   const bool cached = kind != EntryKind::kFolder && !folder.empty();
   if (cached) {
+    const std::lock_guard<std::mutex> lock(volumes_mutex_);
     if (const auto it = volumes_.find(std::string(folder)); it != volumes_.end()) {
       return FileId{it->second, *index};
     }
@@ -646,6 +648,7 @@ std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string&
 }
 
 void Win32FileSystem::RememberVolume(std::string folder, std::uint64_t serial) {
+  const std::lock_guard<std::mutex> lock(volumes_mutex_);
   if (volumes_.size() >= kVolumeFolders) volumes_.clear();  // a walk needs only the recent ones
   volumes_[std::move(folder)] = serial;
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/convert_file.h"
+#include "platform/file_system.h"
+
+namespace zandrel {
+
+// The workers a folder mirror uses when nothing else is said: one per core, at most 8 (1 on
+// Windows, whose held folders open every output under one lock).
+int DefaultJobs();
+
+// A file of a folder mirror converted or copied by a worker ahead of its turn in the walk.
+struct FileJob {
+  enum class Kind { kConvert, kCopy };
+  Kind kind = Kind::kConvert;
+  std::string source;
+  std::string destination;
+  // The folder it writes into, as its walk numbers folders: files made in one folder at once
+  // wait on each other in the system, so a worker takes a job of a folder no other is writing
+  // into first.
+  std::uint64_t folder = 0;
+  // Set once the job is done (read only after FileWorkers::Wait):
+  ConvertResult converted;  // kConvert: what the conversion gave
+  Status copied;            // kCopy: what the copy gave
+  bool asked = false;       // the conversion wanted the user: its output must be redone
+  bool ran = false;         // false when the job was dropped before it started
+  bool done = false;        // guarded by the workers' lock
+};
+
+// Threads that run FileJobs through one file system, in the order given. A conversion runs
+// without the user: a question is answered with a cancel and the job marked `asked`.
+class FileWorkers {
+ public:
+  // Starts `count` threads (1 or more) converting with the replacement `to` for `from`.
+  FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from);
+  FileWorkers(const FileWorkers&) = delete;
+  FileWorkers& operator=(const FileWorkers&) = delete;
+  // Drops the jobs not started, waits for the running ones and ends the threads.
+  ~FileWorkers();
+
+  // Queues `job`; it must stay alive until Wait() returned for it.
+  void Submit(std::shared_ptr<FileJob> job);
+  // True when `job` is done (or dropped).
+  bool Done(const FileJob& job);
+  // Blocks until `job` is done (or dropped).
+  void Wait(const FileJob& job);
+  // Drops every job not started yet; each is then done with `ran` false.
+  void DropQueued();
+
+ private:
+  void Work();
+  void Run(FileJob& job);
+
+  FileSystem& fs_;
+  std::string_view to_, from_;
+  std::mutex mutex_;
+  std::condition_variable queued_;    // a job was queued, or the threads must end
+  std::condition_variable finished_;  // a job is done
+  std::deque<std::shared_ptr<FileJob>> queue_;
+  std::vector<std::uint64_t> writing_;  // the folders of the jobs running
+  std::vector<std::thread> threads_;
+  bool ending_ = false;
+};
+
+}  // namespace zandrel

@@ -1,0 +1,444 @@
+// The folder mirror with workers against the mirror one file at a time: on random trees and
+// random answers, every exchange with the host, the log, the outcome and the tree written must
+// be the same, byte for byte, and so must a batch stopped or failing in the middle.
+#include "drop/file_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "drop/drop_files.h"
+#include "platform/default_platform.h"
+#include "platform/forwarding_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// A script entry that answers 1 and makes the host answer 1 to the same question, in every file
+// after, without asking (a host's memory across files, as zandrel-cli's "A").
+constexpr int kAllFiles = 100;
+
+// A host that writes down every exchange of a drop, in order, as one line each.
+class TranscriptHost final : public DropHost {
+ public:
+  TranscriptHost(std::string from, std::string to, std::deque<int> answers,
+                 std::atomic<bool>* stop = nullptr, int stop_at = -1)
+      : from_(std::move(from)),
+        to_(std::move(to)),
+        answers_(std::move(answers)),
+        stop_(stop),
+        stop_at_(stop_at) {}
+
+  void ReadFields(DropFields& fields) override {
+    fields.from = from_;
+    fields.to = to_;
+  }
+  void ShowFields(const DropFields& fields) override { Say("show " + fields.result_log); }
+  void Progress(int count) override {
+    Say("progress " + std::to_string(count));
+    if (count == stop_at_) stop_->store(true);
+  }
+  void ReportFailure(const Status& failure) override { Say("failure " + failure.ToString()); }
+  void Remark(const Status& remark) override { Say("remark " + remark.ToString()); }
+  void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
+    Say("left out " + path + " " + std::to_string(static_cast<int>(reason)) + " " +
+        std::string(detail));
+  }
+  bool WantsVariantSites() const override { return true; }
+  void ShowVariantSite(const VariantSite& site) override {
+    Say("site " + std::string(site.file) + ":" + std::to_string(site.line_number) + ":" +
+        std::to_string(site.offset) + " " + std::string(site.variant));
+  }
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    Say("question " + std::string(question));
+    if (remembered_.count(std::string(question))) return PromptChoice::kReplaceAll;
+    if (answers_.empty()) return PromptChoice::kCancel;
+    const int answer = answers_.front();
+    answers_.pop_front();
+    if (answer == kAllFiles) {
+      remembered_.insert(std::string(question));
+      return PromptChoice::kReplaceAll;
+    }
+    return PromptChoiceOf(answer);
+  }
+  void Notice(std::string_view text) override { Say("notice " + std::string(text)); }
+
+  std::vector<std::string> transcript;
+
+ private:
+  void Say(std::string line) {
+    EXPECT_EQ(std::this_thread::get_id(), thread_) << "the host is called from a worker";
+    transcript.push_back(std::move(line));
+  }
+  std::string from_, to_;
+  std::deque<int> answers_;
+  std::set<std::string> remembered_;
+  std::atomic<bool>* stop_;
+  int stop_at_;
+  std::thread::id thread_ = std::this_thread::get_id();
+};
+
+// Fails reading the file `path`, and the copy from it, wherever it is read from; notes whether any
+// output is opened by a thread other than the one that made it.
+class FailingFileSystem final : public ForwardingFileSystem {
+ public:
+  explicit FailingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
+  std::string failing;  // the source that cannot be read; empty: none
+
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override {
+    if (path == failing) return Status(FsAction::kRead, FsCode::kSystem, path, "injected");
+    return target().OpenRead(path);
+  }
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    Note();
+    return target().OpenWrite(path, permissions);
+  }
+  Status CopyFile(const std::string& source, const std::string& destination) override {
+    Note();
+    if (source == failing) return Status(FsAction::kRead, FsCode::kSystem, source, "injected");
+    return target().CopyFile(source, destination);
+  }
+  bool written_by_workers() const { return written_by_workers_.load(); }
+
+ private:
+  void Note() {
+    if (std::this_thread::get_id() != thread_) written_by_workers_.store(true);
+  }
+  std::thread::id thread_ = std::this_thread::get_id();
+  std::atomic<bool> written_by_workers_{false};
+};
+
+// What one drop gave: the host's transcript, the outcome and the mirror's tree.
+struct MirrorRun {
+  std::vector<std::string> transcript;
+  std::string log;
+  DropOutcome outcome;
+  std::map<std::string, std::string> tree;  // path below the folder -> bytes; folders end in '/'
+  bool written_by_workers = false;
+};
+
+// Every folder and file below `root`, with each file's bytes.
+std::map<std::string, std::string> TreeOf(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  if (!std::filesystem::exists(root)) return tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string relative = std::filesystem::relative(entry.path(), root).string();
+    if (entry.is_directory()) {
+      tree[relative + "/"] = "";
+    } else {
+      tree[relative] = ReadFile(entry.path().string());
+    }
+  }
+  return tree;
+}
+
+// What a drop of a folder is given.
+struct Request {
+  std::deque<int> answers;
+  UnlistedRule unlisted = UnlistedRule::kSkip;
+  int stop_at = -1;     // the progress count after which the drop is asked to stop; -1: never
+  std::string failing;  // a source whose reading fails
+};
+
+// Mirrors `dir`/FooApp into `dir`/BarApp with `jobs` workers, then removes the mirror again.
+MirrorRun Mirror(const TempDir& dir, const Request& request, int jobs) {
+  const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+  FailingFileSystem fs(*system);
+  fs.failing = request.failing;
+  std::atomic<bool> stop{false};
+  TranscriptHost host("Foo", "Bar", request.answers, &stop, request.stop_at);
+  FileTypeTable table;
+  SetDefaultFileTypes(table);
+  const FileTypeSnapshot snapshot = TakeSnapshot(table);
+  DropOptions options;
+  options.unlisted = request.unlisted;
+  options.jobs = jobs;
+  DropFields fields;
+  const std::vector<std::string> paths = {dir / "FooApp"};
+  MirrorRun run;
+  run.outcome = OnDropFiles(DropContext{fs, host, snapshot, &options, &stop}, fields, paths);
+  run.log = fields.result_log;
+  run.transcript = std::move(host.transcript);
+  run.tree = TreeOf(dir / "BarApp");
+  run.written_by_workers = fs.written_by_workers();
+  std::filesystem::remove_all(dir / "BarApp");
+  return run;
+}
+
+// The paths of what a batch created, in order, each marked "/" when a folder, with a file's size.
+std::vector<std::string> CreatedOf(const DropOutcome& outcome) {
+  std::vector<std::string> created;
+  for (const CreatedEntry& entry : outcome.created) {
+    created.push_back(entry.path + (entry.folder ? "/" : " " + std::to_string(entry.size)));
+  }
+  return created;
+}
+
+void ExpectSame(const MirrorRun& serial, const MirrorRun& parallel) {
+  EXPECT_EQ(parallel.log, serial.log);
+  EXPECT_EQ(parallel.transcript, serial.transcript);
+  EXPECT_EQ(parallel.outcome.end, serial.outcome.end);
+  EXPECT_EQ(parallel.outcome.converted, serial.outcome.converted);
+  EXPECT_EQ(parallel.outcome.copied, serial.outcome.copied);
+  EXPECT_EQ(parallel.outcome.skipped, serial.outcome.skipped);
+  EXPECT_EQ(parallel.outcome.failures, serial.outcome.failures);
+  EXPECT_EQ(CreatedOf(parallel.outcome), CreatedOf(serial.outcome));
+  EXPECT_EQ(parallel.outcome.partial, serial.outcome.partial);
+  EXPECT_EQ(parallel.outcome.partial_created, serial.outcome.partial_created);
+  EXPECT_EQ(parallel.tree, serial.tree);
+}
+
+// A random project below `dir`/FooApp: names and contents with "Foo" in many case forms (some
+// of them asking, some names with two forms that do not convert), binary, UTF-16, unlisted and
+// empty files, nested folders.
+class RandomTree {
+ public:
+  // Each folder gets at least `least_files` files.
+  explicit RandomTree(unsigned seed, int least_files = 0)
+      : random_(seed), least_files_(least_files) {}
+
+  void Write(const TempDir& dir, int depth = 3) { Fill(dir / "FooApp", depth); }
+
+  std::deque<int> Answers() {
+    std::deque<int> answers;
+    const int count = Pick(60);
+    for (int i = 0; i < count; ++i) {
+      const int roll = Pick(100);
+      answers.push_back(roll < 3 ? 2 : roll < 8 ? kAllFiles : roll < 40 ? 1 : roll < 75 ? 6 : 7);
+    }
+    return answers;
+  }
+
+  UnlistedRule Unlisted() {
+    static constexpr UnlistedRule kRules[] = {UnlistedRule::kSkip, UnlistedRule::kCopy,
+                                              UnlistedRule::kText};
+    return kRules[Pick(3)];
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  template <std::size_t N>
+  const char* OneOf(const char* const (&items)[N]) {
+    return items[Pick(static_cast<int>(N))];
+  }
+
+  std::string Name() {
+    static const char* const kStems[] = {"Foo", "foo", "FOO", "FooApp", "main", "fOo", "Bar", "x"};
+    std::string name = OneOf(kStems);
+    if (Pick(4) == 0) name += OneOf(kStems);
+    return name + "_" + std::to_string(serial_++);
+  }
+
+  std::string Text() {
+    static const char* const kLines[] = {"Foo",
+                                         "foo",
+                                         "FOO",
+                                         "FoO bar",
+                                         "fOO",
+                                         "plain",
+                                         "FooFoo foo",
+                                         "",
+                                         "#include \"FooApp.h\"",
+                                         "int FooValue = FOO_MAX;"};
+    std::string text;
+    const int lines = Pick(12);
+    const char* end = Pick(2) == 0 ? "\n" : "\r\n";
+    for (int i = 0; i < lines; ++i) {
+      text += OneOf(kLines);
+      if (Pick(3) == 0) text += OneOf(kLines);
+      text += end;
+    }
+    return text;
+  }
+
+  void Fill(const std::string& folder, int depth) {
+    std::filesystem::create_directories(folder);
+    static const char* const kExtensions[] = {".cpp", ".h", ".txt", ".ico",
+                                              ".xyz", "",   ".rc",  ".bin"};
+    const int files = least_files_ + Pick(9);
+    for (int i = 0; i < files; ++i) {
+      const std::string extension = OneOf(kExtensions);
+      const std::string path = folder + "/" + Name() + extension;
+      std::string bytes;
+      switch (Pick(6)) {
+        case 0:
+          bytes = std::string("\0\0\1\0Foo", 7) + Text();
+          break;
+        case 1: {  // UTF-16, little-endian, with its mark
+          bytes = "\xFF\xFE";
+          for (const char c : Text()) bytes += std::string{c, '\0'};
+          break;
+        }
+        case 2:
+          break;  // empty
+        default:
+          bytes = Text();
+      }
+      WriteFile(path, bytes);
+    }
+    if (depth == 0) return;
+    const int folders = Pick(4);
+    for (int i = 0; i < folders; ++i) Fill(folder + "/" + Name(), depth - 1);
+  }
+
+  std::mt19937 random_;
+  int least_files_;
+  int serial_ = 0;
+};
+
+TEST(FileWorkers, RandomTreesGiveWhatOneFileAtATimeGives) {
+  int with_questions = 0;
+  int stopped = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir dir;
+    RandomTree random(seed);
+    random.Write(dir);
+    Request request;
+    request.answers = random.Answers();
+    request.unlisted = random.Unlisted();
+    const std::map<std::string, std::string> sources = TreeOf(dir / "FooApp");
+    const MirrorRun serial = Mirror(dir, request, 1);
+    for (const int jobs : {2, 8}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs));
+      const MirrorRun parallel = Mirror(dir, request, jobs);
+      ExpectSame(serial, parallel);
+      // A file committed was first given to a worker (and redone only when it asked).
+      if (serial.outcome.converted + serial.outcome.copied > 0) {
+        EXPECT_TRUE(parallel.written_by_workers);
+      }
+    }
+    EXPECT_EQ(TreeOf(dir / "FooApp"), sources);
+    with_questions +=
+        std::any_of(serial.transcript.begin(), serial.transcript.end(),
+                    [](const std::string& line) { return line.starts_with("question"); });
+    stopped += serial.outcome.end != DropEnd::kFinished;
+  }
+  // The trees ask questions and end both ways, or the comparison proves little.
+  EXPECT_GT(with_questions, 20);
+  EXPECT_GT(stopped, 3);
+  EXPECT_LT(stopped, 37);
+}
+
+// A stop asked for after the n-th folder or file leaves exactly what one file at a time leaves:
+// a prefix of the full mirror, nothing more, nothing of it lost.
+TEST(FileWorkers, AStopInTheMiddleLeavesThePrefixOfTheWalk) {
+  TempDir dir;
+  RandomTree random(7, 6);
+  random.Write(dir);
+  Request full;
+  full.answers = std::deque<int>(400, 6);
+  full.unlisted = UnlistedRule::kCopy;
+  const MirrorRun whole = Mirror(dir, full, 1);
+  ASSERT_EQ(whole.outcome.end, DropEnd::kFinished);
+  const int count = whole.outcome.converted + whole.outcome.copied;
+  ASSERT_GT(count, 40);
+  for (const int stop_at : {1, 2, 5, count / 3, count / 2, count - 1}) {
+    SCOPED_TRACE("stop after " + std::to_string(stop_at));
+    Request request = full;
+    request.stop_at = stop_at;
+    const MirrorRun serial = Mirror(dir, request, 1);
+    const MirrorRun parallel = Mirror(dir, request, 8);
+    ExpectSame(serial, parallel);
+    EXPECT_EQ(parallel.outcome.end, DropEnd::kCancelled);
+    // What remains is part of the whole mirror, each file as the whole run wrote it.
+    for (const auto& [path, bytes] : parallel.tree) {
+      ASSERT_TRUE(whole.tree.count(path)) << path;
+      EXPECT_EQ(bytes, whole.tree.at(path)) << path;
+    }
+    EXPECT_LT(parallel.tree.size(), whole.tree.size());
+  }
+}
+
+// A file that cannot be read stops the batch at its turn: every file before it is there, none
+// after it; one that cannot be copied is reported at its turn and the batch goes on.
+TEST(FileWorkers, AFailingFileIsReportedAtItsTurn) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(100 + i);
+    WriteFile(dir / ("FooApp/a" + n + ".cpp"), "Foo " + n + "\n");
+    WriteFile(dir / ("FooApp/b" + n + ".ico"), std::string("\0Foo", 4) + n);
+    WriteFile(dir / ("FooApp/sub/c" + n + ".h"), "FOO\n");
+  }
+  const struct {
+    const char* label;
+    std::string failing;
+    DropEnd end;
+  } cases[] = {
+      {"a conversion", dir / "FooApp/a120.cpp", DropEnd::kFailed},
+      {"the first conversion", dir / "FooApp/a100.cpp", DropEnd::kFailed},
+      {"a copy", dir / "FooApp/b110.ico", DropEnd::kFinished},
+      {"a conversion in a folder below", dir / "FooApp/sub/c130.h", DropEnd::kFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Request request;
+    request.failing = c.failing;
+    const MirrorRun serial = Mirror(dir, request, 1);
+    const MirrorRun parallel = Mirror(dir, request, 8);
+    ExpectSame(serial, parallel);
+    EXPECT_EQ(parallel.outcome.end, c.end);
+    EXPECT_EQ(parallel.outcome.failures, 1);
+    const auto failure =
+        std::find_if(parallel.transcript.begin(), parallel.transcript.end(),
+                     [](const std::string& line) { return line.starts_with("failure "); });
+    ASSERT_NE(failure, parallel.transcript.end());
+    EXPECT_NE(failure->find(c.failing), std::string::npos) << *failure;
+  }
+}
+
+// Where a file may be replaced, workers write nothing: an existing mirror goes one file at a
+// time, and gives what it gave before.
+TEST(FileWorkers, AnExistingMirrorIsWrittenOneFileAtATime) {
+  TempDir dir;
+  RandomTree random(3);
+  random.Write(dir);
+  Request request;
+  request.answers = std::deque<int>(400, 6);
+  const struct {
+    const char* label;
+    std::vector<std::string> there;  // files standing in the mirror before it is written
+  } cases[] = {
+      {"an empty mirror folder", {}},
+      {"a mirror with a file in it", {"stale.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto prepare = [&] {
+      std::filesystem::create_directories(dir / "BarApp");
+      for (const std::string& name : c.there) WriteFile(dir / ("BarApp/" + name), "old");
+    };
+    prepare();
+    const MirrorRun serial = Mirror(dir, request, 1);
+    prepare();
+    const MirrorRun parallel = Mirror(dir, request, 8);
+    ExpectSame(serial, parallel);
+    EXPECT_FALSE(parallel.written_by_workers);
+    EXPECT_EQ(parallel.outcome.end, DropEnd::kFinished);
+  }
+}
+
+TEST(FileWorkers, TheDefaultIsTheCoresAtMostEight) {
+#ifdef _WIN32
+  EXPECT_EQ(DefaultJobs(), 1);
+#else
+  const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  EXPECT_EQ(DefaultJobs(), std::min(cores, 8));
+#endif
+}
+
+}  // namespace
+}  // namespace zandrel
