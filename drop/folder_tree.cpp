@@ -62,7 +62,7 @@ class InTurnHost final : public DropHost {
  public:
   InTurnHost(DropHost& host, Pending& pending) : host_(host), pending_(pending) {}
   void ReadFields(DropFields& fields) override { host_.ReadFields(fields); }
-  void ShowFields(const DropFields& fields) override { host_.ShowFields(fields); }
+  void AppendLog(std::string_view text) override { host_.AppendLog(text); }
   void Progress(int count) override {
     pending_.Do([this, count] { host_.Progress(count); });
   }

@@ -45,7 +45,7 @@ class TranscriptHost final : public DropHost {
     fields.from = from_;
     fields.to = to_;
   }
-  void ShowFields(const DropFields& fields) override { Say("show " + fields.result_log); }
+  void AppendLog(std::string_view text) override { Say("log " + std::string(text)); }
   void Progress(int count) override {
     Say("progress " + std::to_string(count));
     if (count == stop_at_) stop_->store(true);

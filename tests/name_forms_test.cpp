@@ -18,14 +18,13 @@
 #include "engine/messages.h"
 #include "engine/substitute_text.h"
 #include "fuzz/reference_replace.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
 
-using testing::PiecewiseInputFile;
-using testing::StringOutputFile;
 using testing::UnitsOfBytes;
 using testing::Utf16Bytes;
 
@@ -373,21 +372,22 @@ Outcome Stream(UnitKind units, std::string_view text, std::string_view to, std::
   FormTally tally;
   PassContext context(dialogs);
   context.forms = {FormsRule::kSeparatorForms, &tally};
-  StringOutputFile out;
   Outcome run;
   if (units == UnitKind::kBytes) {
-    PiecewiseInputFile in(text, {7, 64, 3});
-    run.result = ConvertStream(in, out, Pattern(to, from), context, run.steps, limits).result;
-    run.out = out.text;
+    MemoryFilePair files(std::string(text), {.read_pieces = {7, 64, 3}});
+    run.result =
+        ConvertStream(files.in(), files.out(), Pattern(to, from), context, run.steps, limits).result;
+    run.out = files.written();
   } else {
     const std::string bytes = Utf16Bytes(testing::Units(text), ByteOrder::kLittle);
-    PiecewiseInputFile in(bytes, {9, 64});
+    MemoryFilePair files(bytes, {.read_pieces = {9, 64}});
     const StatusOr<Utf16Pattern> pattern =
         MakeUtf16Pattern(to, from, CodePage::kUtf8, ByteOrder::kLittle);
     EXPECT_TRUE(pattern.ok());
     if (!pattern.ok()) return run;
-    run.result = ConvertUtf16Stream(in, out, *pattern, context, run.steps, limits).result;
-    for (char16_t unit : UnitsOfBytes(out.text, ByteOrder::kLittle).substr(1)) {
+    run.result =
+        ConvertUtf16Stream(files.in(), files.out(), *pattern, context, run.steps, limits).result;
+    for (char16_t unit : UnitsOfBytes(files.written(), ByteOrder::kLittle).substr(1)) {
       run.out += static_cast<char>(unit);
     }
   }
@@ -482,12 +482,13 @@ TEST(ConvertStream, WithoutTheFormsOnlyFromIsReplaced) {
   const std::string text = "win32darkmode win32-darkmode WIN32_DARKMODE\nWin32Darkmode\n";
   ScriptedDialogs dialogs;
   PassContext context(dialogs);
-  PiecewiseInputFile in(text, {});
-  StringOutputFile out;
+  MemoryFilePair files(text);
   int steps = 0;
-  ASSERT_EQ(ConvertStream(in, out, Pattern("dark-kit", "win32-darkmode"), context, steps).result,
-            StreamResult::kDone);
-  EXPECT_EQ(out.text, "win32darkmode dark-kit WIN32_DARKMODE\nWin32Darkmode\n");
+  ASSERT_EQ(
+      ConvertStream(files.in(), files.out(), Pattern("dark-kit", "win32-darkmode"), context, steps)
+          .result,
+      StreamResult::kDone);
+  EXPECT_EQ(files.written(), "win32darkmode dark-kit WIN32_DARKMODE\nWin32Darkmode\n");
   EXPECT_EQ(steps, 1);
   EXPECT_TRUE(dialogs.questions.empty());
 }

@@ -12,6 +12,7 @@
 #include "engine/convert_file.h"
 #include "engine/convert_stream.h"
 #include "platform/testing/faulty_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -22,9 +23,7 @@ namespace {
 
 using testing::Exists;
 using testing::NamesIn;
-using testing::PiecewiseInputFile;
 using testing::ReadFile;
-using testing::StringOutputFile;
 using testing::WriteFile;
 
 // Random lines of every length, now and then one of `long_line` to twice that, with FROM in its
@@ -65,22 +64,22 @@ struct Conversion {
 Conversion ConvertText(const std::string& text, const StreamLimits& limits,
                        const std::vector<std::size_t>& reads, bool behind) {
   ScriptedDialogs dialogs({6, 1});
-  PiecewiseInputFile in(text, reads);
+  MemoryFileSystem files({}, {.read_pieces = reads});
+  files.Put("/in", text);
+  std::unique_ptr<InputFile> in = std::move(*files.OpenRead("/in"));
   Conversion c;
-  auto plain = std::make_unique<StringOutputFile>();
-  StringOutputFile& written = *plain;
-  std::unique_ptr<OutputFile> out = std::move(plain);
+  std::unique_ptr<OutputFile> out = std::move(*files.OpenWrite("/out", 0644));
   BlockLender* blocks = nullptr;
   if (behind) {
     auto background = std::make_unique<BackgroundOutputFile>(std::move(out));
     blocks = background.get();
     out = std::move(background);
   }
-  c.result = ConvertStream(in, *out, Pattern("NewTool", "MyApp"), PassContext(dialogs), c.steps,
+  c.result = ConvertStream(*in, *out, Pattern("NewTool", "MyApp"), PassContext(dialogs), c.steps,
                            limits, blocks)
                  .result;
   EXPECT_TRUE(out->Close().ok());
-  c.bytes = std::move(written.text);
+  c.bytes = files.Contents("/out").value_or("");
   c.questions = dialogs.questions;
   return c;
 }
