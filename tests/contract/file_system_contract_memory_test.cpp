@@ -27,21 +27,26 @@ INSTANTIATE_TEST_SUITE_P(Memory, FileSystemContract,
 // The reads of a file come in the pieces asked for and fail from the byte asked for; written
 // bytes are kept or only counted.
 TEST(MemoryFiles, ReadAndWriteAsTheOptionsSay) {
+  constexpr std::size_t kAll = static_cast<std::size_t>(-1);
   const struct {
     const char* name;
-    MemoryFileOptions options;
+    std::vector<std::size_t> pieces;  // the option read_pieces
+    std::size_t readable;
     std::vector<std::size_t> reads;  // what each read gives, until the end or a failure
     bool fails;
   } kCases[] = {
-      {"as much as asked", {}, {8, 2}, false},
-      {"pieces in turn", {.read_pieces = {3, 1}}, {3, 1, 3, 1, 2}, false},
-      {"a piece of 0 is as much as asked", {.read_pieces = {0}}, {8, 2}, false},
-      {"failing after 5 bytes", {.readable = 5}, {5}, true},
-      {"pieces and a failure", {.read_pieces = {2}, .readable = 5}, {2, 2, 1}, true},
+      {"as much as asked", {}, kAll, {8, 2}, false},
+      {"pieces in turn", {3, 1}, kAll, {3, 1, 3, 1, 2}, false},
+      {"a piece of 0 is as much as asked", {0}, kAll, {8, 2}, false},
+      {"failing after 5 bytes", {}, 5, {5}, true},
+      {"pieces and a failure", {2}, 5, {2, 2, 1}, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemoryFileSystem files({}, c.options);
+    MemoryFileOptions options;
+    options.read_pieces = c.pieces;
+    options.readable = c.readable;
+    MemoryFileSystem files({}, options);
     files.Put("/in", "0123456789");
     auto in = files.OpenRead("/in");
     ASSERT_TRUE(in);
