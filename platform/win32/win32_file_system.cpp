@@ -142,7 +142,10 @@ class Win32OutputFile final : public OutputFile {
  public:
   Win32OutputFile(HANDLE file, std::string path, unsigned code_page, std::wstring temp = {},
                   std::wstring target = {})
-      : file_(file), path_(std::move(path)), code_page_(code_page), temp_(std::move(temp)),
+      : file_(file),
+        path_(std::move(path)),
+        code_page_(code_page),
+        temp_(std::move(temp)),
         target_(std::move(target)) {
     buffer_.reserve(kWriteBuffer);
   }
@@ -551,6 +554,58 @@ Status Win32FileSystem::CreateFolder(const std::string& path) {
   return Status::Ok();
 }
 
+namespace {
+
+// One record of a folder's listing, as the listing takes it.
+struct Listed {
+  FolderEntry entry;
+  bool file_link = false;  // a link that is no folder: its target decides its kind
+};
+
+// The entry of the record `info` in the listing of `folder`, on the volume `volume`; nullopt for
+// "." and "..". A name that `code_page` cannot spell is listed refused, so that a walk reports
+// it (and fails) instead of passing it by.
+std::optional<Listed> ListedEntry(const FILE_ID_BOTH_DIR_INFO& info, const std::string& folder,
+                                  std::uint64_t volume, unsigned code_page) {
+  const std::wstring_view name(info.FileName, info.FileNameLength / sizeof(wchar_t));
+  if (name == L"." || name == L"..") return std::nullopt;
+  std::optional<std::string> bytes = BytesOf(name, code_page);
+  if (!bytes) {
+    const std::string shown = ShownBytesOf(name, code_page);
+    return Listed{{shown,
+                   EntryKind::kOther,
+                   {},
+                   Status(FsAction::kList, FsCode::kSystem, folder + '\\' + shown,
+                          "the name cannot be spelled in code page " + std::to_string(code_page))}};
+  }
+  Listed listed{{std::move(*bytes),
+                 EntryKind::kOther,
+                 {volume, static_cast<std::uint64_t>(info.FileId.QuadPart)}}};
+  // The reparse tag stands where the extended-attribute size would be.
+  const bool link = (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(info.EaSize);
+  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (!link) listed.entry.kind = EntryKind::kFolder;
+  } else if (!link) {
+    listed.entry.kind = EntryKind::kFile;
+  } else {
+    listed.file_link = true;
+  }
+  return listed;
+}
+
+// Calls `take` with each record of a buffer that GetFileInformationByHandleEx filled.
+template <typename Take>
+void ForEachRecord(const void* buffer, Take take) {
+  for (const char* at = static_cast<const char*>(buffer);;) {
+    const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+    take(*info);
+    if (info->NextEntryOffset == 0) return;
+    at += info->NextEntryOffset;
+  }
+}
+
+}  // namespace
+
 StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kList, code_page_);
   if (!wide) return wide.status();
@@ -567,58 +622,30 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
   // Its files are on its volume: their identities need no volume query of their own.
   RememberVolume(path, folder_info.dwVolumeSerialNumber);
   std::vector<FolderEntry> entries;
-  // 8-byte aligned, as the entries are.
-  std::vector<std::uint64_t> buffer(kListBuffer / sizeof(std::uint64_t));
-  for (;;) {
-    if (!::GetFileInformationByHandleEx(folder.get(), FileIdBothDirectoryInfo, buffer.data(),
-                                        static_cast<DWORD>(kListBuffer))) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_NO_MORE_FILES) break;
-      return Failure(FsAction::kList, path, error, code_page_);
-    }
-    const char* at = reinterpret_cast<const char*>(buffer.data());
-    for (;;) {
-      const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
-      if (name != L"." && name != L"..") {
-        std::optional<std::string> bytes = BytesOf(name, code_page_);
-        if (!bytes) {
-          // Listed as refused, so that a walk reports it (and fails) instead of passing it by.
-          std::string shown = path;
-          shown += '\\';
-          shown += ShownBytesOf(name, code_page_);
-          Status refused(FsAction::kList, FsCode::kSystem, shown,
-                         "the name cannot be spelled in code page " + std::to_string(code_page_));
-          if (left_out_) left_out_(refused);
-          entries.push_back({ShownBytesOf(name, code_page_), EntryKind::kOther, {},
-                             std::move(refused)});
-        } else {
-          FolderEntry entry{std::move(*bytes),
-                            EntryKind::kOther,
-                            {folder_info.dwVolumeSerialNumber,
-                             static_cast<std::uint64_t>(info->FileId.QuadPart)}};
-          const DWORD attributes = info->FileAttributes;
-          // The reparse tag stands where the extended-attribute size would be.
-          const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(info->EaSize);
-          entry.link = link;
-          if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!link) entry.kind = EntryKind::kFolder;
-          } else if (!link) {
-            entry.kind = EntryKind::kFile;
-          } else {
-            // A link counts as the regular file it leads to.
-            const std::optional<PathInfo> target = Query(path + '\\' + entry.name);
-            if (target && target->kind == EntryKind::kFile) {
-              entry.kind = EntryKind::kFile;
-              entry.id = target->id;
-            }
-          }
-          entries.push_back(std::move(entry));
-        }
+  const auto take = [&](const FILE_ID_BOTH_DIR_INFO& info) {
+    std::optional<Listed> listed =
+        ListedEntry(info, path, folder_info.dwVolumeSerialNumber, code_page_);
+    if (!listed) return;
+    FolderEntry& entry = listed->entry;
+    if (!entry.refused.ok() && left_out_) left_out_(entry.refused);
+    if (listed->file_link) {
+      // A link counts as the regular file it leads to.
+      const std::optional<PathInfo> target = Query(path + '\\' + entry.name);
+      if (target && target->kind == EntryKind::kFile) {
+        entry.kind = EntryKind::kFile;
+        entry.id = target->id;
       }
-      if (info->NextEntryOffset == 0) break;
-      at += info->NextEntryOffset;
     }
+    entries.push_back(std::move(entry));
+  };
+  // 8-byte aligned, as the records are.
+  std::vector<std::uint64_t> buffer(kListBuffer / sizeof(std::uint64_t));
+  while (::GetFileInformationByHandleEx(folder.get(), FileIdBothDirectoryInfo, buffer.data(),
+                                        static_cast<DWORD>(kListBuffer))) {
+    ForEachRecord(buffer.data(), take);
+  }
+  if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
+    return Failure(FsAction::kList, path, error, code_page_);
   }
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });

@@ -1,4 +1,6 @@
 // The contract suite against the in-memory file system, spelling paths as this system does.
+#include <vector>
+
 #include "platform/testing/memory_file_system.h"
 #include "tests/contract/file_system_contract.h"
 
@@ -21,6 +23,52 @@ INSTANTIATE_TEST_SUITE_P(Memory, FileSystemContract,
                                                                .names_ignore_case = false,
                                                                .self_contained = true}),
                          ContractName);
+
+// The reads of a file come in the pieces asked for and fail from the byte asked for; written
+// bytes are kept or only counted.
+TEST(MemoryFiles, ReadAndWriteAsTheOptionsSay) {
+  constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+  const struct {
+    const char* name;
+    std::vector<std::size_t> pieces;  // the option read_pieces
+    std::size_t readable;
+    std::vector<std::size_t> reads;  // what each read gives, until the end or a failure
+    bool fails;
+  } kCases[] = {
+      {"as much as asked", {}, kAll, {8, 2}, false},
+      {"pieces in turn", {3, 1}, kAll, {3, 1, 3, 1, 2}, false},
+      {"a piece of 0 is as much as asked", {0}, kAll, {8, 2}, false},
+      {"failing after 5 bytes", {}, 5, {5}, true},
+      {"pieces and a failure", {2}, 5, {2, 2, 1}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileOptions options;
+    options.read_pieces = c.pieces;
+    options.readable = c.readable;
+    MemoryFileSystem files({}, options);
+    files.Put("/in", "0123456789");
+    auto in = files.OpenRead("/in");
+    ASSERT_TRUE(in);
+    std::vector<std::size_t> reads;
+    char buffer[8];
+    StatusOr<std::size_t> read = std::size_t{0};
+    while ((read = (*in)->Read(buffer, sizeof buffer)) && *read > 0) reads.push_back(*read);
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(!read.ok(), c.fails);
+    EXPECT_EQ(files.largest_read(), sizeof buffer);
+  }
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "counted");
+    MemoryFileSystem files({}, {.keep_written = keep});
+    auto out = files.OpenWrite("/out", 0644);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE((*out)->Write("written").ok());
+    ASSERT_TRUE((*out)->Close().ok());
+    EXPECT_EQ(files.Contents("/out"), keep ? "written" : "");
+    EXPECT_EQ(files.Query("/out")->size, 7u);
+  }
+}
 
 }  // namespace
 }  // namespace zandrel::testing
