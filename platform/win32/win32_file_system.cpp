@@ -572,17 +572,19 @@ std::optional<Listed> ListedEntry(const FILE_ID_BOTH_DIR_INFO& info, const std::
   std::optional<std::string> bytes = BytesOf(name, code_page);
   if (!bytes) {
     const std::string shown = ShownBytesOf(name, code_page);
-    return Listed{{shown,
-                   EntryKind::kOther,
-                   {},
-                   Status(FsAction::kList, FsCode::kSystem, folder + '\\' + shown,
-                          "the name cannot be spelled in code page " + std::to_string(code_page))}};
+    Listed refused;
+    refused.entry.name = shown;
+    refused.entry.refused =
+        Status(FsAction::kList, FsCode::kSystem, folder + '\\' + shown,
+               "the name cannot be spelled in code page " + std::to_string(code_page));
+    return refused;
   }
   Listed listed{{std::move(*bytes),
                  EntryKind::kOther,
                  {volume, static_cast<std::uint64_t>(info.FileId.QuadPart)}}};
   // The reparse tag stands where the extended-attribute size would be.
   const bool link = (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(info.EaSize);
+  listed.entry.link = link;
   if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     if (!link) listed.entry.kind = EntryKind::kFolder;
   } else if (!link) {
