@@ -59,12 +59,17 @@ class PosixFileSystem final : public FileSystem {
     std::string name;
     std::shared_ptr<OpenFolder> folder;
   };
+  struct RecentFolder {
+    std::string path;
+    std::shared_ptr<OpenFolder> folder;
+  };
   PathRules rules_;
   unsigned umask_ = 022;
   std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
   std::vector<Root> roots_;
   std::size_t chain_root_ = 0;     // the root the cache starts at
   std::vector<HeldFolder> chain_;  // the folders below it opened last, outermost first
+  std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
 };
 
 // The code page named by the codeset of the current LC_CTYPE locale.
