@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/posix/at_path.h"
 #include "platform/text_encoding.h"
@@ -282,8 +283,9 @@ constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 // Folders held open below a root at most; deeper ones are opened for one call only.
 constexpr std::size_t kMaxHeld = 256;
-// Folders reached last, by path, kept besides the chain: calls from several threads writing
-// into several folders at once find theirs without opening the way again.
+// Folders reached last by other threads than the one holding the roots (a folder mirror's
+// workers, writing into several folders at once), by path, kept besides the chain, so that they
+// find theirs without opening the way again. The holder's own calls go as they always went.
 constexpr std::size_t kRecentFolders = 16;
 
 class PosixFileSystem::Place {
@@ -366,6 +368,7 @@ Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
     }
   }
   roots_.push_back({folder, std::make_shared<OpenFolder>(fd)});
+  holder_ = std::this_thread::get_id();
   return Status::Ok();
 }
 
@@ -417,7 +420,8 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
     return false;
   }
   const std::string_view folder_path(path.data(), last);
-  for (auto recent = recent_.rbegin(); recent != recent_.rend(); ++recent) {
+  const bool worker = std::this_thread::get_id() != holder_;
+  for (auto recent = recent_.rbegin(); worker && recent != recent_.rend(); ++recent) {
     if (recent->path == folder_path) {
       place.held_ = recent->folder;
       place.dir_ = recent->folder->fd;
@@ -470,7 +474,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   }
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
-  if (place.owned_ < 0) {  // a folder the cache keeps
+  if (worker && place.owned_ < 0) {  // a folder the cache keeps
     if (recent_.size() == kRecentFolders) recent_.erase(recent_.begin());
     recent_.push_back({std::string(folder_path), place.held_});
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -70,6 +71,7 @@ class PosixFileSystem final : public FileSystem {
   std::size_t chain_root_ = 0;     // the root the cache starts at
   std::vector<HeldFolder> chain_;  // the folders below it opened last, outermost first
   std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
+  std::thread::id holder_;            // the thread that held the roots last
 };
 
 // The code page named by the codeset of the current LC_CTYPE locale.
