@@ -55,8 +55,8 @@ TEST(CliJobs, WorkersPrintAskAndWriteWhatOneFileAtATimeDoes) {
     std::vector<testing::CliRun> runs;
     std::vector<std::map<std::string, std::string>> trees;
     for (const char* jobs : {"1", "8"}) {
-      std::vector<std::string> args = {"zandrel-cli", "--from", "MyApp", "--to", "NewTool",
-                                       "--jobs", jobs};
+      std::vector<std::string> args = {"zandrel-cli", "--from", "MyApp", "--to",
+                                       "NewTool",     "--jobs", jobs};
       args.insert(args.end(), c.options.begin(), c.options.end());
       args.push_back(dir / "MyApp");
       runs.push_back(testing::RunCliInProcess(*fs, args, c.input));
