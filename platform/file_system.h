@@ -47,10 +47,10 @@ struct FolderEntry {
   std::string name;
   EntryKind kind = EntryKind::kOther;
   FileId id;  // of what the entry leads to when it is a link to a file
-  bool link = false;  // a symbolic link (a reparse point on Windows), whatever it leads to
   // Set when the entry cannot be handled at all (a name the code page cannot spell; `name` then
   // shows it as well as it can): a walk reports it as a failure and leaves it out.
   Status refused = Status::Ok();
+  bool link = false;  // a symbolic link (a reparse point on Windows), whatever it leads to
 };
 
 // What a path names, links followed.

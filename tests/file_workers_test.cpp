@@ -265,13 +265,13 @@ class RandomTree {
   }
 
   void Fill(const std::string& folder, int depth) {
-    std::filesystem::create_directories(folder);
+    testing::MakeFolders(folder);
     static const char* const kExtensions[] = {".cpp", ".h", ".txt", ".ico",
                                               ".xyz", "",   ".rc",  ".bin"};
     const int files = least_files_ + Pick(9);
     for (int i = 0; i < files; ++i) {
       const std::string extension = OneOf(kExtensions);
-      const std::string path = folder + "/" + Name() + extension;
+      const std::string path = folder + testing::Separator() + Name() + extension;
       std::string bytes;
       switch (Pick(6)) {
         case 0:
@@ -291,7 +291,7 @@ class RandomTree {
     }
     if (depth == 0) return;
     const int folders = Pick(4);
-    for (int i = 0; i < folders; ++i) Fill(folder + "/" + Name(), depth - 1);
+    for (int i = 0; i < folders; ++i) Fill(folder + testing::Separator() + Name(), depth - 1);
   }
 
   std::mt19937 random_;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/posix/at_path.h"
 #include "platform/text_encoding.h"
@@ -327,6 +328,10 @@ constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 // Folders held open below a root at most; deeper ones are opened for one call only.
 constexpr std::size_t kMaxHeld = 256;
+// Folders reached last by other threads than the one holding the roots (a folder mirror's
+// workers, writing into several folders at once), by path, kept besides the chain, so that they
+// find theirs without opening the way again. The holder's own calls go as they always went.
+constexpr std::size_t kRecentFolders = 16;
 
 class PosixFileSystem::Place {
  public:
@@ -409,12 +414,14 @@ Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
     }
   }
   roots_.push_back({folder, std::make_shared<OpenFolder>(fd)});
+  holder_ = std::this_thread::get_id();
   return Status::Ok();
 }
 
 void PosixFileSystem::ReleaseOutputRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
   chain_.clear();  // a folder still in use by a call closes when that call ends
+  recent_.clear();
   roots_.clear();
 }
 
@@ -455,6 +462,20 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   const std::string& root = roots_[best].path;
   const std::size_t start = root == "/" ? 1 : root.size() + 1;
   const std::size_t last = path.rfind('/');
+  if (last + 1 >= path.size()) {
+    status = PosixError(action, path, EINVAL);
+    return false;
+  }
+  const std::string_view folder_path(path.data(), last);
+  const bool worker = std::this_thread::get_id() != holder_;
+  for (auto recent = recent_.rbegin(); worker && recent != recent_.rend(); ++recent) {
+    if (recent->path == folder_path) {
+      place.held_ = recent->folder;
+      place.dir_ = recent->folder->fd;
+      place.name_ = path.c_str() + last + 1;
+      return true;
+    }
+  }
   if (chain_root_ != best) {
     chain_.clear();
     chain_root_ = best;
@@ -498,16 +519,20 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
     ++depth;
     pos = end + 1;
   }
-  if (last + 1 >= path.size()) {
-    status = PosixError(action, path, EINVAL);
-    return false;
-  }
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
+  if (worker && place.owned_ < 0) {  // a folder the cache keeps
+    if (recent_.size() == kRecentFolders) recent_.erase(recent_.begin());
+    recent_.push_back({std::string(folder_path), place.held_});
+  }
   return true;
 }
 
 void PosixFileSystem::ForgetHeld(const std::string& path) {
+  std::erase_if(recent_, [&path](const RecentFolder& recent) {
+    return recent.path.compare(0, path.size(), path) == 0 &&
+           (recent.path.size() == path.size() || recent.path[path.size()] == '/');
+  });
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     const std::string& root = roots_[i].path;
     if (i != chain_root_ || path.compare(0, root.size(), root) != 0) continue;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -62,12 +63,18 @@ class PosixFileSystem final : public FileSystem {
     std::string name;
     std::shared_ptr<OpenFolder> folder;
   };
+  struct RecentFolder {
+    std::string path;
+    std::shared_ptr<OpenFolder> folder;
+  };
   PathRules rules_;
   unsigned umask_ = 022;
   std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
   std::vector<Root> roots_;
   std::size_t chain_root_ = 0;     // the root the cache starts at
   std::vector<HeldFolder> chain_;  // the folders below it opened last, outermost first
+  std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
+  std::thread::id holder_;            // the thread that held the roots last
 };
 
 // The code page named by the codeset of the current LC_CTYPE locale.

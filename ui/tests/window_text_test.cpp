@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drop/file_workers.h"
 #include "platform/default_platform.h"
 #include "settings/options_file.h"
 #include "settings/settings_file.h"
@@ -161,6 +162,7 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     SCOPED_TRACE(c.what);
     const DropOptions drop = ToDropOptions(c.options);
     EXPECT_EQ(drop.unlisted, c.unlisted);
+    EXPECT_EQ(drop.jobs, DefaultJobs());  // the command line's default
     for (const auto& [path, excluded] : c.excluded) {
       EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
     }
