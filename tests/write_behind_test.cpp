@@ -28,8 +28,9 @@ using testing::StringOutputFile;
 using testing::WriteFile;
 
 // Random lines of every length, now and then one of `long_line` to twice that, with FROM in its
-// quiet forms and one variant: sparse in some stretches, dense in others, so that occurrences fall
-// on every place of a block, across its edges too, and unchanged runs are long and short.
+// quiet forms and one variant: sparse in some stretches, one a line or more in others, and in
+// stretches of lines made of FROM alone, so that occurrences fall on every place of a block,
+// across its edges too, and unchanged runs are long and short.
 std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
   std::mt19937 random(seed);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -38,7 +39,7 @@ std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
   std::size_t per_line = 40;                               // one line in this many holds FROM
   std::size_t long_at = long_line + below(2 * long_line);  // where the next long line begins
   while (text.size() < size) {
-    if (below(500) == 0) per_line = 1 + below(80);
+    if (below(500) == 0) per_line = below(80);  // 0: lines of FROM alone
     std::size_t length = below(6) == 0 ? 0 : below(120);
     if (text.size() >= long_at) {
       length = long_line + below(long_line);
@@ -46,7 +47,12 @@ std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
     }
     std::string line(length, ' ');
     for (char& c : line) c = static_cast<char>('a' + below(26));
-    if (below(per_line) == 0) line.insert(below(line.size() + 1), kForms[below(4)]);
+    if (per_line == 0) {
+      line.clear();
+      while (line.size() < length) line += std::string(kForms[below(4)]) + " .,"[below(3)];
+    } else if (below(per_line) == 0) {
+      line.insert(below(line.size() + 1), kForms[below(4)]);
+    }
     text += line;
     if (below(50) != 0) text += '\n';
   }
