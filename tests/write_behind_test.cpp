@@ -129,7 +129,7 @@ using WriteBehindFileTest = testing::ConvertFileFixture;
 // Files large enough to be written behind: the "$" file and a folder batch's destination hold
 // what the plain conversion of the same text makes.
 TEST_F(WriteBehindFileTest, LargeFilesHoldWhatThePlainConversionMakes) {
-  const std::string text = RandomText(7, 9 << 20, 3 << 20);
+  const std::string text = RandomText(7, 12 << 20, 3 << 20);
   const Conversion plain = ConvertText(text, {}, {}, false);
   ASSERT_EQ(plain.result, StreamResult::kDone);
   const std::string source = dir / "big.cpp";
@@ -144,7 +144,7 @@ TEST_F(WriteBehindFileTest, LargeFilesHoldWhatThePlainConversionMakes) {
 // A read, write or close that fails halfway through a large file: no "$" file is left, or the
 // one that was there stays as it was; nothing else is left in the folder.
 TEST_F(WriteBehindFileTest, AFailureHalfwayLeavesNoHalfFile) {
-  const std::string text = RandomText(11, 8 << 20, 1 << 20);
+  const std::string text = RandomText(11, 12 << 20, 1 << 20);
   const std::string source = dir / "big.cpp";
   const std::string output = dir / "$big.cpp";
   WriteFile(source, text);
@@ -203,10 +203,10 @@ TEST_F(WriteBehindFileTest, AFailureHalfwayLeavesNoHalfFile) {
 // before the stopping one, a replaced one stays as it was.
 TEST_F(WriteBehindFileTest, ACancelHalfwayKeepsTheLinesBeforeOrTheOldFile) {
   std::string text, before;  // `before`: the lines before the variant, converted
-  for (int i = 0; text.size() < (6u << 20); ++i) {
-    if (i == 100000) text += "Myapp ";  // the variant, asked about and cancelled
+  for (int i = 0; text.size() < (12u << 20); ++i) {
+    if (i == 300000) text += "Myapp ";  // the variant, asked about and cancelled
     text += "line " + std::to_string(i) + " MyApp\n";
-    if (i < 100000) before += "line " + std::to_string(i) + " NewTool\n";
+    if (i < 300000) before += "line " + std::to_string(i) + " NewTool\n";
   }
   const std::string source = dir / "big.cpp";
   const std::string destination = dir / "out.cpp";
