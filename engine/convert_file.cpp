@@ -21,7 +21,7 @@ std::string SingleFileOutputPath(const PathRules& rules, std::string_view path) 
 namespace {
 
 // Files from this size on are written by a thread of their own while they are converted.
-constexpr std::uint64_t kWriteBehindFrom = 4 << 20;
+constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
 
 // `out`, written behind by a thread of its own when the file read, `in`, is large; then the
 // lender of the blocks to read into, null otherwise.

@@ -19,10 +19,6 @@ class PlannedOutput final : public OutputFile {
     if (keep_) bytes_.append(bytes);
     return Status::Ok();
   }
-  Status WriteRanges(std::span<const std::string_view> ranges) override {
-    for (const std::string_view bytes : ranges) (void)Write(bytes);
-    return Status::Ok();
-  }
   Status Close() override {
     close_(std::move(bytes_));
     return Status::Ok();

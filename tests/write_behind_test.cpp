@@ -27,8 +27,9 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 // Random lines of every length, now and then one of `long_line` to twice that, with FROM in its
-// quiet forms and one variant: sparse in some stretches, dense in others, so that occurrences fall
-// on every place of a block, across its edges too, and unchanged runs are long and short.
+// quiet forms and one variant: sparse in some stretches, one a line or more in others, and in
+// stretches of lines made of FROM alone, so that occurrences fall on every place of a block,
+// across its edges too, and unchanged runs are long and short.
 std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
   std::mt19937 random(seed);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -37,7 +38,7 @@ std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
   std::size_t per_line = 40;                               // one line in this many holds FROM
   std::size_t long_at = long_line + below(2 * long_line);  // where the next long line begins
   while (text.size() < size) {
-    if (below(500) == 0) per_line = 1 + below(80);
+    if (below(500) == 0) per_line = below(80);  // 0: lines of FROM alone
     std::size_t length = below(6) == 0 ? 0 : below(120);
     if (text.size() >= long_at) {
       length = long_line + below(long_line);
@@ -45,7 +46,12 @@ std::string RandomText(unsigned seed, std::size_t size, std::size_t long_line) {
     }
     std::string line(length, ' ');
     for (char& c : line) c = static_cast<char>('a' + below(26));
-    if (below(per_line) == 0) line.insert(below(line.size() + 1), kForms[below(4)]);
+    if (per_line == 0) {
+      line.clear();
+      while (line.size() < length) line += std::string(kForms[below(4)]) + " .,"[below(3)];
+    } else if (below(per_line) == 0) {
+      line.insert(below(line.size() + 1), kForms[below(4)]);
+    }
     text += line;
     if (below(50) != 0) text += '\n';
   }
@@ -122,7 +128,7 @@ using WriteBehindFileTest = testing::ConvertFileFixture;
 // Files large enough to be written behind: the "$" file and a folder batch's destination hold
 // what the plain conversion of the same text makes.
 TEST_F(WriteBehindFileTest, LargeFilesHoldWhatThePlainConversionMakes) {
-  const std::string text = RandomText(7, 9 << 20, 3 << 20);
+  const std::string text = RandomText(7, 12 << 20, 3 << 20);
   const Conversion plain = ConvertText(text, {}, {}, false);
   ASSERT_EQ(plain.result, StreamResult::kDone);
   const std::string source = dir / "big.cpp";
@@ -137,7 +143,7 @@ TEST_F(WriteBehindFileTest, LargeFilesHoldWhatThePlainConversionMakes) {
 // A read, write or close that fails halfway through a large file: no "$" file is left, or the
 // one that was there stays as it was; nothing else is left in the folder.
 TEST_F(WriteBehindFileTest, AFailureHalfwayLeavesNoHalfFile) {
-  const std::string text = RandomText(11, 8 << 20, 1 << 20);
+  const std::string text = RandomText(11, 12 << 20, 1 << 20);
   const std::string source = dir / "big.cpp";
   const std::string output = dir / "$big.cpp";
   WriteFile(source, text);
@@ -196,10 +202,10 @@ TEST_F(WriteBehindFileTest, AFailureHalfwayLeavesNoHalfFile) {
 // before the stopping one, a replaced one stays as it was.
 TEST_F(WriteBehindFileTest, ACancelHalfwayKeepsTheLinesBeforeOrTheOldFile) {
   std::string text, before;  // `before`: the lines before the variant, converted
-  for (int i = 0; text.size() < (6u << 20); ++i) {
-    if (i == 100000) text += "Myapp ";  // the variant, asked about and cancelled
+  for (int i = 0; text.size() < (12u << 20); ++i) {
+    if (i == 300000) text += "Myapp ";  // the variant, asked about and cancelled
     text += "line " + std::to_string(i) + " MyApp\n";
-    if (i < 100000) before += "line " + std::to_string(i) + " NewTool\n";
+    if (i < 300000) before += "line " + std::to_string(i) + " NewTool\n";
   }
   const std::string source = dir / "big.cpp";
   const std::string destination = dir / "out.cpp";
