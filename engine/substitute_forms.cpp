@@ -33,11 +33,4 @@ std::vector<Utf16Pattern> FormPatterns(const Utf16Pattern& pattern, FormsRule ru
   return patterns;
 }
 
-PassResult SubstituteUtf16Forms(std::span<const Utf16Pattern> patterns, std::u16string_view text,
-                                std::span<VariantState> states, int& steps, long* counts,
-                                const PassContext& context, std::u16string& out) {
-  return pass_detail::RunFormsPass<Utf16Pattern>({patterns, states, counts}, text, steps, context,
-                                                 out);
-}
-
 }  // namespace zandrel
