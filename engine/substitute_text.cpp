@@ -48,24 +48,9 @@ StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
   return Pattern(*to_utf8, *from_utf8, CodePage::kUtf8);
 }
 
-std::vector<Pattern> FormPatterns(const Pattern& pattern, FormsRule rule) {
-  std::vector<Pattern> patterns;
-  for (const NameForm& form :
-       NameFormsOf(pattern.to(), pattern.from(), rule, pattern.code_page())) {
-    patterns.emplace_back(form.to, form.from, pattern.code_page());
-  }
-  return patterns;
-}
-
 PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,
                           int& steps, const PassContext& context, std::string& out) {
   return pass_detail::RunPass(pattern, text, state, steps, context, out);
-}
-
-PassResult SubstituteForms(std::span<const Pattern> patterns, std::string_view text,
-                           std::span<VariantState> states, int& steps, long* counts,
-                           const PassContext& context, std::string& out) {
-  return pass_detail::RunFormsPass<Pattern>({patterns, states, counts}, text, steps, context, out);
 }
 
 }  // namespace zandrel

@@ -126,23 +126,4 @@ PassResult SubstituteUtf16(const Utf16Pattern& pattern, std::u16string_view text
   return pass_detail::RunPass(pattern, text, state, steps, context, out);
 }
 
-std::vector<Utf16Pattern> FormPatterns(const Utf16Pattern& pattern, FormsRule rule) {
-  std::vector<Utf16Pattern> patterns;
-  for (const NameForm& form :
-       NameFormsOf(pattern.to_bytes(), pattern.from_bytes(), rule, pattern.code_page())) {
-    StatusOr<Utf16Pattern> made =
-        MakeUtf16Pattern(form.to, form.from, pattern.code_page(), pattern.order());
-    if (!made) return {pattern};
-    patterns.push_back(std::move(*made));
-  }
-  return patterns;
-}
-
-PassResult SubstituteUtf16Forms(std::span<const Utf16Pattern> patterns, std::u16string_view text,
-                                std::span<VariantState> states, int& steps, long* counts,
-                                const PassContext& context, std::u16string& out) {
-  return pass_detail::RunFormsPass<Utf16Pattern>({patterns, states, counts}, text, steps, context,
-                                                 out);
-}
-
 }  // namespace zandrel

@@ -92,9 +92,4 @@ PassResult SubstituteUtf16(const Utf16Pattern& pattern, std::u16string_view text
                            VariantState& state, int& steps, const PassContext& context,
                            std::u16string& out);
 
-// SubstituteForms over UTF-16 units instead of bytes.
-PassResult SubstituteUtf16Forms(std::span<const Utf16Pattern> patterns, std::u16string_view text,
-                                std::span<VariantState> states, int& steps, long* counts,
-                                const PassContext& context, std::u16string& out);
-
 }  // namespace zandrel

@@ -46,8 +46,8 @@ enum class PassShape { kWholeLines, kWindows };
 // How many patterns a pass replaces: one, or several forms of `from` at once.
 enum class FormCount { kOne, kMany };
 
-// The patterns of a pass, each with its question state and, with several, a count of its
-// replacements (null: not counted).
+// The patterns of a pass (at most kMaxForms), each with its question state and, with several, a
+// count of its replacements (null: not counted).
 template <typename PatternType>
 struct PassPatterns {
   std::span<const PatternType> patterns;

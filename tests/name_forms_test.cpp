@@ -264,89 +264,22 @@ struct Outcome {
   std::vector<std::string> events;
 };
 
-// The rules of the pass followed literally with naive searches, line by line, one state per form.
+// The slow model's account, in the terms of the streams.
 Outcome Model(std::string_view text, const std::vector<NameForm>& forms, std::deque<int> answers) {
-  using fuzz::Letters;
-  struct State {
-    std::optional<int> last;
-    std::string remembered;
-  };
-  std::vector<State> states(forms.size());
+  std::vector<fuzz::FormPair> pairs;
+  for (const NameForm& form : forms) pairs.push_back({form.from, form.to});
+  const fuzz::FormsReplacement model = fuzz::ReplaceForms(text, pairs, std::move(answers));
   Outcome run;
-  run.counts.assign(forms.size(), 0);
-  for (const std::string_view line : fuzz::SplitLines(text)) {
-    std::string out;
-    std::size_t q = 0;
-    int failed = 0;
-    auto replace = [&](std::size_t at, std::size_t k, std::string_view with) {
-      out += line.substr(q, at - q);
-      out += with;
-      q = at + forms[k].from.size();
-      ++run.counts[k];
-    };
-    for (;;) {
-      std::size_t p = std::string_view::npos, k = 0;
-      for (std::size_t i = q; i < line.size() && p == std::string_view::npos; ++i) {
-        for (std::size_t f = 0; f < forms.size(); ++f) {
-          if (fuzz::OccursAt(line, i, forms[f].from) &&
-              (p == std::string_view::npos || forms[f].from.size() > forms[k].from.size())) {
-            p = i;
-            k = f;
-          }
-        }
-      }
-      if (p == std::string_view::npos) break;
-      const NameForm& form = forms[k];
-      const std::string occurrence(line.substr(p, form.from.size()));
-      const Letters letters = fuzz::LettersOf(occurrence);
-      if (letters == Letters::kLowerOnly) {
-        replace(p, k, fuzz::ToLower(form.to));
-      } else if (letters == Letters::kUpperOnly) {
-        replace(p, k, fuzz::ToUpper(form.to));
-      } else if (occurrence == form.from) {
-        replace(p, k, form.to);
-      } else {
-        State& state = states[k];
-        if (state.last == 1 && !state.remembered.empty() && state.remembered != occurrence) {
-          run.events.push_back(fuzz::FillIn(engine_text::kAbortNotice, {occurrence}));
-          run.result = StreamResult::kAborted;
-          return run;
-        }
-        state.remembered = occurrence;
-        std::optional<int> answer = 1;
-        if (state.last != 1) {
-          run.events.push_back(fuzz::FillIn(engine_text::kSingleFileQuestion, {occurrence}));
-          int given = 2;
-          if (!answers.empty()) {
-            given = answers.front();
-            answers.pop_front();
-          }
-          answer = PromptChoiceOf(given) ? std::optional<int>(given) : std::nullopt;
-          if (answer) {
-            failed = 0;
-          } else if (++failed >= 3) {
-            answer = 2;
-          }
-          state.last = answer;
-        }
-        if (answer == 1 || answer == 6) {
-          replace(p, k, form.to);
-        } else if (answer == 7) {
-          const std::size_t x = fuzz::FindExact(line, form.from, p);
-          if (x != std::string_view::npos) {
-            replace(x, k, form.to);
-          } else {
-            out += line.substr(q);
-            q = line.size();
-          }
-        } else if (answer == 2) {
-          run.result = StreamResult::kCancelled;
-          return run;
-        }
-      }
-      ++run.steps;
-    }
-    run.out += out + std::string(line.substr(q));
+  run.result = model.stop == fuzz::FormsStop::kDone        ? StreamResult::kDone
+               : model.stop == fuzz::FormsStop::kCancelled ? StreamResult::kCancelled
+                                                           : StreamResult::kAborted;
+  run.out = model.text;
+  run.steps = model.steps;
+  run.counts = model.counts;
+  for (const std::string& event : model.events) {
+    run.events.push_back(
+        fuzz::FillIn(event[0] == '?' ? engine_text::kSingleFileQuestion : engine_text::kAbortNotice,
+                     {std::string_view(event).substr(1)}));
   }
   return run;
 }
@@ -425,6 +358,12 @@ TEST(SubstituteForms, AgreesWithASlowModel) {
     }
     if (random() % 4 == 0) from += kSeparators[random() % kSeparators.size()];
     const std::vector<NameForm> forms = NameFormsOf("t", from, FormsRule::kSeparatorForms);
+    // The forms as the model spells them.
+    {
+      const std::vector<fuzz::FormPair> reference = fuzz::ReferenceForms("t", from);
+      ASSERT_EQ(reference.size(), forms.size()) << from;
+      for (std::size_t k = 0; k < forms.size(); ++k) ASSERT_EQ(reference[k].from, forms[k].from);
+    }
     // TO holds a form of FROM, so that replacing one after another would replace again.
     std::string to = "x";
     to += Recased(forms[random() % forms.size()].from, random);
