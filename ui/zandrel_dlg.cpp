@@ -4,6 +4,7 @@
 
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/created_dlg.h"
@@ -30,7 +31,7 @@ CZandrelDlg::CZandrelDlg(CZandrelApp& app)
     : CDialog(IDD_ZANDREL_DIALOG), app_(app), icon_(IDR_MAINFRAME), fs_(DefaultFileSystem()) {
   from_ = app.settings.from;
   to_ = app.settings.to;
-  result_log_ = std::string(ui_text::kReleaseNotes);
+  result_log_ = std::string(SystemText(ui_text::kReleaseNotes));
 }
 
 CZandrelDlg::~CZandrelDlg() {
@@ -59,7 +60,7 @@ bool CZandrelDlg::OnInitDialog() {
   ShowOptionChecks();
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
-      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
+      if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));
     });
   }
   if (!app_.first_drop.empty()) {
@@ -186,7 +187,8 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 void CZandrelDlg::OnInterrupt() {
   if (!running_ || asking_) return;
   asking_ = true;
-  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
+  const int answer =
+      shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && running_) stop_ = true;
 }
@@ -234,28 +236,28 @@ void CZandrelDlg::DropEnded(DropOutcome outcome) {
 void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(ui_text::kPartialExisted, {outcome.partial});
+    lines += FillIn(SystemText(ui_text::kPartialExisted), {outcome.partial});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
   if (created.empty()) {
-    lines += ui_text::kCreatedNothing;
+    lines += SystemText(ui_text::kCreatedNothing);
   } else {
     CCreatedDlg list(created, outcome.partial_created ? outcome.partial : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FillIn(ui_text::kCreatedKept, {count});
+      lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
     } else {
       int removed = 0;
       for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
         if (step.result == RemovalResult::kRemoved) {
           ++removed;
         } else if (step.result == RemovalResult::kKept) {
-          lines += FillIn(ui_text::kCreatedChanged, {step.entry.path});
+          lines += FillIn(SystemText(ui_text::kCreatedChanged), {step.entry.path});
         } else {
           lines += FailureText(step.failure) + "\r\n";
         }
       }
-      lines += FillIn(ui_text::kCreatedRemoved, {count, std::to_string(removed)});
+      lines += FillIn(SystemText(ui_text::kCreatedRemoved), {count, std::to_string(removed)});
     }
   }
   if (!peer()) return;
@@ -351,10 +353,10 @@ void CZandrelDlg::ReportFailure(const Status& failure) {
 std::string CZandrelDlg::FailuresNotice() {
   std::lock_guard lock(failures_mutex_);
   if (failures_.empty()) return {};
-  std::string text(ui_text::kFailuresNotice);
+  std::string text(SystemText(ui_text::kFailuresNotice));
   for (const std::string& line : failures_) text += line + "\r\n";
   if (more_failures_ > 0) {
-    std::string more(ui_text::kMoreFailures);
+    std::string more(SystemText(ui_text::kMoreFailures));
     more.replace(more.find("%d"), 2, std::to_string(more_failures_));
     text += more;
   }
