@@ -70,6 +70,7 @@ test-windows: windows windows-x86
 
 bench-windows: windows release
 	scripts/bench-windows build/windows build/bin
+	scripts/bench-window-windows build/windows
 
 clean:
 	rm -rf build

@@ -96,6 +96,10 @@ Win32DialogPeer::Win32DialogPeer(Win32Backend& backend, const DialogTemplate& di
     if (control_icon_)
       ::SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(control_icon_), 0);
   }
+  // Files dropped anywhere on the window reach it (WS_EX_ACCEPTFILES on the dialog, which the
+  // system finds as the nearest ancestor of the control under the pointer); the window's object
+  // decides which it takes.
+  ::DragAcceptFiles(window_, TRUE);
   const DWORD busy_style = WS_CHILD | SS_CENTER | SS_CENTERIMAGE | WS_BORDER | SS_NOPREFIX;
   busy_ =
       ::CreateWindowExW(0, L"STATIC", L"", busy_style, 0, 0, 10, 10, window_,

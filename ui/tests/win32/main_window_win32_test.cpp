@@ -224,6 +224,20 @@ TEST_F(MainWin32, TheWindowMenuEndsWithTheAboutItemAndHasNoItemOfTheHost) {
   });
 }
 
+TEST_F(MainWin32, TheWindowMenusCommandsMinimiseAndRestoreTheWindow) {
+  CZandrelApp app(Settings());
+  bool minimised = false, restored = false;
+  Run(app, [&](MainWindow& main) {
+    ::SendMessageW(main.window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    minimised = ::IsIconic(main.window()) != 0;
+    ::SendMessageW(main.window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    restored = ::IsIconic(main.window()) == 0 && ::IsWindowVisible(main.window());
+    main.dialog.EndDialog(2);
+  });
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(restored);
+}
+
 TEST_F(MainWin32, TheOptionsMenuShowsEachChoiceChecked) {
   struct Case {
     int command;
