@@ -74,6 +74,7 @@ windows-package: windows
 
 bench-windows: windows release
 	scripts/bench-windows build/windows build/bin
+	scripts/bench-window-windows build/windows
 
 clean:
 	rm -rf build

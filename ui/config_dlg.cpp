@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "platform/system_text.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 
 namespace zandrel::ui {
 
 std::string_view FlagsText(std::int32_t flags) {
-  if (flags >= 0 && flags <= 3) return ui_text::kFlagsTexts[flags];
-  return ui_text::kFlagsTexts[1];
+  if (flags >= 0 && flags <= 3) return SystemText(ui_text::kFlagsTexts[flags]);
+  return SystemText(ui_text::kFlagsTexts[1]);
 }
 
 CConfigDlg::CConfigDlg(const FileTypeTable& table) : CDialog(IDD_CONFIG), table_(table) {}

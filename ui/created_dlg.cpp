@@ -1,5 +1,6 @@
 #include "ui/created_dlg.h"
 
+#include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
@@ -12,7 +13,7 @@ CCreatedDlg::CCreatedDlg(const std::vector<CreatedEntry>& created, std::string p
     : CDialog(IDD_CREATED),
       created_(created),
       partial_(std::move(partial)),
-      heading_(FillIn(ui_text::kCreatedHeading, {std::to_string(created.size())})) {}
+      heading_(FillIn(SystemText(ui_text::kCreatedHeading), {std::to_string(created.size())})) {}
 
 void CCreatedDlg::DoDataExchange(shell::CDataExchange& dx) {
   DDX_Control(dx, IDC_CREATED_LIST, list_);
@@ -27,9 +28,9 @@ bool CCreatedDlg::OnInitDialog() {
   for (const CreatedEntry& entry : created_) {
     list_.InsertItem(row, entry.path);
     list_.SetItemText(row, 1,
-                      entry.folder             ? ui_text::kCreatedFolder
-                      : entry.path == partial_ ? ui_text::kCreatedHalfWritten
-                                               : ui_text::kCreatedFile);
+                      entry.folder             ? SystemText(ui_text::kCreatedFolder)
+                      : entry.path == partial_ ? SystemText(ui_text::kCreatedHalfWritten)
+                                               : SystemText(ui_text::kCreatedFile));
     ++row;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/system_text.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
@@ -148,10 +149,11 @@ void DropSession::Ended(const DropOutcome& outcome) {
     std::lock_guard lock(mutex_);
     report.summary = summary_.Lines();
     if (!failures_.empty()) {
-      report.failures = ui_text::kFailuresNotice;
+      report.failures = SystemText(ui_text::kFailuresNotice);
       for (const std::string& line : failures_) report.failures += line + "\r\n";
       if (more_failures_ > 0) {
-        report.failures += FillIn(ui_text::kMoreFailures, {std::to_string(more_failures_)});
+        report.failures +=
+            FillIn(SystemText(ui_text::kMoreFailures), {std::to_string(more_failures_)});
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "ui/drop_summary.h"
 
+#include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
 
@@ -30,28 +31,29 @@ void DropSummary::Remark(const Status& remark) {
 std::string DropSummary::Lines() const {
   std::string text;
   if (const int total = left_out_.total(); total > 0) {
-    text += FillIn(ui_text::kSummaryLeftOut, {std::to_string(total)});
+    text += FillIn(SystemText(ui_text::kSummaryLeftOut), {std::to_string(total)});
     for (const auto& [extension, count] : left_out_.extensions) {
-      text += FillIn(ui_text::kSummaryUnlisted, {extension, std::to_string(count)});
+      text += FillIn(SystemText(ui_text::kSummaryUnlisted), {extension, std::to_string(count)});
     }
-    CountLine(text, ui_text::kSummaryNoExtension, left_out_.without_extension);
-    CountLine(text, ui_text::kSummaryExcluded, left_out_.excluded);
-    CountLine(text, ui_text::kSummaryNotRegular, left_out_.not_regular);
-    CountLine(text, ui_text::kSummaryNameRefused, left_out_.name_refused);
-    if (left_out_.unlisted()) text += ui_text::kSummaryUnlistedHint;
+    CountLine(text, SystemText(ui_text::kSummaryNoExtension), left_out_.without_extension);
+    CountLine(text, SystemText(ui_text::kSummaryExcluded), left_out_.excluded);
+    CountLine(text, SystemText(ui_text::kSummaryNotRegular), left_out_.not_regular);
+    CountLine(text, SystemText(ui_text::kSummaryNameRefused), left_out_.name_refused);
+    if (left_out_.unlisted()) text += SystemText(ui_text::kSummaryUnlistedHint);
   }
   if (remarks_ > 0) {
-    text += FillIn(ui_text::kSummaryRemarks, {std::to_string(remarks_)});
+    text += FillIn(SystemText(ui_text::kSummaryRemarks), {std::to_string(remarks_)});
     const std::pair<const RemarkCount*, std::string_view> kinds[] = {
-        {&utf32_, ui_text::kRemarkUtf32},
-        {&unsound_, ui_text::kRemarkUnsound},
-        {&as_bytes_, ui_text::kRemarkAsBytes},
-        {&other_, ui_text::kRemarkOther},
+        {&utf32_, SystemText(ui_text::kRemarkUtf32)},
+        {&unsound_, SystemText(ui_text::kRemarkUnsound)},
+        {&as_bytes_, SystemText(ui_text::kRemarkAsBytes)},
+        {&other_, SystemText(ui_text::kRemarkOther)},
     };
     for (const auto& [kind, pattern] : kinds) {
       if (kind->count == 0) continue;
-      const std::string first =
-          kind->count > 1 ? FillIn(ui_text::kRemarkFirstOfMany, {kind->first}) : kind->first;
+      const std::string first = kind->count > 1
+                                    ? FillIn(SystemText(ui_text::kRemarkFirstOfMany), {kind->first})
+                                    : kind->first;
       text += FillIn(pattern, {std::to_string(kind->count), first});
     }
   }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
 
@@ -11,19 +12,19 @@ namespace {
 std::string_view PatternOf(FsAction action) {
   switch (action) {
     case FsAction::kRead:
-      return ui_text::kCannotRead;
+      return SystemText(ui_text::kCannotRead);
     case FsAction::kWrite:
-      return ui_text::kCannotWrite;
+      return SystemText(ui_text::kCannotWrite);
     case FsAction::kList:
-      return ui_text::kCannotList;
+      return SystemText(ui_text::kCannotList);
     case FsAction::kCreateFolder:
-      return ui_text::kCannotCreateFolder;
+      return SystemText(ui_text::kCannotCreateFolder);
     case FsAction::kRemove:
-      return ui_text::kCannotRemove;
+      return SystemText(ui_text::kCannotRemove);
     case FsAction::kConvert:
-      return ui_text::kCannotConvert;
+      return SystemText(ui_text::kCannotConvert);
   }
-  return ui_text::kCannotUse;
+  return SystemText(ui_text::kCannotUse);
 }
 
 // The reasons that the core writes itself, in English, and the window's words for them.
@@ -42,12 +43,12 @@ constexpr CoreReason kCoreReasons[] = {
 std::string ReasonText(const Status& status) {
   switch (status.code()) {
     case FsCode::kSameFile:
-      return std::string(ui_text::kReasonSameFile);
+      return std::string(SystemText(ui_text::kReasonSameFile));
     case FsCode::kNotRegularFile:
-      return std::string(status.reason() == "is a folder" ? ui_text::kReasonFolder
-                                                          : ui_text::kReasonNotRegular);
+      return std::string(status.reason() == "is a folder" ? SystemText(ui_text::kReasonFolder)
+                                                          : SystemText(ui_text::kReasonNotRegular));
     case FsCode::kExists:
-      return std::string(ui_text::kReasonExists);
+      return std::string(SystemText(ui_text::kReasonExists));
     default:
       break;
   }

@@ -1,5 +1,6 @@
 #include "ui/overwrite_dlg.h"
 
+#include "platform/system_text.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 
@@ -7,8 +8,8 @@ namespace zandrel::ui {
 
 COverwriteDlg::COverwriteDlg(std::string folder)
     : CDialog(IDD_OVERWRITE),
-      message_(std::string(ui_text::kMirrorExists) + folder + "\r\n" +
-               std::string(ui_text::kMirrorOverwrite)) {}
+      message_(std::string(SystemText(ui_text::kMirrorExists)) + folder + "\r\n" +
+               std::string(SystemText(ui_text::kMirrorOverwrite))) {}
 
 void COverwriteDlg::DoDataExchange(shell::CDataExchange& dx) {
   DDX_Text(dx, IDC_OVERWRITE_MESSAGE, message_);

@@ -1,6 +1,7 @@
 #include "ui/zandrel_app.h"
 
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "ui/config_dlg.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
@@ -40,7 +41,7 @@ int CZandrelApp::ExitInstance() {
   if (!options_written) saved = SaveResult::kFailed;
   // The names and the table of this run would be lost without a word otherwise.
   if (*saved == SaveResult::kFailed) {
-    shell::AfxMessageBox(std::string(ui_text::kSettingsNotSaved) + settings_path_);
+    shell::AfxMessageBox(std::string(SystemText(ui_text::kSettingsNotSaved)) + settings_path_);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/created_dlg.h"
@@ -25,7 +26,7 @@ CZandrelDlg::CZandrelDlg(CZandrelApp& app)
       session_(app.backend(), *this) {
   from_ = app.settings.from;
   to_ = app.settings.to;
-  result_log_ = std::string(ui_text::kReleaseNotes);
+  result_log_ = std::string(SystemText(ui_text::kReleaseNotes));
 }
 
 CZandrelDlg::~CZandrelDlg() {
@@ -54,7 +55,7 @@ bool CZandrelDlg::OnInitDialog() {
   ShowOptionChecks();
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
-      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
+      if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));
     });
   }
   if (!app_.first_drop.empty()) {
@@ -162,7 +163,8 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 void CZandrelDlg::OnInterrupt() {
   if (!drop_running() || asking_) return;
   asking_ = true;
-  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
+  const int answer =
+      shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && drop_running()) session_.Stop();
 }
@@ -236,28 +238,28 @@ void CZandrelDlg::DropEnded(const DropReport& report) {
 void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(ui_text::kPartialExisted, {outcome.partial});
+    lines += FillIn(SystemText(ui_text::kPartialExisted), {outcome.partial});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
   if (created.empty()) {
-    lines += ui_text::kCreatedNothing;
+    lines += SystemText(ui_text::kCreatedNothing);
   } else {
     CCreatedDlg list(created, outcome.partial_created ? outcome.partial : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FillIn(ui_text::kCreatedKept, {count});
+      lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
     } else {
       int removed = 0;
       for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
         if (step.result == RemovalResult::kRemoved) {
           ++removed;
         } else if (step.result == RemovalResult::kKept) {
-          lines += FillIn(ui_text::kCreatedChanged, {step.entry.path});
+          lines += FillIn(SystemText(ui_text::kCreatedChanged), {step.entry.path});
         } else {
           lines += FailureText(step.failure) + "\r\n";
         }
       }
-      lines += FillIn(ui_text::kCreatedRemoved, {count, std::to_string(removed)});
+      lines += FillIn(SystemText(ui_text::kCreatedRemoved), {count, std::to_string(removed)});
     }
   }
   AddToLog(lines);

@@ -63,7 +63,8 @@ void CWinApp::OnHelpFinder() {
   const std::string path = HelpFilePath();
   DialogPeer* owner = m_pMainWnd ? m_pMainWnd->peer() : nullptr;
   if (!backend_->ShowHelp(owner, path)) {
-    AfxMessageBox(std::string(resources_.texts.help_missing) + path);
+    // The notice is bytes in the system code page; the resources' text is UTF-8.
+    AfxMessageBox(backend_->Converter().FromUtf8(resources_.texts.help_missing) + path);
   }
 }
 

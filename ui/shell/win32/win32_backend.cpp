@@ -1,0 +1,265 @@
+#include "ui/shell/win32/win32_backend.h"
+
+#include <optional>
+
+#include "platform/win32/wide_text.h"
+#include "ui/shell/win32/win32_dialog.h"
+#include "ui/shell/win32/windows_api.h"
+
+namespace zandrel::shell::win32 {
+namespace {
+
+constexpr wchar_t kCallClass[] = L"ZandrelCalls";
+
+Win32Backend* g_backend = nullptr;  // the hooks' backend: one runs on the user-interface thread
+
+UINT CallMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"ZandrelCall");
+  return message;
+}
+
+struct BlockingCall {
+  std::function<void()> call;
+  HANDLE done;
+};
+UINT BlockingCallMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"ZandrelBlockingCall");
+  return message;
+}
+
+struct Background {
+  std::function<void()> work;
+  std::function<void()> done;
+  HWND call_window;
+  HANDLE thread = nullptr;
+};
+
+DWORD WINAPI RunBackground(void* parameter) {
+  auto* background = static_cast<Background*>(parameter);
+  background->work();
+  ::PostMessageW(background->call_window, CallMessage(), 1, reinterpret_cast<LPARAM>(background));
+  return 0;
+}
+
+HWND WindowOf(DialogPeer* peer) {
+  auto* win32 = dynamic_cast<Win32DialogPeer*>(peer);
+  return win32 ? win32->window() : nullptr;
+}
+
+int CALLBACK AnyFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+Win32Backend::Win32Backend() : converter_(SystemCodePage()), ui_thread_(::GetCurrentThreadId()) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.lpfnWndProc = &Win32Backend::CallWindowProc;
+  type.hInstance = ::GetModuleHandleW(nullptr);
+  type.lpszClassName = kCallClass;
+  ::RegisterClassExW(&type);
+  call_window_ = ::CreateWindowExW(0, kCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   type.hInstance, nullptr);
+  ::SetWindowLongPtrW(call_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  g_backend = this;
+  box_filter_ = ::SetWindowsHookExW(WH_MSGFILTER, &Win32Backend::BoxFilter, nullptr, ui_thread_);
+}
+
+Win32Backend::~Win32Backend() {
+  if (box_filter_) ::UnhookWindowsHookEx(box_filter_);
+  if (g_backend == this) g_backend = nullptr;
+  // Calls still waiting are dropped: the windows they were for are gone.
+  MSG message;
+  while (::PeekMessageW(&message, call_window_, CallMessage(), CallMessage(), PM_REMOVE)) {
+    if (message.wParam == 0) delete reinterpret_cast<std::function<void()>*>(message.lParam);
+  }
+  ::DestroyWindow(call_window_);
+}
+
+LRESULT CALLBACK Win32Backend::CallWindowProc(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+  if (message == CallMessage()) {
+    if (wparam == 0) {
+      std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lparam));
+      (*call)();
+    } else {
+      std::unique_ptr<Background> background(reinterpret_cast<Background*>(lparam));
+      ::WaitForSingleObject(background->thread, INFINITE);
+      ::CloseHandle(background->thread);
+      if (background->done) background->done();
+    }
+    return 0;
+  }
+  if (message == BlockingCallMessage()) {
+    auto* call = reinterpret_cast<BlockingCall*>(lparam);
+    call->call();
+    ::SetEvent(call->done);
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    // A request to end the program reaches its hidden window too.
+    auto* backend = reinterpret_cast<Win32Backend*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (backend) backend->RequestTermination();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Win32Backend::UseResources(const Resources& resources) { texts_ = resources.texts; }
+
+std::unique_ptr<DialogPeer> Win32Backend::CreateDialog(const DialogTemplate& dialog,
+                                                       const Resources& resources,
+                                                       DialogEvents& events, DialogPeer* owner) {
+  auto peer = std::make_unique<Win32DialogPeer>(*this, dialog, resources, events, WindowOf(owner));
+  if (peer->window() == nullptr) return nullptr;
+  return peer;
+}
+
+LRESULT CALLBACK Win32Backend::BoxFilter(int code, WPARAM wparam, LPARAM lparam) {
+  auto* message = reinterpret_cast<MSG*>(lparam);
+  if (code == MSGF_DIALOGBOX && g_backend != nullptr && !g_backend->boxes_.empty() &&
+      message != nullptr) {
+    OpenBox& box = g_backend->boxes_.back();
+    HWND root = ::GetAncestor(message->hwnd, GA_ROOT);
+    if (box.window == nullptr && root != nullptr) box.window = root;
+    if (box.question && root == box.window && message->message == WM_KEYDOWN &&
+        message->wParam == VK_ESCAPE) {
+      ::PostMessageW(box.window, WM_COMMAND, IDNO, 0);
+      return 1;
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
+                             MessageBoxButtons buttons) {
+  const std::wstring wide_caption = WindowTextOf(caption);
+  const std::wstring wide_text = WindowTextOf(text);
+  const bool question = buttons == MessageBoxButtons::kYesNo;
+  boxes_.push_back({nullptr, question});
+  const UINT style = (question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK) | MB_SETFOREGROUND;
+  const int answer = ::MessageBoxW(WindowOf(owner), wide_text.c_str(), wide_caption.c_str(), style);
+  boxes_.pop_back();
+  if (!question) return 1;
+  return answer == IDYES ? kIdYes : kIdNo;
+}
+
+void Win32Backend::Notice(HWND owner, std::string_view text) {
+  std::wstring caption = ModulePath();
+  caption = caption.substr(caption.find_last_of(L"\\/") + 1);
+  if (const std::size_t dot = caption.rfind(L'.'); dot != std::wstring::npos && dot > 0) {
+    caption.resize(dot);
+  }
+  const std::wstring wide = WindowTextOf(text);
+  boxes_.push_back({nullptr, false});
+  ::MessageBoxW(owner, wide.c_str(), caption.c_str(), MB_OK | MB_SETFOREGROUND);
+  boxes_.pop_back();
+}
+
+bool Win32Backend::ShowHelp(DialogPeer* owner, const std::string& path) {
+  std::optional<std::wstring> wide = WideOf(path, code_page());
+  if (!wide || wide->empty()) return false;
+  for (wchar_t& c : *wide) {
+    if (c == L'/') c = L'\\';
+  }
+  HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(WindowOf(owner), L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+std::string Win32Backend::ExecutablePath() const {
+  std::wstring path = ModulePath();
+  for (wchar_t& c : path) {
+    if (c == L'\\') c = L'/';
+  }
+  std::optional<std::string> bytes = BytesOf(path, code_page());
+  return bytes ? *std::move(bytes) : std::string();
+}
+
+bool Win32Backend::HasJapaneseFont() const {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = SHIFTJIS_CHARSET;
+  bool found = false;
+  HDC screen = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(screen, &wanted, &AnyFont, reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
+bool Win32Backend::OnUiThread() const { return ::GetCurrentThreadId() == ui_thread_; }
+
+void Win32Backend::Post(std::function<void()> call) {
+  auto* held = new std::function<void()>(std::move(call));
+  if (!::PostMessageW(call_window_, CallMessage(), 0, reinterpret_cast<LPARAM>(held))) delete held;
+}
+
+void Win32Backend::Call(std::function<void()> call) {
+  if (OnUiThread()) {
+    call();
+    return;
+  }
+  BlockingCall blocking{std::move(call), ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  if (::PostMessageW(call_window_, BlockingCallMessage(), 0, reinterpret_cast<LPARAM>(&blocking))) {
+    ::WaitForSingleObject(blocking.done, INFINITE);
+  }
+  ::CloseHandle(blocking.done);
+}
+
+void Win32Backend::RunInBackground(std::function<void()> work, std::function<void()> done) {
+  auto* background = new Background{std::move(work), std::move(done), call_window_};
+  // The thread is told to start only once its handle is kept, which its end is waited on with.
+  background->thread =
+      ::CreateThread(nullptr, 0, &RunBackground, background, CREATE_SUSPENDED, nullptr);
+  if (background->thread == nullptr) {
+    background->work();
+    std::function<void()> finish = std::move(background->done);
+    delete background;
+    if (finish) finish();
+    return;
+  }
+  ::ResumeThread(background->thread);
+}
+
+void Win32Backend::WatchTermination(std::function<void()> request) {
+  termination_request_ = std::move(request);
+}
+
+void Win32Backend::RequestTermination() {
+  if (!termination_request_) return;
+  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+    if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
+  }
+  termination_request_();
+}
+
+}  // namespace zandrel::shell::win32
+
+namespace zandrel::shell {
+
+std::unique_ptr<Backend> CreateDefaultBackend(int&, char**) {
+  return std::make_unique<win32::Win32Backend>();
+}
+
+}  // namespace zandrel::shell

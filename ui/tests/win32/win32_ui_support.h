@@ -1,0 +1,84 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program's headers first: the system's headers define IDOK and IDCANCEL as macros.
+#include "ui/zandrel_app.h"
+#include "ui/zandrel_dlg.h"
+// Then the system's.
+#include "ui/shell/win32/win32_backend.h"
+#include "ui/shell/win32/win32_dialog.h"
+#include "ui/shell/win32/windows_api.h"
+
+namespace zandrel::ui::wintest {
+
+// Answers the program's windows as they open: each window of this thread that activates for the
+// first time gets the next step, run on the user-interface thread inside its modal loop. A window
+// with no step left is closed with Cancel and counted.
+class WindowSteps {
+ public:
+  explicit WindowSteps(shell::win32::Win32Backend& backend);
+  ~WindowSteps();
+  WindowSteps(const WindowSteps&) = delete;
+  WindowSteps& operator=(const WindowSteps&) = delete;
+  void Then(std::function<void(HWND)> step) { steps_.push_back(std::move(step)); }
+  int unexpected() const { return unexpected_; }
+  std::size_t left() const { return steps_.size(); }
+  void Clear() { steps_.clear(); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);
+  void Activated(HWND window);
+
+  shell::win32::Win32Backend& backend_;
+  HHOOK hook_ = nullptr;
+  std::deque<std::function<void(HWND)>> steps_;
+  std::set<HWND> seen_;
+  int unexpected_ = 0;
+};
+
+// The main window of a run, once it shows.
+struct MainWindow {
+  CZandrelDlg& dialog;
+  shell::win32::Win32DialogPeer& peer;
+  HWND window() const { return peer.window(); }
+};
+
+// Runs `app` on `backend`; `body` gets the main window once it is open and must end it.
+void RunApp(CZandrelApp& app, shell::win32::Win32Backend& backend, WindowSteps& steps,
+            const std::function<void(MainWindow&)>& body);
+
+// Dispatches the thread's messages, through the dialog manager of their windows, until `done`.
+void PumpUntil(const std::function<bool()>& done, const std::function<void(const MSG&)>& seen = {});
+// Waits for the running drop of `dialog` to end; false when none started.
+bool WaitForDrop(CZandrelDlg& dialog, const std::function<void(const MSG&)>& seen = {});
+
+// Posts WM_DROPFILES with `paths` to `window` at `point` in its client area, as a drop from
+// another window of this process gives it.
+void PostDrop(HWND window, POINT point, const std::vector<std::wstring>& paths);
+// The centre of `control` in the client coordinates of its dialog.
+POINT CentreOf(HWND control);
+// Clicks the button `id` of `dialog` (BM_CLICK, later).
+void Click(HWND dialog, int id);
+// Posts a key press (down and up) to the window that has the focus, or `target`.
+void PostKey(UINT key, HWND target = nullptr);
+// Posts the characters of `text` to `target` as typed.
+void PostChars(HWND target, std::wstring_view text);
+
+std::wstring TextOf(HWND window);
+// A message box's text (its static control with id 0xFFFF).
+std::wstring MessageBoxText(HWND box);
+// Saves a picture of `window` (caption and menu included) as the BMP file `path`.
+bool SaveBitmap(HWND window, const std::wstring& path);
+// A folder for pictures under the build folder (the test's current folder).
+std::wstring PictureFolder();
+
+// UTF-8 as UTF-16, and as the system code page's bytes.
+std::wstring W(std::string_view utf8);
+
+}  // namespace zandrel::ui::wintest
