@@ -306,6 +306,13 @@ int Win32DialogPeer::RunModal() {
       break;
     }
     if (PreTranslate(message)) continue;
+    // Keys and clicks posted to a window this one disables (its owner) are dropped, as the
+    // system drops what the user types or clicks there: the owner never hears them late.
+    if ((IsKeyMessage(message.message) || IsClientMouseMessage(message.message)) &&
+        !IsOwnWindow(message.hwnd)) {
+      HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+      if (root != nullptr && !::IsWindowEnabled(root)) continue;
+    }
     if (::IsDialogMessageW(window_, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
