@@ -79,7 +79,8 @@ constexpr std::string_view kHelp =
     "                   stderr then says how many of each form were replaced\n"
     "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
     "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
-    "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by one\n"
+    "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
+    "one\n"
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -108,6 +109,22 @@ int UsageError(std::FILE* err, std::string_view message) {
   return kUsageError;
 }
 
+// Says on `err`: the program's prefix, `what`, then " " + `subject` unless it is empty, then
+// ": " + `reason`.
+void Warn(std::FILE* err, std::string_view what, std::string_view subject,
+          std::string_view reason) {
+  std::string line(cli_text::kNoticePrefix);
+  line += what;
+  if (!subject.empty()) {
+    line += ' ';
+    line += subject;
+  }
+  line += ": ";
+  line += reason;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), err);
+}
+
 // The file-type table of the settings file at `path`, or of the user's settings file when `path`
 // is empty; the built-in table when the file is missing. nullopt, with the reason on `err`, when
 // the file exists but cannot be read.
@@ -124,10 +141,7 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
   }
   const OpenedSettings opened = OpenSettingsStore(location);
   if (!opened.read.ok()) {
-    std::fprintf(
-        err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-        cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kUnreadableSettings.size()),
-        cli_text::kUnreadableSettings.data(), location.c_str(), opened.read.reason().c_str());
+    Warn(err, cli_text::kUnreadableSettings, location, opened.read.reason());
     return std::nullopt;
   }
   return LoadSettings(*opened.store).file_types;
@@ -136,9 +150,7 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
 // `status`, unless what was printed on `out` did not all get there: then 1, with the reason.
 int Finished(int status, std::FILE* out, std::FILE* err) {
   if (std::fflush(out) == 0 && !std::ferror(out)) return status;
-  std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-               cli_text::kNoticePrefix.data(), static_cast<int>(cli_text::kOutputLost.size()),
-               cli_text::kOutputLost.data(), std::strerror(errno));
+  Warn(err, cli_text::kOutputLost, {}, std::strerror(errno));
   return kFailed;
 }
 
@@ -197,80 +209,77 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
   return RunCli(parsed.options, system, in, out, err);
 }
 
-int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
-           std::FILE* err) {
-  switch (options.action) {
-    case CliAction::kHelp: {
-      const std::string help = HelpText();
-      std::fprintf(out, "%.*s\n%s", static_cast<int>(cli_text::kUsage.size()),
-                   cli_text::kUsage.data(), help.c_str());
-      return Finished(0, out, err);
-    }
-    case CliAction::kVersion:
-      std::fprintf(out, "%.*s %s\n", static_cast<int>(cli_text::kProgram.size()),
-                   cli_text::kProgram.data(), kZandrelVersion);
-      return Finished(0, out, err);
-    case CliAction::kListTypes:
-    case CliAction::kDrop:
-      break;
+namespace {
+
+// Prints the help or the version on `out`.
+int PrintAbout(CliAction action, std::FILE* out, std::FILE* err) {
+  if (action == CliAction::kHelp) {
+    const std::string help = HelpText();
+    std::fprintf(out, "%.*s\n%s", static_cast<int>(cli_text::kUsage.size()),
+                 cli_text::kUsage.data(), help.c_str());
+  } else {
+    std::fprintf(out, "%.*s %s\n", static_cast<int>(cli_text::kProgram.size()),
+                 cli_text::kProgram.data(), kZandrelVersion);
   }
-  // A file named on the command line must be there: a typo never falls back silently.
-  if (!options.settings.empty() && NamesNothing(options.settings)) {
-    return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings + ": " +
-                               std::strerror(ENOENT));
-  }
-  std::vector<std::string> file_patterns;
+  return Finished(0, out, err);
+}
+
+// The patterns of the --exclude-from files, in order; nullopt, with `status` set and the reason
+// on `err`, when one is missing or cannot be read.
+std::optional<std::vector<std::string>> ReadPatternFiles(const CliOptions& options, std::FILE* err,
+                                                         int& status) {
+  std::vector<std::string> patterns;
   for (const std::string& file : options.exclude_from) {
     const NamedFileRead read = ReadNamedFile(file);
     if (read.missing) {
-      return UsageError(
+      status = UsageError(
           err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
+      return std::nullopt;
     }
     if (!read.bytes) {
-      std::fprintf(err, "%.*s%.*s %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                   cli_text::kNoticePrefix.data(),
-                   static_cast<int>(cli_text::kUnreadablePatterns.size()),
-                   cli_text::kUnreadablePatterns.data(), file.c_str(), read.reason.c_str());
-      return kFailed;
+      Warn(err, cli_text::kUnreadablePatterns, file, read.reason);
+      status = kFailed;
+      return std::nullopt;
     }
-    for (std::string& line : PatternLines(*read.bytes)) file_patterns.push_back(std::move(line));
+    for (std::string& line : PatternLines(*read.bytes)) patterns.push_back(std::move(line));
   }
-  const std::optional<FileTypeTable> loaded = LoadFileTypes(options.settings, err);
-  if (!loaded) return kFailed;
-  const FileTypeTable& table = *loaded;
-  if (options.action == CliAction::kListTypes) {
-    for (int i = 0; i < table.count; ++i) {
-      const FileTypeEntry& entry = table.entries[i];
-      std::fwrite(entry.name, 1, strnlen(entry.name, sizeof entry.name), out);
-      std::fprintf(out, "\t%d\n", static_cast<int>(entry.flags));
-    }
-    return Finished(0, out, err);
-  }
+  return patterns;
+}
 
-  std::string reason;
-  const std::optional<std::vector<std::string>> absolute = AbsolutePaths(options.paths, reason);
-  if (!absolute) {
-    std::fprintf(err, "%.*s%.*s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(),
-                 static_cast<int>(cli_text::kNoCurrentFolder.size()),
-                 cli_text::kNoCurrentFolder.data(), reason.c_str());
-    return kFailed;
+// Prints the file-type table: a name, a tab and its flags a line.
+int ListTypes(const FileTypeTable& table, std::FILE* out, std::FILE* err) {
+  for (int i = 0; i < table.count; ++i) {
+    const FileTypeEntry& entry = table.entries[i];
+    std::fwrite(entry.name, 1, strnlen(entry.name, sizeof entry.name), out);
+    std::fprintf(out, "\t%d\n", static_cast<int>(entry.flags));
   }
-  const std::vector<std::string>& paths = *absolute;
-  // A path that names nothing is an error before anything is done (one too long for a drop is
-  // the drop's to refuse).
+  return Finished(0, out, err);
+}
+
+// The PATHs made absolute; nullopt, with each reason on `err`, when the current folder is not
+// known or a PATH names nothing (one too long for a drop is the drop's to refuse).
+std::optional<std::vector<std::string>> DropPaths(const CliOptions& options, FileSystem& system,
+                                                  std::FILE* err) {
+  std::string reason;
+  std::optional<std::vector<std::string>> paths = AbsolutePaths(options.paths, reason);
+  if (!paths) {
+    Warn(err, cli_text::kNoCurrentFolder, {}, reason);
+    return std::nullopt;
+  }
   bool missing = false;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (paths[i].size() > system.Rules().max_path || system.QueryEntry(paths[i])) continue;
-    std::fprintf(err, "%.*scannot find %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(),
-                 NotFoundReason().c_str());
+  for (std::size_t i = 0; i < paths->size(); ++i) {
+    const std::string& path = (*paths)[i];
+    if (path.size() > system.Rules().max_path || system.QueryEntry(path)) continue;
+    Warn(err, "cannot find", options.paths[i], NotFoundReason());
     missing = true;
   }
-  if (missing) return kFailed;
-  const FileTypeSnapshot snapshot = TakeSnapshot(table);
-  CliHost host(options.from, options.to, options.answer, in, out, err);
-  DropFields fields;
+  if (missing) return std::nullopt;
+  return paths;
+}
+
+// The drop's choices from the command line; the forms' counts go to `form_tally`.
+DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::string>& file_patterns,
+                          FormTally& form_tally) {
   DropOptions drop_options;
   drop_options.unlisted = options.unlisted;
   // Later patterns win: those typed on the command line over those of files.
@@ -281,35 +290,43 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   drop_options.gitignore = options.gitignore;
-  FormTally form_tally;
   if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
   // A preview prints each change as it is made, and each file's forms are counted as it is
   // converted: one file at a time.
   drop_options.jobs = options.dry_run || options.forms ? 1
                       : options.jobs > 0               ? options.jobs
                                                        : DefaultJobs();
+  return drop_options;
+}
+
+// Prints `line` and a line end on `out`.
+void PrintLine(std::FILE* out, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+}
+
+// One drop of `paths` (absolute, each naming something) with the table `table`.
+int RunDrop(const CliOptions& options, const std::vector<std::string>& paths,
+            const std::vector<std::string>& file_patterns, const FileTypeTable& table,
+            FileSystem& system, std::FILE* in, std::FILE* out, std::FILE* err) {
+  const FileTypeSnapshot snapshot = TakeSnapshot(table);
+  CliHost host(options.from, options.to, options.answer, in, out, err);
+  FormTally form_tally;
+  DropOptions drop_options = DropOptionsOf(options, file_patterns, form_tally);
   host.SetExcludeRules(&drop_options.exclude);
   // A preview reads the real files and prints, instead of making, every change, after the log
   // written so far.
   PreviewFileSystem preview(
-      system,
-      [&](std::string_view change) {
-        std::fwrite(change.data(), 1, change.size(), out);
-        std::fputc('\n', out);
-      },
+      system, [&](std::string_view change) { PrintLine(out, change); },
       std::set<std::string>(paths.begin(), paths.end()));
   FileSystem& fs = options.dry_run ? static_cast<FileSystem&>(preview) : system;
-  if (options.dry_run) {
-    host.SetPlan([&](std::string_view line) {
-      std::fwrite(line.data(), 1, line.size(), out);
-      std::fputc('\n', out);
-    });
-  }
+  if (options.dry_run) host.SetPlan([&](std::string_view line) { PrintLine(out, line); });
   // An interrupt, a termination request or a hang-up stops the drop at the next file, or at the
   // question it waits at, as a cancel does; the run then ends with the signal's status.
   std::atomic<bool> stop{false};
   const StopSignals signals(stop);
   host.SetStop(&stop);
+  DropFields fields;
   const DropOutcome outcome =
       OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
@@ -323,6 +340,30 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   }
   const int signalled = signals.ExitStatus();
   return Finished(signalled != 0 ? signalled : ExitStatusOf(outcome), out, err);
+}
+
+}  // namespace
+
+int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
+           std::FILE* err) {
+  if (options.action == CliAction::kHelp || options.action == CliAction::kVersion) {
+    return PrintAbout(options.action, out, err);
+  }
+  // A file named on the command line must be there: a typo never falls back silently.
+  if (!options.settings.empty() && NamesNothing(options.settings)) {
+    return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings + ": " +
+                               std::strerror(ENOENT));
+  }
+  int status = 0;
+  const std::optional<std::vector<std::string>> file_patterns =
+      ReadPatternFiles(options, err, status);
+  if (!file_patterns) return status;
+  const std::optional<FileTypeTable> table = LoadFileTypes(options.settings, err);
+  if (!table) return kFailed;
+  if (options.action == CliAction::kListTypes) return ListTypes(*table, out, err);
+  const std::optional<std::vector<std::string>> paths = DropPaths(options, system, err);
+  if (!paths) return kFailed;
+  return RunDrop(options, *paths, *file_patterns, *table, system, in, out, err);
 }
 
 }  // namespace zandrel
