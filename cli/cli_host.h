@@ -48,7 +48,7 @@ class CliHost final : public DropHost {
   // Counts what was left out; in a preview, prints "would skip PATH (reason)" with the plan.
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   // Prints "zandrel-cli: " and the remark on one line of stderr.
-  void Remark(const Status& remark) override { Say(remark.ToString()); }
+  void Remark(const FileRemark& remark) override { Say(remark.ToString()); }
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
   // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the

@@ -97,7 +97,7 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
           EngineContext{context.fs, context.host,
                         context.options ? context.options->forms : FormsChoice{}},
           path, to, from);
-      if (!r.notice.ok()) context.host.Remark(r.notice);
+      if (r.remark) context.host.Remark(*r.remark);
       if (r.result == -1) {
         abandoned = true;
         return FormatText(drop_text::kAbandonedLine, {name});

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "drop/drop_options.h"
+#include "engine/file_remark.h"
 #include "platform/status.h"
 #include "platform/user_dialogs.h"
 
@@ -31,7 +32,7 @@ class DropHost : public UserDialogs {
   virtual void ReportFailure(const Status& failure) { (void)failure; }
   // A file's contents were not converted in their own encoding; `remark` says what was done
   // instead (converted as bytes, or copied unchanged). No failure: the drop goes on.
-  virtual void Remark(const Status& remark) { (void)remark; }
+  virtual void Remark(const FileRemark& remark) { (void)remark; }
   // The drop left out `path` (a file, or a folder with all below it) for `reason`; `detail` is
   // the extension or the pattern the reason names.
   virtual void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {

@@ -69,7 +69,7 @@ class InTurnHost final : public DropHost {
   void ReportFailure(const Status& failure) override {
     pending_.Do([this, failure] { host_.ReportFailure(failure); });
   }
-  void Remark(const Status& remark) override {
+  void Remark(const FileRemark& remark) override {
     pending_.Do([this, remark] { host_.Remark(remark); });
   }
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
@@ -402,7 +402,7 @@ class TreeWalk {
 
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
   int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh) {
-    if (!r.notice.ok()) host_.Remark(r.notice);
+    if (r.remark) host_.Remark(*r.remark);
     if (r.result < 0) {
       if (!r.failure.ok()) {
         Report(r.failure);

@@ -1,7 +1,8 @@
 #include "engine/convert_file.h"
 
-#include "engine/background_output.h"
+#include <optional>
 
+#include "engine/background_output.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "engine/text_kind.h"
@@ -37,20 +38,20 @@ Status SameFileRefusal(const std::string& destination) {
   return Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
 }
 
-Status Notice(const std::string& source_path, const Status& why, std::string_view done) {
-  return Status(FsAction::kConvert, FsCode::kEncoding, source_path,
-                why.reason() + "; " + std::string(done));
+FileRemark RemarkOn(const std::string& source_path, RemarkKind kind, const Status& why,
+                    std::string_view done) {
+  return {kind, source_path, why.reason() + "; " + std::string(done)};
 }
 
-// How the contents of one file were converted, and what the notice says when they were not
-// converted in their own encoding.
+// How the contents of one file were converted, and the remark when they were not converted in
+// their own encoding.
 struct ContentsOutcome {
   StreamOutcome stream;
-  Status notice;
+  std::optional<FileRemark> remark;
 };
 
 // Converts `in` into `out` in the encoding its first bytes tell; kUnsound (nothing more written)
-// when the text must be copied unchanged instead, with the notice's reason. Bytes are read into
+// when the text must be copied unchanged instead, with the remark's reason. Bytes are read into
 // blocks lent by `blocks` when it is set.
 ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, OutputFile& out,
                                 BlockLender* blocks, const std::string& source_path,
@@ -65,7 +66,8 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   const TextKind kind = TextKindOf(peeked.first());
   if (kind == TextKind::kUtf32Little) {
     const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
-    return {{StreamResult::kUnsound, why}, Notice(source_path, why, "copied unchanged")};
+    return {{StreamResult::kUnsound, why},
+            RemarkOn(source_path, RemarkKind::kUtf32Copied, why, "copied unchanged")};
   }
   if (kind == TextKind::kBytes || (kind == TextKind::kUtf8 && code_page.is_utf8())) {
     return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks), {}};
@@ -75,7 +77,8 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
     StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, code_page);
     if (!utf8) {
       return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
-              Notice(source_path, utf8.status(), "its UTF-8 text was converted as bytes")};
+              RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
+                       "its UTF-8 text was converted as bytes")};
     }
     return {ConvertStream(peeked, out, *utf8, pass, steps, {}, blocks), {}};
   }
@@ -83,14 +86,15 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Out
   StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
   if (!units) {
     return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
-            Notice(source_path, units.status(), "its UTF-16 text was converted as bytes")};
+            RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
+                     "its UTF-16 text was converted as bytes")};
   }
   StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
-  Status notice;
+  std::optional<FileRemark> remark;
   if (stream.result == StreamResult::kUnsound) {
-    notice = Notice(source_path, stream.failure, "copied unchanged");
+    remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
   }
-  return {std::move(stream), std::move(notice)};
+  return {std::move(stream), std::move(remark)};
 }
 
 // The pass's context for converting the file at `file_path`.
@@ -130,19 +134,19 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   if (stream.result == StreamResult::kUnsound) {
     // Text that cannot be converted soundly is copied byte for byte instead.
     Status copied = context.fs.CopyFile(source_path, output_path);
-    if (copied.ok()) return {0, {}, std::move(contents.notice)};
+    if (copied.ok()) return {0, {}, std::move(contents.remark)};
     if (!replaces) context.fs.Remove(output_path);
-    return {0, std::move(copied), std::move(contents.notice)};
+    return {0, std::move(copied), std::move(contents.remark)};
   }
   if (stream.result == StreamResult::kDone && closed.ok()) {
-    return {steps, {}, std::move(contents.notice)};
+    return {steps, {}, std::move(contents.remark)};
   }
   if (!replaces) context.fs.Remove(output_path);  // what was new goes; a replaced file stays
   if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
-    return {-1, {}, std::move(contents.notice)};
+    return {-1, {}, std::move(contents.remark)};
   }
   return {0, stream.failure.ok() ? std::move(closed) : std::move(stream.failure),
-          std::move(contents.notice)};
+          std::move(contents.remark)};
 }
 
 ConvertResult ConvertFileContentsInto(const EngineContext& context,
@@ -170,15 +174,15 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
-    if (copied.ok()) return {0, {}, std::move(contents.notice)};
-    return {-1, std::move(copied), std::move(contents.notice)};
+    if (copied.ok()) return {0, {}, std::move(contents.remark)};
+    return {-1, std::move(copied), std::move(contents.remark)};
   }
   if (stream.result == StreamResult::kDone && closed.ok()) {
-    return {steps, {}, std::move(contents.notice)};
+    return {steps, {}, std::move(contents.remark)};
   }
-  if (!stream.failure.ok()) return {-1, std::move(stream.failure), std::move(contents.notice)};
+  if (!stream.failure.ok()) return {-1, std::move(stream.failure), std::move(contents.remark)};
   return {-1, stream.result == StreamResult::kDone ? std::move(closed) : Status(),
-          std::move(contents.notice)};
+          std::move(contents.remark)};
 }
 
 }  // namespace zandrel

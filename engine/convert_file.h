@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/file_remark.h"
 #include "engine/name_forms.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -22,16 +24,15 @@ struct EngineContext {
 struct ConvertResult {
   int result = 0;
   Status failure;
-  // Set (kConvert, kEncoding, the source path) when UTF-16 contents were not converted in their
-  // own encoding; the reason says why and what was done instead (converted as bytes, or copied
-  // unchanged with the result 0).
-  Status notice;
+  // Set when the contents were not converted in their own encoding: what was done instead
+  // (converted as bytes, or copied unchanged with the result 0) and why.
+  std::optional<FileRemark> remark;
 };
 
 // Contents that begin with a UTF-16 byte-order mark (FF FE, FE FF) are converted as UTF-16 of
 // that order (ConvertUtf16Stream); when `from` or `to` is no text of the code page, as bytes,
-// with a notice. UTF-32 (FF FE 00 00) and UTF-16 text with a unit out of step are copied
-// unchanged, with a notice, instead of being converted: the result is 0 and no question remains
+// with a remark. UTF-32 (FF FE 00 00) and UTF-16 text with a unit out of step are copied
+// unchanged, with a remark, instead of being converted: the result is 0 and no question remains
 // answered in the output. Everything else is converted as bytes of the code page.
 
 // Converts `source_path` into "$" + its name beside it (the replacement before the searched

@@ -51,7 +51,7 @@ class TranscriptHost final : public DropHost {
     if (count == stop_at_) stop_->store(true);
   }
   void ReportFailure(const Status& failure) override { Say("failure " + failure.ToString()); }
-  void Remark(const Status& remark) override { Say("remark " + remark.ToString()); }
+  void Remark(const FileRemark& remark) override { Say("remark " + remark.ToString()); }
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
     Say("left out " + path + " " + std::to_string(static_cast<int>(reason)) + " " +
         std::string(detail));

@@ -144,13 +144,18 @@ TEST_F(Utf16FileTest, DroppedFilesAndTreeFilesAreConvertedInTheirEncoding) {
     EXPECT_TRUE(single.failure.ok()) << single.failure.ToString();
     EXPECT_EQ(ReadFile(dir / "$app.rc"), c.expected);
     EXPECT_EQ(ReadFile(source), c.input);
-    if (*c.notice == '\0') {
-      EXPECT_TRUE(single.notice.ok()) << single.notice.ToString();
+    const std::string_view notice = c.notice;
+    if (notice.empty()) {
+      EXPECT_FALSE(single.remark) << single.remark->ToString();
     } else {
-      EXPECT_EQ(single.notice.action(), FsAction::kConvert);
-      EXPECT_EQ(single.notice.code(), FsCode::kEncoding);
-      EXPECT_EQ(single.notice.path(), source);
-      EXPECT_NE(single.notice.reason().find(c.notice), std::string::npos) << single.notice.reason();
+      ASSERT_TRUE(single.remark);
+      const RemarkKind kind = notice == "UTF-32"                    ? RemarkKind::kUtf32Copied
+                              : notice.find("UTF-8") != notice.npos ? RemarkKind::kUtf8AsBytes
+                              : notice.find("bytes") != notice.npos ? RemarkKind::kUtf16AsBytes
+                                                                    : RemarkKind::kUtf16Copied;
+      EXPECT_EQ(single.remark->kind, kind);
+      EXPECT_EQ(single.remark->path, source);
+      EXPECT_NE(single.remark->reason.find(c.notice), std::string::npos) << single.remark->reason;
     }
 
     ScriptedDialogs tree_dialogs(c.answers);
@@ -159,7 +164,7 @@ TEST_F(Utf16FileTest, DroppedFilesAndTreeFilesAreConvertedInTheirEncoding) {
         ConvertFileContentsInto(EngineContext{fs, tree_dialogs}, destination, source, c.to, c.from);
     EXPECT_EQ(into.result, c.result);
     EXPECT_EQ(ReadFile(destination), c.expected);
-    EXPECT_EQ(into.notice.ToString(), single.notice.ToString());
+    EXPECT_EQ(into.remark, single.remark);
     EXPECT_EQ(tree_dialogs.questions.size(), dialogs.questions.size());
   }
 }
@@ -193,10 +198,10 @@ TEST_F(Utf16FileTest, StopsAreThoseOfByteText) {
     EXPECT_EQ(ReadFile(destination), c.partial);
     // A destination that existed is left as it was.
     ScriptedDialogs again(c.answers);
-    EXPECT_EQ(ConvertFileContentsInto(EngineContext{real, again}, destination, source, "NewTool",
-                                      "MyApp")
-                  .result,
-              -1);
+    EXPECT_EQ(
+        ConvertFileContentsInto(EngineContext{real, again}, destination, source, "NewTool", "MyApp")
+            .result,
+        -1);
     EXPECT_EQ(ReadFile(destination), c.partial);
     ASSERT_EQ(tree_dialogs.questions.size(), 1u);
     EXPECT_EQ(tree_dialogs.questions[0],
@@ -238,7 +243,7 @@ TEST_F(Utf16FileTest, LinesAcrossBlocksAndUnsoundTextFarIn) {
   const ConvertResult copied =
       ConvertFileContents(EngineContext{real, dialogs}, dir / "lost.rc", "NewTool", "MyApp");
   EXPECT_EQ(copied.result, 0);
-  EXPECT_FALSE(copied.notice.ok());
+  EXPECT_TRUE(copied.remark);
   EXPECT_TRUE(ReadFile(dir / "$lost.rc") == lost);
 }
 
@@ -269,7 +274,7 @@ TEST_F(Utf16FileTest, FailuresKeepTheirReasonAndLeaveNoOutput) {
     EXPECT_EQ(single.result, 0);
     EXPECT_FALSE(single.failure.ok());
     EXPECT_EQ(single.failure.action(), c.action);
-    EXPECT_EQ(single.notice.ok(), !c.notice);
+    EXPECT_EQ(single.remark.has_value(), c.notice);
     EXPECT_FALSE(Exists(dir / "$app.rc"));
 
     FaultyFileSystem tree_fs(real);

@@ -106,7 +106,7 @@ void DropSession::ReportFailure(const Status& failure) {
   }
 }
 
-void DropSession::Remark(const Status& remark) {
+void DropSession::Remark(const FileRemark& remark) {
   std::lock_guard lock(mutex_);
   summary_.Remark(remark);
 }

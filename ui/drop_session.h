@@ -76,7 +76,7 @@ class DropSession final : private DropHost {
   void AppendLog(std::string_view text) override;
   void Progress(int count) override;
   void ReportFailure(const Status& failure) override;
-  void Remark(const Status& remark) override;
+  void Remark(const FileRemark& remark) override;
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;

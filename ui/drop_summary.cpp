@@ -17,15 +17,10 @@ void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
   left_out_.Add(reason, detail);
 }
 
-void DropSummary::Remark(const Status& remark) {
+void DropSummary::Remark(const FileRemark& remark) {
   ++remarks_;
-  // The core says in its reason what it did instead of converting in the file's encoding.
-  const std::string& reason = remark.reason();
-  RemarkCount& kind = reason.find("UTF-32") != std::string::npos               ? utf32_
-                      : reason.find("converted as bytes") != std::string::npos ? as_bytes_
-                      : reason.find("copied unchanged") != std::string::npos   ? unsound_
-                                                                               : other_;
-  if (kind.count++ == 0) kind.first = remark.path();
+  RemarkCount& kind = kinds_[static_cast<std::size_t>(remark.kind)];
+  if (kind.count++ == 0) kind.first = remark.path;
 }
 
 std::string DropSummary::Lines() const {
@@ -43,13 +38,17 @@ std::string DropSummary::Lines() const {
   }
   if (remarks_ > 0) {
     text += FillIn(SystemText(ui_text::kSummaryRemarks), {std::to_string(remarks_)});
-    const std::pair<const RemarkCount*, std::string_view> kinds[] = {
-        {&utf32_, SystemText(ui_text::kRemarkUtf32)},
-        {&unsound_, SystemText(ui_text::kRemarkUnsound)},
-        {&as_bytes_, SystemText(ui_text::kRemarkAsBytes)},
-        {&other_, SystemText(ui_text::kRemarkOther)},
+    // The lines of RemarkKind's kinds, in its order.
+    const std::string_view patterns[] = {
+        SystemText(ui_text::kRemarkUtf32),
+        SystemText(ui_text::kRemarkUnsound),
+        SystemText(ui_text::kRemarkAsBytes),
+        SystemText(ui_text::kRemarkUtf8AsBytes),
     };
-    for (const auto& [kind, pattern] : kinds) {
+    static_assert(std::extent_v<decltype(patterns)> == std::tuple_size_v<decltype(kinds_)>);
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+      const RemarkCount* kind = &kinds_[k];
+      const std::string_view pattern = patterns[k];
       if (kind->count == 0) continue;
       const std::string first = kind->count > 1
                                     ? FillIn(SystemText(ui_text::kRemarkFirstOfMany), {kind->first})

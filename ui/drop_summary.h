@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,7 +8,7 @@
 
 #include "drop/drop_options.h"
 #include "drop/left_out_counts.h"
-#include "platform/status.h"
+#include "engine/file_remark.h"
 
 namespace zandrel::ui {
 
@@ -16,7 +17,7 @@ namespace zandrel::ui {
 class DropSummary {
  public:
   void LeftOut(LeftOutReason reason, std::string_view detail);
-  void Remark(const Status& remark);
+  void Remark(const FileRemark& remark);
   bool empty() const { return left_out_.total() == 0 && remarks_ == 0; }
   // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
   // unlisted extension its own), the hint of the option that converts unlisted text when such
@@ -30,7 +31,8 @@ class DropSummary {
     std::string first;
   };
   LeftOutCounts left_out_;
-  RemarkCount utf32_, unsound_, as_bytes_, other_;
+  // By RemarkKind, in its order.
+  std::array<RemarkCount, 4> kinds_;
   int remarks_ = 0;
 };
 

@@ -52,7 +52,7 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
   const struct {
     const char* what;
     std::vector<std::pair<R, std::string>> left_out;
-    std::vector<Status> remarks;
+    std::vector<FileRemark> remarks;
     std::string expected;
   } cases[] = {
       {"nothing", {}, {}, ""},
@@ -79,25 +79,26 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
        " 名前を変換できないもの: 1 個\r\n"},
       {"remarks by kind, the first file named",
        {},
-       {Status(FsAction::kConvert, FsCode::kEncoding, "/p/a.rc",
-               "UTF-32 text is not converted; copied unchanged"),
-        Status(FsAction::kConvert, FsCode::kEncoding, "/p/b.rc",
-               "UTF-16 text out of step at byte 6 (a byte missing or extra, or the other byte "
-               "order); copied unchanged"),
-        Status(FsAction::kConvert, FsCode::kEncoding, "/p/c.rc",
-               "UTF-32 text is not converted; copied unchanged"),
-        Status(FsAction::kConvert, FsCode::kEncoding, "/p/d.rc",
-               "TO is no text of the system code page; its UTF-16 text was converted as bytes")},
-       "#未変換# 4 個のファイルは文字コードのとおりには変換していません\r\n"
+       {{RemarkKind::kUtf32Copied, "/p/a.rc", "UTF-32 text is not converted; copied unchanged"},
+        {RemarkKind::kUtf16Copied, "/p/b.rc",
+         "UTF-16 text out of step at byte 6 (a byte missing or extra, or the other byte order); "
+         "copied unchanged"},
+        {RemarkKind::kUtf32Copied, "/p/c.rc", "UTF-32 text is not converted; copied unchanged"},
+        {RemarkKind::kUtf8AsBytes, "/p/e.xml",
+         "TO is no text of the system code page; its UTF-8 text was converted as bytes"},
+        {RemarkKind::kUtf16AsBytes, "/p/d.rc",
+         "TO is no text of the system code page; its UTF-16 text was converted as bytes"}},
+       "#未変換# 5 個のファイルは文字コードのとおりには変換していません\r\n"
        " UTF-32 のため変換せずにコピー: 2 個 (/p/a.rc ほか)\r\n"
        " UTF-16 が乱れているため変換せずにコピー: 1 個 (/p/b.rc)\r\n"
-       " UTF-16 をバイト列として変換: 1 個 (/p/d.rc)\r\n"},
+       " UTF-16 をバイト列として変換: 1 個 (/p/d.rc)\r\n"
+       " UTF-8 をバイト列として変換: 1 個 (/p/e.xml)\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DropSummary summary;
     for (const auto& [reason, detail] : c.left_out) summary.LeftOut(reason, detail);
-    for (const Status& remark : c.remarks) summary.Remark(remark);
+    for (const FileRemark& remark : c.remarks) summary.Remark(remark);
     EXPECT_EQ(summary.empty(), c.expected.empty());
     EXPECT_EQ(summary.Lines(), c.expected);
   }
