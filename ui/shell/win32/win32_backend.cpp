@@ -139,7 +139,14 @@ LRESULT CALLBACK Win32Backend::BoxFilter(int code, WPARAM wparam, LPARAM lparam)
       message != nullptr) {
     OpenBox& box = g_backend->boxes_.back();
     HWND root = ::GetAncestor(message->hwnd, GA_ROOT);
-    if (box.window == nullptr && root != nullptr) box.window = root;
+    if (box.window == nullptr && root != nullptr) {
+      box.window = root;
+      // A question's buttons say the program's own yes and no.
+      if (box.question) {
+        ::SetDlgItemTextW(root, IDYES, WindowTextOf(g_backend->texts_.yes).c_str());
+        ::SetDlgItemTextW(root, IDNO, WindowTextOf(g_backend->texts_.no).c_str());
+      }
+    }
     if (box.question && root == box.window && message->message == WM_KEYDOWN &&
         message->wParam == VK_ESCAPE) {
       ::PostMessageW(box.window, WM_COMMAND, IDNO, 0);

@@ -141,6 +141,58 @@ TEST_F(BatchWin32, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
   EXPECT_EQ(steps_.unexpected(), 0);
 }
 
+TEST_F(BatchWin32, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch) {
+  struct Case {
+    const char* how;
+    std::function<void(MainWindow&)> ask;
+  } cases[] = {
+      {"Escape", [](MainWindow& m) { PostKey(VK_ESCAPE, m.window()); }},
+      {"the close box",
+       [](MainWindow& m) { ::PostMessageW(m.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"the stop button",
+       [](MainWindow& m) { ::PostMessageW(m.peer.stop_button(), BM_CLICK, 0, 0); }},
+  };
+  ASSERT_TRUE(MakeFolder(root_) || Exists(root_));
+  // Long enough that the question is answered while the batch still runs.
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(PutFile(root_ + L"\\MyApp" + std::to_wstring(i) + L".cpp", "MyApp\r\n"));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    RemoveTree(mirror_);
+    std::wstring question;
+    bool visible = false;
+    std::optional<DropOutcome> outcome;
+    CZandrelApp app(Settings());
+    Run(app, [&](MainWindow& main) {
+      steps_.Then([&](HWND) {
+        // The batch runs once the notice before it is answered: the input reaches a busy window.
+        PostKey(VK_RETURN);
+        backend_.Post([&] { c.ask(main); });
+      });
+      steps_.Then([&](HWND box) {
+        question = MessageBoxText(box);
+        Click(box, IDYES);
+      });
+      steps_.Then([](HWND list) { PostKey(VK_ESCAPE, list); });
+      PostDrop(main.window(), {4, 4}, {root_});
+      ASSERT_TRUE(WaitForDrop(main.dialog));
+      visible = ::IsWindowVisible(main.window()) != 0;
+      outcome = main.dialog.last_outcome();
+      main.dialog.EndDialog(2);
+    });
+    EXPECT_EQ(question, W(ui_text::kStopQuestion));
+    EXPECT_TRUE(visible) << "asking to stop never closes the window";
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->end, DropEnd::kCancelled);
+    EXPECT_FALSE(Exists(mirror_ + L"\\NewTool" + std::to_wstring(kFiles - 1) + L".cpp"));
+    EXPECT_EQ(steps_.left(), 0u);
+    steps_.Clear();
+  }
+  EXPECT_EQ(steps_.unexpected(), 0);
+}
+
 TEST_F(BatchWin32, ARequestToEndTheProgramStopsTheBatchThenClosesAndSaves) {
   ASSERT_TRUE(MakeFolder(root_));
   ASSERT_TRUE(PutFile(root_ + L"\\MyApp0.cpp", "MyApp\r\nMyapp\r\n"));  // asks

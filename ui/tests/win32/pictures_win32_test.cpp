@@ -63,6 +63,36 @@ TEST_F(PicturesWin32, EachWindowIsPictured) {
   EXPECT_EQ(steps_.unexpected(), 0);
 }
 
+TEST_F(PicturesWin32, TheBatchsQuestionAndListArePictured) {
+  const std::wstring root = dir_ / L"MyApp", mirror = dir_ / L"NewTool";
+  ASSERT_TRUE(MakeFolder(root));
+  ASSERT_TRUE(MakeFolder(mirror));
+  ASSERT_TRUE(PutFile(root + L"\\MyApp0.cpp", "MyApp\r\n"));
+  ASSERT_TRUE(PutFile(root + L"\\" + W("表MyApp1.cpp"), "MyApp\r\nMyapp\r\n"));
+  int pictures = 0;
+  CZandrelApp app(Settings());
+  RunApp(app, backend_, steps_, [&](MainWindow& main) {
+    steps_.Then([&](HWND notice) {
+      pictures += SaveBitmap(notice, Picture(L"folder-notice"));
+      PostKey(VK_RETURN);
+    });
+    steps_.Then([&](HWND question) {
+      pictures += SaveBitmap(question, Picture(L"overwrite"));
+      Click(question, 1);
+    });
+    steps_.Then([](HWND prompt) { Click(prompt, 2); });
+    steps_.Then([&](HWND list) {
+      pictures += SaveBitmap(list, Picture(L"created"));
+      PostKey(VK_ESCAPE);
+    });
+    PostDrop(main.window(), {4, 4}, {root});
+    ASSERT_TRUE(WaitForDrop(main.dialog));
+    main.dialog.EndDialog(2);
+  });
+  EXPECT_EQ(pictures, 3);
+  EXPECT_EQ(steps_.unexpected(), 0);
+}
+
 TEST_F(PicturesWin32, ABatchOf3000FilesKeepsTheWindowPaintingAndCounting) {
   const std::wstring root = dir_ / L"MyApp";
   ASSERT_TRUE(MakeFolder(root));

@@ -133,6 +133,8 @@ std::wstring TextOf(HWND window) {
 std::wstring MessageBoxText(HWND box) { return TextOf(::GetDlgItem(box, 0xFFFF)); }
 
 bool SaveBitmap(HWND window, const std::wstring& path) {
+  // Every paint the window still owes is done first.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT box{};
   ::GetWindowRect(window, &box);
   const int width = box.right - box.left, height = box.bottom - box.top;

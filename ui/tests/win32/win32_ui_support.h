@@ -73,7 +73,7 @@ void PostChars(HWND target, std::wstring_view text);
 std::wstring TextOf(HWND window);
 // A message box's text (its static control with id 0xFFFF).
 std::wstring MessageBoxText(HWND box);
-// Saves a picture of `window` (caption and menu included) as the BMP file `path`.
+// Saves a picture of `window` (caption and menu included), painted, as the BMP file `path`.
 bool SaveBitmap(HWND window, const std::wstring& path);
 // A folder for pictures under the build folder (the test's current folder).
 std::wstring PictureFolder();

@@ -83,11 +83,13 @@ TEST_F(TextsWin32, TheWindowsOwnTextsShowAsWritten) {
     ASSERT_TRUE(PutFile(paths.back(), "MyApp\r\n"));
   }
   CZandrelApp app(Settings());
-  std::wstring question;
+  std::wstring question, yes, no;
   Run(app, [&](MainWindow& main) {
     EXPECT_EQ(TextOf(::GetDlgItem(main.window(), IDC_RESULT_LOG)), W(ui_text::kReleaseNotes));
     steps_.Then([&](HWND box) {
       question = MessageBoxText(box);
+      yes = TextOf(::GetDlgItem(box, IDYES));
+      no = TextOf(::GetDlgItem(box, IDNO));
       PostKey(VK_ESCAPE);
     });
     // The drop starts before the key is read: the key reaches a busy window.
@@ -97,6 +99,8 @@ TEST_F(TextsWin32, TheWindowsOwnTextsShowAsWritten) {
     main.dialog.EndDialog(2);
   });
   EXPECT_EQ(question, W(ui_text::kStopQuestion));
+  EXPECT_EQ(yes, W(ui_text::kYes));
+  EXPECT_EQ(no, W(ui_text::kNo));
   EXPECT_EQ(GetFile(dir_ / L"$MyApp49.cpp").value_or("none"), "NewTool\r\n") << "not stopped";
   EXPECT_EQ(steps_.unexpected(), 0);
 }
