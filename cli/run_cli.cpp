@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/absolute_paths.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/form_summary.h"
 #include "cli/messages.h"
 #include "cli/named_files.h"
+#include "drop/exclude_rules.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
-#include "drop/exclude_rules.h"
 #include "drop/remove_created.h"
-#include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
@@ -259,8 +259,7 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (paths[i].size() > system.Rules().max_path || system.QueryEntry(paths[i])) continue;
     std::fprintf(err, "%.*scannot find %s: %s\n", static_cast<int>(cli_text::kNoticePrefix.size()),
-                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(),
-                 NotFoundReason().c_str());
+                 cli_text::kNoticePrefix.data(), options.paths[i].c_str(), NotFoundReason().c_str());
     missing = true;
   }
   if (missing) return kFailed;

@@ -15,17 +15,19 @@ enum class UnlistedRule {
 // Choices of a front end beyond the table's rules; the defaults are the table's rules.
 struct DropOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
-  ExcludeRules exclude;    // paths left out of a folder mirror
+  ExcludeRules exclude;  // paths left out of a folder mirror
   bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
-  FormsChoice forms;       // the forms of `from` replaced in names and contents, and their tally
+
+  // The forms of `from` replaced in names and contents, and where their replacements are counted.
+  FormsChoice forms;
 };
 
 // Why a file or folder was left out of a drop.
 enum class LeftOutReason {
-  kUnlisted,     // its type is not in the table; the detail is its extension with the dot, or ""
-  kExcluded,     // an exclude pattern matched; the detail is the pattern
-  kNotRegular,   // a link to a folder, a dangling link, a FIFO, socket or device
-  kNameRefused,  // its new name could not be made (a second, different variant)
+  kUnlisted,      // its type is not in the table; the detail is its extension with the dot, or ""
+  kExcluded,      // an exclude pattern matched; the detail is the pattern
+  kNotRegular,    // a link to a folder, a dangling link, a FIFO, socket or device
+  kNameRefused,   // its new name could not be made (a second, different variant)
 };
 
 }  // namespace zandrel
