@@ -17,16 +17,17 @@ struct DropOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   ExcludeRules exclude;    // paths left out of a folder mirror
   bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
-  FormsChoice forms;       // the forms of `from` replaced in names and contents, and their tally
+  // The forms of `from` replaced in names and contents, and where their replacements are counted.
+  FormsChoice forms;
   int jobs = 1;  // files of a folder mirror converted and copied at once; 1: one after another
 };
 
 // Why a file or folder was left out of a drop.
 enum class LeftOutReason {
-  kUnlisted,     // its type is not in the table; the detail is its extension with the dot, or ""
-  kExcluded,     // an exclude pattern matched; the detail is the pattern
-  kNotRegular,   // a link to a folder, a dangling link, a FIFO, socket or device
-  kNameRefused,  // its new name could not be made (a second, different variant)
+  kUnlisted,      // its type is not in the table; the detail is its extension with the dot, or ""
+  kExcluded,      // an exclude pattern matched; the detail is the pattern
+  kNotRegular,    // a link to a folder, a dangling link, a FIFO, socket or device
+  kNameRefused,   // its new name could not be made (a second, different variant)
 };
 
 }  // namespace zandrel

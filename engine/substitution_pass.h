@@ -209,12 +209,13 @@ class Pass {
     std::size_t count = 0;
     long* counts = nullptr;  // replacements of each pattern; null: not counted
     FormSearch<PatternType> search;
+    std::size_t form = 0;  // the pattern of the occurrence being handled
   };
   struct One {};
   static auto MakeMany(const PassPatterns<PatternType>& patterns) {
     if constexpr (kMany) {
       return Many{patterns.patterns.size(), patterns.counts,
-                  FormSearch<PatternType>(patterns.patterns)};
+                  FormSearch<PatternType>(patterns.patterns), 0};
     } else {
       return One{};
     }
@@ -229,15 +230,24 @@ class Pass {
     }
   }
 
-  // The leftmost occurrence at or after the position reached, and in `k` its pattern.
-  std::size_t FindNext(std::size_t& k) {
+  // The leftmost occurrence at or after the position reached; its pattern becomes the current.
+  std::size_t FindNext() {
     if constexpr (kMany) {
-      return many_.search.Find(q_, k);
+      return many_.search.Find(q_, many_.form);
     } else {
-      k = 0;
       return patterns_->FindAnyCase(text_, q_);
     }
   }
+
+  // The place of the current pattern: that of the occurrence being handled.
+  std::size_t Form() const {
+    if constexpr (kMany) {
+      return many_.form;
+    } else {
+      return 0;
+    }
+  }
+  const PatternType& Current() const { return patterns_[Form()]; }
 
   std::size_t MaxFromSize() const {
     std::size_t n = 0;
@@ -260,23 +270,22 @@ class Pass {
       if (MaxFromSize() == 0 || window_.skipping != kNone) return EndWindow();
     }
     while (q_ < Limit()) {
-      std::size_t k = 0;
-      const std::size_t p = FindNext(k);
+      const std::size_t p = FindNext();
       if constexpr (kWindowed) {
         if (p >= window_.limit) break;  // none, or one that may run on past the window
       } else if (p == View::npos) {
         break;
       }
-      const PatternType& pattern = patterns_[k];
+      const PatternType& pattern = Current();
       const View occurrence = text_.substr(p, pattern.from_size());
       const CaseClass case_class = pattern.Classify(occurrence);
       if (case_class == CaseClass::kLower) {
-        ReplaceAt(p, k, pattern.lower_to());
+        ReplaceAt(p, pattern.lower_to());
       } else if (case_class == CaseClass::kUpper) {
-        ReplaceAt(p, k, pattern.upper_to());
-      } else if (ExactAtOrAfter(k, p) == p) {
-        ReplaceAt(p, k, pattern.to());
-      } else if (const PassResult r = DecideVariant(k, p, occurrence); r != PassResult::kDone) {
+        ReplaceAt(p, pattern.upper_to());
+      } else if (ExactAtOrAfter(p) == p) {
+        ReplaceAt(p, pattern.to());
+      } else if (const PassResult r = DecideVariant(p, occurrence); r != PassResult::kDone) {
         return r;
       }
       ++steps;
@@ -310,13 +319,13 @@ class Pass {
   }
 
   // Appends the text from the position reached up to `at`, then `replacement`, and moves past
-  // the occurrence of pattern `k` at `at`.
-  void ReplaceAt(std::size_t at, std::size_t k, View replacement) {
+  // the occurrence of the current pattern at `at`.
+  void ReplaceAt(std::size_t at, View replacement) {
     out_.append(text_.substr(q_, at - q_));
     out_.append(replacement);
-    q_ = at + patterns_[k].from_size();
+    q_ = at + Current().from_size();
     if constexpr (kMany) {
-      if (many_.counts != nullptr) ++many_.counts[k];
+      if (many_.counts != nullptr) ++many_.counts[many_.form];
     }
   }
 
@@ -329,18 +338,19 @@ class Pass {
   // The text is kept up to the next exact occurrence of the pattern skipped, which a window
   // before this one did not hold: replaces it when this window does.
   void SkipToExact() requires(kWindowed) {
-    const std::size_t k = window_.skipping;
-    const std::size_t x = patterns_[k].FindExact(text_, q_);
+    if constexpr (kMany) many_.form = window_.skipping;
+    const std::size_t x = Current().FindExact(text_, q_);
     if (x < window_.limit) {
-      ReplaceAt(x, k, patterns_[k].to());
+      ReplaceAt(x, Current().to());
       window_.skipping = kNone;
     }
   }
 
-  // The leftmost exact occurrence of pattern `k` at or after `p`, where none lies before `p`;
-  // the last one found is reused while it lies at or after `p`, so a line of variants stays
+  // The leftmost exact occurrence of the current pattern at or after `p`, where none lies before
+  // `p`; the last one found is reused while it lies at or after `p`, so a line of variants stays
   // linear.
-  std::size_t ExactAtOrAfter(std::size_t k, std::size_t p) {
+  std::size_t ExactAtOrAfter(std::size_t p) {
+    const std::size_t k = Form();
     if (!exact_known_[k] || exact_[k] < p) {
       exact_[k] = patterns_[k].FindExact(text_, p);
       exact_known_[k] = true;
@@ -348,16 +358,14 @@ class Pass {
     return exact_[k];
   }
 
-  // The text shown around the variant of pattern `k` at `p`: the whole line, or, in windows, the
-  // units within the site's context of it (never splitting a character where the pattern tells
-  // them).
-  View SiteText(std::size_t k, std::size_t p, std::size_t& at) const {
+  // The text shown around the variant at `p`: the whole line, or, in windows, the units within
+  // the site's context of it (never splitting a character where the pattern tells them).
+  View SiteText(std::size_t p, std::size_t& at) const {
     if constexpr (!kWindowed) {
-      (void)k;
       at = p;
       return text_;
     } else {
-      const PatternType& pattern = patterns_[k];
+      const PatternType& pattern = Current();
       const std::size_t n = pattern.from_size(), context = window_.site_context;
       std::size_t begin = std::max(window_.line_begin, p > context ? p - context : 0);
       std::size_t end = std::min(text_.size(), p + n + context);
@@ -370,17 +378,17 @@ class Pass {
     }
   }
 
-  // The answer about the variant `variant` of pattern `k` at `p`: replace-all when it is in
-  // force for the pattern, else the user's, after showing where it was met; nullopt when the
-  // question did not open (three failures in a row count as cancel).
-  std::optional<PromptChoice> Answer(std::size_t k, std::size_t p, std::string_view variant) {
-    VariantState& state = states_[k];
+  // The answer about the variant `variant` at `p`: replace-all when it is in force for the
+  // current pattern, else the user's, after showing where it was met; nullopt when the question
+  // did not open (three failures in a row count as cancel).
+  std::optional<PromptChoice> Answer(std::size_t p, std::string_view variant) {
+    VariantState& state = states_[Form()];
     if (state.last_answer == PromptChoice::kReplaceAll) return PromptChoice::kReplaceAll;
     std::string buffer;
     std::size_t offset = 0;
     std::size_t at = 0;
-    const View site = SiteText(k, p, at);
-    const std::string_view line = patterns_[k].SiteLine(site, at, buffer, offset);
+    const View site = SiteText(p, at);
+    const std::string_view line = Current().SiteLine(site, at, buffer, offset);
     context_.dialogs.ShowVariantSite(
         VariantSite{context_.file_path, context_.line_number, line, offset, variant});
     std::optional<PromptChoice> answer =
@@ -394,12 +402,12 @@ class Pass {
     return answer;
   }
 
-  // Handles the variant of pattern `k` at `p` that is no exact occurrence: the abort rule, then
-  // the answer. kDone when the pass goes on (a question that did not open leaves the position as
-  // it was).
-  PassResult DecideVariant(std::size_t k, std::size_t p, View occurrence) {
-    const PatternType& pattern = patterns_[k];
-    VariantState& state = states_[k];
+  // Handles the variant of the current pattern at `p` that is no exact occurrence: the abort
+  // rule, then the answer. kDone when the pass goes on (a question that did not open leaves the
+  // position as it was).
+  PassResult DecideVariant(std::size_t p, View occurrence) {
+    const PatternType& pattern = Current();
+    VariantState& state = states_[Form()];
     std::string buffer;  // made here, not per pass: most lines hold no variant
     const std::string_view variant = pattern.VariantText(occurrence, buffer);
     if (state.last_answer == PromptChoice::kReplaceAll && !state.remembered.empty() &&
@@ -408,23 +416,23 @@ class Pass {
       return PassResult::kAborted;
     }
     state.remembered.assign(variant);
-    const std::optional<PromptChoice> answer = Answer(k, p, variant);
+    const std::optional<PromptChoice> answer = Answer(p, variant);
     if (!answer) return PassResult::kDone;
     switch (*answer) {
       case PromptChoice::kReplaceAll:
       case PromptChoice::kConvert:
-        ReplaceAt(p, k, pattern.to());
+        ReplaceAt(p, pattern.to());
         break;
       case PromptChoice::kSkip:
         // The variant stays, and so does the text up to the next exact occurrence of its
         // pattern: in this window, or in a later one.
-        if (exact_[k] < Limit()) {
-          ReplaceAt(exact_[k], k, pattern.to());
+        if (exact_[Form()] < Limit()) {
+          ReplaceAt(exact_[Form()], pattern.to());
         } else if constexpr (kWindowed) {
           if (window_.last) {
             KeepRest();
           } else {
-            window_.skipping = k;
+            window_.skipping = Form();
           }
         } else {
           KeepRest();
@@ -437,8 +445,8 @@ class Pass {
   }
 
   const PatternType* patterns_;
-  VariantState* states_;  // one for each pattern
   View text_;             // the line, or the window onto it
+  VariantState* states_;  // one for each pattern
   const PassContext& context_;
   String& out_;
   std::size_t q_ = 0;                        // the text before this position has been handled
