@@ -120,7 +120,11 @@ class TreeWalk {
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
       workers_.emplace(context_.fs, options_.jobs, to_, from_);
-      window_ = kStepsPerWorker * static_cast<std::size_t>(options_.jobs);
+      if (workers_->Threads() == 0) {
+        workers_.reset();  // the system starts no thread: the walk goes one file at a time
+      } else {
+        window_ = kStepsPerWorker * static_cast<std::size_t>(workers_->Threads());
+      }
     }
     while (!levels_.empty()) {
       if (StopRequested()) {
