@@ -31,6 +31,10 @@ std::unique_ptr<BackgroundOutputFile> BackgroundOutputFile::Start(
     inner = std::move(behind->inner_);  // nothing was written through it
     behind->finished_ = true;
     return nullptr;
+  } catch (...) {
+    inner = std::move(behind->inner_);
+    behind->finished_ = true;
+    throw;
   }
   return behind;
 }

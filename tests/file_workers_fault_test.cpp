@@ -150,8 +150,8 @@ MirrorRun Mirror(const TempDir& dir, int jobs, std::size_t room, bool removes_fa
   SmallDisk disk(*system);
   disk.room = room;
   disk.removes_fail = removes_fail;
-  disk.gate = mirror + "/a.cpp";
-  disk.last = mirror + "/j.cpp";
+  disk.gate = dir / "BarApp/a.cpp";
+  disk.last = dir / "BarApp/j.cpp";
   std::atomic<bool> stop{false};
   StoppingHost host(stop, stop_at);
   FileTypeTable table;
@@ -186,7 +186,7 @@ TEST(FileWorkersFaults, ADiskThatFillsStopsAtTheFileOneAtATimeStopsAt) {
   const MirrorRun serial = Mirror(dir, 1, 250, false, -1);
   ASSERT_EQ(serial.outcome.end, DropEnd::kFailed);
   ASSERT_EQ(serial.failures.size(), 1u);
-  EXPECT_NE(serial.failures[0].find("BarApp/c.cpp"), std::string::npos) << serial.failures[0];
+  EXPECT_NE(serial.failures[0].find(dir / "BarApp/c.cpp"), std::string::npos) << serial.failures[0];
   const MirrorRun parallel = Mirror(dir, 8, 250, false, -1);
   EXPECT_EQ(parallel.outcome.end, serial.outcome.end);
   EXPECT_EQ(parallel.failures, serial.failures);
