@@ -1,6 +1,7 @@
 #include "drop/file_workers.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace zandrel {
 namespace {
@@ -32,10 +33,19 @@ int DefaultJobs() {
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from)
     : fs_(fs), to_(to), from_(from) {
   threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
-  for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
+  try {
+    for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // The system starts no more threads (a process limit): the ones started do the work.
+  } catch (...) {
+    End();
+    throw;
+  }
 }
 
-FileWorkers::~FileWorkers() {
+FileWorkers::~FileWorkers() { End(); }
+
+void FileWorkers::End() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
@@ -43,6 +53,7 @@ FileWorkers::~FileWorkers() {
   DropQueued();
   queued_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void FileWorkers::Submit(std::shared_ptr<FileJob> job) {

@@ -41,7 +41,8 @@ struct FileJob {
 // without the user: a question is answered with a cancel and the job marked `asked`.
 class FileWorkers {
  public:
-  // Starts `count` threads (1 or more) converting with the replacement `to` for `from`.
+  // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
+  // `from`; fewer, maybe none, when the system starts no more (see Threads).
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
@@ -56,8 +57,11 @@ class FileWorkers {
   void Wait(const FileJob& job);
   // Drops every job not started yet; each is then done with `ran` false.
   void DropQueued();
+  // The threads started: with none, a job submitted is never run.
+  int Threads() const { return static_cast<int>(threads_.size()); }
 
  private:
+  void End();  // drops the jobs not started and joins the threads
   void Work();
   void Run(FileJob& job);
 

@@ -120,7 +120,11 @@ class TreeWalk {
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
       workers_.emplace(context_.fs, options_.jobs, to_, from_);
-      window_ = kStepsPerWorker * static_cast<std::size_t>(options_.jobs);
+      if (workers_->Threads() == 0) {
+        workers_.reset();  // the system starts no thread: the walk goes one file at a time
+      } else {
+        window_ = kStepsPerWorker * static_cast<std::size_t>(workers_->Threads());
+      }
     }
     while (!levels_.empty()) {
       if (StopRequested()) {
@@ -480,38 +484,89 @@ class TreeWalk {
     return r;
   }
 
-  // Takes in what a worker made of a file, or redoes it here when the user is wanted.
+  // Takes in what a worker made of a file, or redoes it here when the user is wanted. A failure
+  // may come of the files written ahead of it (a disk they filled, say): those are taken back,
+  // the file is redone here alone, and they are handed out again after it.
   int CommitFile(FileJob& job) {
     workers_->Wait(job);
+    if (job.asked) {
+      // Questions are asked in their turn: the output made without the user goes first.
+      if (!Vacant(job.destination)) (void)context_.fs.Remove(job.destination);
+      return Redo(job);
+    }
+    const bool failed =
+        job.kind == FileJob::Kind::kCopy ? !job.copied.ok() : job.converted.result < 0;
+    if (failed) {
+      TakeBackOutputs(nullptr);
+      (void)context_.fs.Remove(job.destination);  // what it got written goes first
+      const int r = Redo(job);
+      if (r == 0) HandOutAgain();
+      return r;
+    }
     if (job.kind == FileJob::Kind::kCopy) {
       FinishCopy(job.copied, job.destination, true);
       return 0;
     }
-    if (job.asked) {
-      // Questions are asked in their turn: the output made without the user goes first.
-      if (!Vacant(job.destination)) (void)context_.fs.Remove(job.destination);
-      return FinishConvert(
-          ConvertFileContentsInto(engine_, job.destination, job.source, to_, from_),
-          job.destination, true);
-    }
     return FinishConvert(std::move(job.converted), job.destination, true);
   }
 
-  // Takes back everything the pending entries made ahead of their turn: the files the workers
-  // wrote, then the folders, last made first. Nothing remains pending.
-  void Undo() {
-    if (workers_) workers_->DropQueued();
+  // Does the file of `job` here, into its mirror: < 0 when it stopped the batch.
+  int Redo(const FileJob& job) {
+    if (job.kind == FileJob::Kind::kCopy) {
+      FinishCopy(context_.fs.CopyFile(job.source, job.destination), job.destination, true);
+      return 0;
+    }
+    return FinishConvert(ConvertFileContentsInto(engine_, job.destination, job.source, to_, from_),
+                         job.destination, true);
+  }
+
+  // Removes the files the workers wrote for the pending entries, after dropping the jobs not
+  // started; each job is then as if never run. What cannot be removed and is still there is
+  // added to `stayed`, when given.
+  void TakeBackOutputs(std::vector<std::string>* stayed) {
+    workers_->DropQueued();
     for (const Step& step : pending_.steps) {
       if (!step.job) continue;
       workers_->Wait(*step.job);
-      if (step.job->ran && !Vacant(step.job->destination)) {
-        (void)context_.fs.Remove(step.job->destination);
+      if (!step.job->ran) continue;
+      step.job->ran = false;
+      if (!context_.fs.Remove(step.job->destination).ok() && stayed != nullptr) {
+        stayed->push_back(step.job->destination);
       }
     }
+  }
+
+  // Queues the pending entries' files for the workers again, in walk order.
+  void HandOutAgain() {
+    for (Step& step : pending_.steps) {
+      if (!step.job) continue;
+      auto job = std::make_shared<FileJob>();
+      job->kind = step.job->kind;
+      job->source = std::move(step.job->source);
+      job->destination = std::move(step.job->destination);
+      job->folder = step.job->folder;
+      step.job = job;
+      workers_->Submit(std::move(job));
+    }
+  }
+
+  // Takes back everything the pending entries made ahead of their turn: the files the workers
+  // wrote, then the folders, last made first. What stays is listed as created by this batch,
+  // for the user to remove. Nothing remains pending.
+  void Undo() {
+    std::vector<std::string> stayed;
+    if (workers_) TakeBackOutputs(&stayed);
+    for (const std::string& path : stayed) KeepListed(path, false);
     for (auto step = pending_.steps.rbegin(); step != pending_.steps.rend(); ++step) {
-      if (!step->made_folder.empty()) (void)context_.fs.RemoveFolder(step->made_folder);
+      if (step->made_folder.empty()) continue;
+      if (!context_.fs.RemoveFolder(step->made_folder).ok()) KeepListed(step->made_folder, true);
     }
     pending_.steps.clear();
+  }
+
+  // Lists what is still at `path`, which this batch made and could not take back, as created.
+  void KeepListed(const std::string& path, bool folder) {
+    if (const auto info = context_.fs.QueryEntry(path)) created_log_.Add(path, folder, *info);
   }
 
   // Records the new file a stopped conversion leaves at `new_path`, if any (a file that existed

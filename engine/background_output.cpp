@@ -3,13 +3,40 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace zandrel {
 
+BackgroundOutputFile::BackgroundOutputFile(std::unique_ptr<OutputFile> inner, Unstarted)
+    : inner_(std::move(inner)) {}
+
 BackgroundOutputFile::BackgroundOutputFile(std::unique_ptr<OutputFile> inner)
-    : inner_(std::move(inner)) {
-  writer_ = std::thread([this] { Run(); });
+    : BackgroundOutputFile(std::move(inner), Unstarted{}) {
+  try {
+    writer_ = std::thread([this] { Run(); });
+  } catch (...) {
+    finished_ = true;  // no thread to end
+    throw;
+  }
+}
+
+std::unique_ptr<BackgroundOutputFile> BackgroundOutputFile::Start(
+    std::unique_ptr<OutputFile>& inner) {
+  std::unique_ptr<BackgroundOutputFile> behind(
+      new BackgroundOutputFile(std::move(inner), Unstarted{}));
+  try {
+    behind->writer_ = std::thread([raw = behind.get()] { raw->Run(); });
+  } catch (const std::system_error&) {
+    inner = std::move(behind->inner_);  // nothing was written through it
+    behind->finished_ = true;
+    return nullptr;
+  } catch (...) {
+    inner = std::move(behind->inner_);
+    behind->finished_ = true;
+    throw;
+  }
+  return behind;
 }
 
 BackgroundOutputFile::~BackgroundOutputFile() {

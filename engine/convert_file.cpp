@@ -24,11 +24,12 @@ namespace {
 // Files from this size on are written by a thread of their own while they are converted.
 constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
 
-// `out`, written behind by a thread of its own when the file read, `in`, is large; then the
-// lender of the blocks to read into, null otherwise.
+// `out`, written behind by a thread of its own when the file read, `in`, is large and the system
+// starts one; then the lender of the blocks to read into, null otherwise.
 BlockLender* WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
   if (in.Size() < kWriteBehindFrom) return nullptr;
-  auto behind = std::make_unique<BackgroundOutputFile>(std::move(out));
+  auto behind = BackgroundOutputFile::Start(out);
+  if (!behind) return nullptr;  // no thread to be had: `out` writes in turn
   BlockLender* blocks = behind.get();
   out = std::move(behind);
   return blocks;

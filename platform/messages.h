@@ -16,4 +16,7 @@ inline const std::string_view kCannotRemove = SystemText("cannot remove");
 inline const std::string_view kCannotConvert = SystemText("cannot convert");
 inline const std::string_view kCannotUse = SystemText("cannot use");
 
+// The reason of a write the system took no byte of, and gave no error for.
+inline const std::string_view kWroteNothing = SystemText("the system wrote nothing");
+
 }  // namespace zandrel::platform_text

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/messages.h"
 #include "platform/posix/at_path.h"
 #include "platform/text_encoding.h"
 
@@ -31,6 +32,19 @@ Status PosixError(FsAction action, const std::string& path, int error) {
   if (error == EEXIST) code = FsCode::kExists;
   if (error == ENOENT) code = FsCode::kNotFound;
   return Status(action, code, path, std::strerror(error));
+}
+
+// What WriteAll and WriteAllRanges give when a write took no byte of what it was given: no errno
+// says why, and trying again could go on for ever.
+constexpr int kWroteNothing = -1;
+
+// The failure of a write to `path`: errno `error`, or kWroteNothing.
+Status WriteError(const std::string& path, int error) {
+  if (error == kWroteNothing) {
+    return Status(FsAction::kWrite, FsCode::kSystem, path,
+                  std::string(platform_text::kWroteNothing));
+  }
+  return PosixError(FsAction::kWrite, path, error);
 }
 
 Status NotRegular(FsAction action, const std::string& path) {
@@ -78,7 +92,7 @@ int OpenRegular(const std::string& path, int flags, unsigned permissions, struct
   return fd;  // O_NONBLOCK changes nothing for a regular file, so it stays
 }
 
-// Writes every byte; 0, or the errno of the failed write.
+// Writes every byte; 0, or the errno of the failed write (kWroteNothing for one that wrote none).
 int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -86,13 +100,15 @@ int WriteAll(int fd, const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return kWroteNothing;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
   return 0;
 }
 
-// Writes every byte of `ranges` in order, many ranges a call; 0, or the errno of the failed write.
+// Writes every byte of `ranges` in order, many ranges a call; 0, or the errno of the failed write
+// (kWroteNothing for one that wrote none).
 int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
   constexpr std::size_t kGather = 256;  // ranges a call at most (IOV_MAX is at least 16)
   iovec vec[kGather];
@@ -112,6 +128,7 @@ int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return kWroteNothing;  // every range in `vec` has bytes
     // A short write: step past what went, into the range it stopped in.
     auto left = static_cast<std::size_t>(n);
     while (first < count && left >= vec[first].iov_len) left -= vec[first++].iov_len;
@@ -221,7 +238,7 @@ class PosixOutputFile final : public OutputFile {
   }
   // Keeps the first failure.
   void Fail(int error) {
-    if (error != 0 && status_.ok()) status_ = PosixError(FsAction::kWrite, path_, error);
+    if (error != 0 && status_.ok()) status_ = WriteError(path_, error);
   }
   int fd_;
   int dir_;
@@ -256,7 +273,7 @@ Status CopyContents(int in, int out, const std::string& source, const std::strin
       return PosixError(FsAction::kRead, source, errno);
     }
     if (const int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(n)); error != 0)
-      return PosixError(FsAction::kWrite, destination, error);
+      return WriteError(destination, error);
   }
 }
 

@@ -19,6 +19,7 @@ class FaultyInput final : public InputFile {
     return inner_->Read(buffer, size);
   }
   unsigned Permissions() const override { return inner_->Permissions(); }
+  std::uint64_t Size() const override { return inner_->Size(); }
 
  private:
   FaultyFileSystem& fs_;
