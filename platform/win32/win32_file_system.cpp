@@ -166,24 +166,8 @@ class Win32OutputFile final : public OutputFile {
     buffer_.append(bytes);
     return status_;
   }
-  // Ranges that fit the buffer go into it; larger ones are written from where they are.
-  Status WriteRanges(std::span<const std::string_view> ranges) override {
-    if (!status_.ok()) return status_;
-    std::size_t total = 0;
-    for (const std::string_view bytes : ranges) total += bytes.size();
-    if (buffer_.size() + total <= kWriteBuffer) {
-      for (const std::string_view bytes : ranges) buffer_.append(bytes);
-      return status_;
-    }
-    if (!Flush()) return status_;
-    for (const std::string_view bytes : ranges) {
-      if (!WriteAll(file_.get(), bytes.data(), bytes.size())) {
-        Fail(::GetLastError());
-        break;
-      }
-    }
-    return status_;
-  }
+  // Ranges go through Write (the default): small ones gather in the buffer, so a batch of many
+  // short ranges costs a few WriteFile calls, not one each, which Wine makes dear.
   Status Close() override {
     if (status_.ok()) Flush();
     if (!file_.Close()) Fail(::GetLastError());
