@@ -70,7 +70,8 @@ class Win32Probe final : public PeerProbe {
     const WPARAM code = key == Key::kReturn ? VK_RETURN : VK_ESCAPE;
     const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(static_cast<UINT>(code), 0)) << 16;
     // The character the key types is queued with it, before any call posted after this one;
-    // the key-down carries the released flag so the loop's TranslateMessage types it no twice.
+    // the key-down carries the released flag, so the loop's TranslateMessage does not type it
+    // a second time.
     ::PostMessageW(target, WM_KEYDOWN, code, scan | static_cast<LPARAM>(0x80000001u));
     ::PostMessageW(target, WM_CHAR, key == Key::kReturn ? L'\r' : L'\x1b', scan | 1);
     ::PostMessageW(target, WM_KEYUP, code, scan | static_cast<LPARAM>(0xC0000001u));
