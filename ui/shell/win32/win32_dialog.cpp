@@ -274,6 +274,8 @@ void Win32DialogPeer::Drop(HDROP drop) {
     id = ::GetDlgCtrlID(child);
     if (id == kStaticId || id == kBusyId || id == kStopId) id = 0;
   }
+  // A control that takes no drops leaves them to the window.
+  if (id != 0 && !events_.TakesDrops(id)) id = 0;
   if (!events_.TakesDrops(id)) return;
   std::vector<std::string> paths;
   for (const std::wstring& name : names) {
@@ -355,7 +357,20 @@ bool Win32DialogPeer::PreTranslate(const MSG& message) {
     return true;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && plain) return Return();
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && plain) return Escape();
   return false;
+}
+
+bool Win32DialogPeer::Escape() {
+  HWND focus = ::GetFocus();
+  const ControlTemplate* focused =
+      focus && IsOwnWindow(focus) ? TemplateOf(::GetDlgCtrlID(focus)) : nullptr;
+  if (focused == nullptr || focused->kind != ControlKind::kEdit ||
+      !Has(focused->style, Style::kMultiLine)) {
+    return false;
+  }
+  RequestClose();
+  return true;
 }
 
 bool Win32DialogPeer::Return() {

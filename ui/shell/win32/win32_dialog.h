@@ -60,6 +60,9 @@ class Win32DialogPeer final : public DialogPeer {
   // Return: the focused button, else the first default button (none when it is disabled), else
   // OK; a field that takes Return keeps it. True when it is used up.
   bool Return();
+  // Escape in a multi-line field closes the window now, as in any other control, rather than
+  // through the close the field would post. True when it is used up.
+  bool Escape();
   void RequestClose();
   // Refuses a character the code page cannot spell that the user put into control `id`.
   void CheckTyped(int id);
