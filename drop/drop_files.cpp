@@ -163,7 +163,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     }
     if (path.size() > rules.max_path) {
       host.Notice(drop_text::kPathTooLongNotice);
-        outcome.end = DropEnd::kRefused;
+      outcome.end = DropEnd::kRefused;
       return outcome;
     }
     held.HoldFolderOf(path);

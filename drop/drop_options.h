@@ -24,10 +24,10 @@ struct DropOptions {
 
 // Why a file or folder was left out of a drop.
 enum class LeftOutReason {
-  kUnlisted,      // its type is not in the table; the detail is its extension with the dot, or ""
-  kExcluded,      // an exclude pattern matched; the detail is the pattern
-  kNotRegular,    // a link to a folder, a dangling link, a FIFO, socket or device
-  kNameRefused,   // its new name could not be made (a second, different variant)
+  kUnlisted,     // its type is not in the table; the detail is its extension with the dot, or ""
+  kExcluded,     // an exclude pattern matched; the detail is the pattern
+  kNotRegular,   // a link to a folder, a dangling link, a FIFO, socket or device
+  kNameRefused,  // its new name could not be made (a second, different variant)
 };
 
 }  // namespace zandrel

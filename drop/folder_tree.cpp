@@ -212,8 +212,8 @@ class TreeWalk {
   std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
                                      bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() || ConvertName(host_, name, to_, from_, converted, rules_.code_page,
-                                            options_.forms) != 0) {
+    if (level.mirror.empty() ||
+        ConvertName(host_, name, to_, from_, converted, rules_.code_page, options_.forms) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }

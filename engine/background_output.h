@@ -95,7 +95,7 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   std::vector<Batch> spare_;  // written batches, kept for their vectors
   std::vector<Memory> blocks_;
   std::vector<Memory> chunks_;
-  Status failure_;  // the first failure of `inner`
+  Status failure_;                   // the first failure of `inner`
   std::atomic<bool> failed_{false};  // set once `failure_` is
   bool ending_ = false;
   bool dropping_ = false;

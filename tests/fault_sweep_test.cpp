@@ -13,8 +13,8 @@
 #include "drop/messages.h"
 #include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/scratch_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace zandrel {
 namespace {
@@ -73,9 +73,9 @@ Outcome RunDrop(const std::vector<std::string>& items, long fail_call) {
   // The whole of zandrel-cli runs over the faulty file system; its log and status are read back.
   // One file at a time, so that the calls come in one order and each is numbered the same.
   WriteFile(dir / "defaults.ini", "");  // no table: the built-in one
-  std::vector<std::string> args = {
-      "zandrel-cli", "--from",   "Foo", "--to", "Bar", "--answer", "convert", "--jobs", "1",
-      "--settings",  dir / "defaults.ini", "--"};
+  std::vector<std::string> args = {"zandrel-cli",        "--from",  "Foo",    "--to", "Bar",
+                                   "--answer",           "convert", "--jobs", "1",    "--settings",
+                                   dir / "defaults.ini", "--"};
   for (const std::string& item : items) args.push_back(dir / item);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());

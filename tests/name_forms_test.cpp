@@ -309,7 +309,8 @@ Outcome Stream(UnitKind units, std::string_view text, std::string_view to, std::
   if (units == UnitKind::kBytes) {
     MemoryFilePair files(std::string(text), {.read_pieces = {7, 64, 3}});
     run.result =
-        ConvertStream(files.in(), files.out(), Pattern(to, from), context, run.steps, limits).result;
+        ConvertStream(files.in(), files.out(), Pattern(to, from), context, run.steps, limits)
+            .result;
     run.out = files.written();
   } else {
     const std::string bytes = Utf16Bytes(testing::Units(text), ByteOrder::kLittle);

@@ -79,7 +79,8 @@ inline constexpr std::string_view kRemarkUtf32 = " UTF-32 のため変換せず�
 inline constexpr std::string_view kRemarkUnsound =
     " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列として変換: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkUtf8AsBytes = " UTF-8 をバイト列として変換: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkUtf8AsBytes =
+    " UTF-8 をバイト列として変換: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";
 
 // The notice after a drop in which file-system calls failed, before one line per failure.

@@ -365,7 +365,7 @@ class PosixFileSystem::Place {
   friend class PosixFileSystem;
   int dir_ = AT_FDCWD;
   const char* name_ = "";
-  int owned_ = -1;  // a folder opened for this call only
+  int owned_ = -1;                    // a folder opened for this call only
   std::shared_ptr<OpenFolder> held_;  // the cached folder `dir_` is, kept open for this call
 };
 
@@ -642,8 +642,8 @@ StatusOr<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(const std::stri
   Place place;
   Status status;
   if (!ResolveShared(path, FsAction::kWrite, place, status)) return status;
-  std::unique_ptr<PosixOutputFile> out = OpenOutput(
-      place.dir(), place.name(), path, permissions, umask_, nullptr, status);
+  std::unique_ptr<PosixOutputFile> out =
+      OpenOutput(place.dir(), place.name(), path, permissions, umask_, nullptr, status);
   if (!out) return status;
   return std::unique_ptr<OutputFile>(std::move(out));
 }
@@ -677,8 +677,8 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   {
     Place place;
     if (ResolveShared(destination, FsAction::kWrite, place, status)) {
-      out = OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_, &in_st,
-                       status);
+      out =
+          OpenOutput(place.dir(), place.name(), destination, in_st.st_mode, umask_, &in_st, status);
     }
   }
   if (out) {

@@ -71,8 +71,8 @@ class PosixFileSystem final : public FileSystem {
   unsigned umask_ = 022;
   std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
   std::vector<Root> roots_;
-  std::size_t chain_root_ = 0;     // the root the cache starts at
-  std::vector<HeldFolder> chain_;  // the folders below it opened last, outermost first
+  std::size_t chain_root_ = 0;        // the root the cache starts at
+  std::vector<HeldFolder> chain_;     // the folders below it opened last, outermost first
   std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
   std::thread::id holder_;            // the thread that held the roots last
 };

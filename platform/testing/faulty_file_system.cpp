@@ -66,9 +66,8 @@ class FaultyOutput final : public OutputFile {
 }  // namespace
 
 const char* FsOpName(FsOp op) {
-  static constexpr const char* kNames[] = {"open-read", "read",          "open-write", "write",
-                                           "close",     "remove",        "copy",       "create-folder",
-                                           "list",      "query"};
+  static constexpr const char* kNames[] = {"open-read", "read", "open-write",    "write", "close",
+                                           "remove",    "copy", "create-folder", "list",  "query"};
   static_assert(std::size(kNames) == kFsOpCount, "one name for every operation");
   return kNames[static_cast<int>(op)];
 }

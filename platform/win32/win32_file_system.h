@@ -68,7 +68,7 @@ class Win32FileSystem final : public FileSystem {
   // Folders whose files were given an identity lately, with the serial numbers of their volumes.
   std::unordered_map<std::string, std::uint64_t> volumes_;
   std::mutex volumes_mutex_;  // guards volumes_: a folder mirror's workers ask identities too
-  std::mutex mutex_;  // guards the held folders: a drop may run beside the window's thread
+  std::mutex mutex_;          // guards the held folders: a drop may run beside the window's thread
   HeldFolders held_;
 };
 

@@ -156,7 +156,8 @@ class ActingHost final : public DropHost {
 TEST_F(SafetyTest, AFolderSwappedForALinkMidBatchCannotRedirectIt) {
   // 2,000 files in one folder; after 200 of them the mirror's folder and a link to a decoy
   // trade places.
-  for (int i = 0; i < 2000; ++i) WriteFile(dir / ("FooApp/sub/f" + std::to_string(i) + ".cpp"), "Foo\n");
+  for (int i = 0; i < 2000; ++i)
+    WriteFile(dir / ("FooApp/sub/f" + std::to_string(i) + ".cpp"), "Foo\n");
   MakeFolders(dir / "decoy");
   Link(dir / "decoy", dir / "swap");
   ActingHost acting(200, [&] {
@@ -223,8 +224,8 @@ TEST_F(SafetyTest, RemovalTakesOnlyWhatNobodyChanged) {
   const std::vector<RemovalStep> steps = RemoveCreated(*fs, r.outcome.created);
   for (const RemovalStep& step : steps) {
     SCOPED_TRACE(step.entry.path);
-    const bool expected_gone = step.entry.path == dir / "BarApp/c.cpp" ||
-                               step.entry.path == dir / "BarApp/z.cpp";
+    const bool expected_gone =
+        step.entry.path == dir / "BarApp/c.cpp" || step.entry.path == dir / "BarApp/z.cpp";
     EXPECT_EQ(step.result == RemovalResult::kRemoved, expected_gone);
   }
   EXPECT_EQ(ReadFile(dir / "BarApp/a.cpp"), "Bar\nthe user's line\n");

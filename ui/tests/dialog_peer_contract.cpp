@@ -402,7 +402,9 @@ TEST_P(DialogPeerContract, ADropReachesTheControlItLandsOnOnce) {
       {"a list view", ids::kList, {ids::kList}, {{ids::kList, paths}}},
       {"a field, the window taking drops too", ids::kName, {0, ids::kName}, {{ids::kName, paths}}},
       {"a field that takes none: the window's", ids::kName, {0}, {{0, paths}}},
-      {"a field that takes none in a window that takes none: refused", ids::kName, {ids::kNotes},
+      {"a field that takes none in a window that takes none: refused",
+       ids::kName,
+       {ids::kNotes},
        {}},
       {"a window that takes none: refused", 0, {ids::kName}, {}},
   };

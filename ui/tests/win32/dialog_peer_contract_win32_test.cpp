@@ -149,10 +149,8 @@ std::vector<std::string> DropPaths() {
 
 INSTANTIATE_TEST_SUITE_P(Win32, DialogPeerContract,
                          ::testing::Values(PeerBackendUnderTest{
-                             "Win32",
-                             []() -> Backend& { return *g_backend; },
-                             []() -> PeerProbe& { return g_probe; },
-                             DropPaths()}),
+                             "Win32", []() -> Backend& { return *g_backend; },
+                             []() -> PeerProbe& { return g_probe; }, DropPaths()}),
                          PeerContractName);
 
 }  // namespace
