@@ -8,23 +8,12 @@
 
 namespace zandrel {
 
-BackgroundOutputFile::BackgroundOutputFile(std::unique_ptr<OutputFile> inner, Unstarted)
-    : inner_(std::move(inner)) {}
-
 BackgroundOutputFile::BackgroundOutputFile(std::unique_ptr<OutputFile> inner)
-    : BackgroundOutputFile(std::move(inner), Unstarted{}) {
-  try {
-    writer_ = std::thread([this] { Run(); });
-  } catch (...) {
-    finished_ = true;  // no thread to end
-    throw;
-  }
-}
+    : inner_(std::move(inner)) {}
 
 std::unique_ptr<BackgroundOutputFile> BackgroundOutputFile::Start(
     std::unique_ptr<OutputFile>& inner) {
-  std::unique_ptr<BackgroundOutputFile> behind(
-      new BackgroundOutputFile(std::move(inner), Unstarted{}));
+  std::unique_ptr<BackgroundOutputFile> behind(new BackgroundOutputFile(std::move(inner)));
   try {
     behind->writer_ = std::thread([raw = behind.get()] { raw->Run(); });
   } catch (const std::system_error&) {

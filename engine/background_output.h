@@ -24,8 +24,6 @@ namespace zandrel {
 // file, reported by the next Write() once known and by Close().
 class BackgroundOutputFile final : public OutputFile, public BlockLender {
  public:
-  // Starts its thread; throws std::system_error when the system starts none (`inner` is lost).
-  explicit BackgroundOutputFile(std::unique_ptr<OutputFile> inner);
   // `inner` written behind by a thread of its own; null, with `inner` left as it was, when the
   // system starts no thread.
   static std::unique_ptr<BackgroundOutputFile> Start(std::unique_ptr<OutputFile>& inner);
@@ -44,9 +42,8 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   void Return(char* block) override;
 
  private:
-  struct Unstarted {};
   // Holds `inner` with no thread yet.
-  BackgroundOutputFile(std::unique_ptr<OutputFile> inner, Unstarted);
+  explicit BackgroundOutputFile(std::unique_ptr<OutputFile> inner);
 
   static constexpr std::size_t kChunk = 256 << 10;  // copied bytes gathered in one piece
   static constexpr std::size_t kChunks = 4;         // chunks at most, filling or to be written

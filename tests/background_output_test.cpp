@@ -64,14 +64,20 @@ std::string Numbered(std::size_t n) {
   return text;
 }
 
+// `inner` written behind by its own thread (Start; a test machine starts it).
+std::unique_ptr<BackgroundOutputFile> Behind(std::unique_ptr<OutputFile> inner) {
+  std::unique_ptr<BackgroundOutputFile> behind = BackgroundOutputFile::Start(inner);
+  EXPECT_TRUE(behind) << "the writer's thread did not start";
+  return behind;
+}
+
 TEST(BackgroundOutput, EverythingArrivesInOrder) {
   const std::size_t sizes[] = {0, 1, 1 << 20, (1 << 20) + 1, 7 << 20, (9 << 20) + 12345};
   for (const std::size_t size : sizes) {
     SCOPED_TRACE(size);
     const std::string text = Numbered(size);
     RecordingOutput::Record record;
-    auto out = std::make_unique<BackgroundOutputFile>(
-        std::make_unique<RecordingOutput>(record, false, kNever));
+    auto out = Behind(std::make_unique<RecordingOutput>(record, false, kNever));
     // Pieces of every length, as a converter hands them.
     for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 70001) {
       ASSERT_TRUE(out->Write(std::string_view(text).substr(at, piece)).ok());
@@ -104,7 +110,9 @@ TEST(BackgroundOutput, UnchangedBytesOfALentBlockAreWrittenFromIt) {
     std::string expected;
     std::vector<std::pair<const char*, std::size_t>> runs;  // where each unchanged run was
     {
-      BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, false, kNever));
+      const std::unique_ptr<BackgroundOutputFile> started =
+          Behind(std::make_unique<RecordingOutput>(record, false, kNever));
+      BackgroundOutputFile& out = *started;
       for (std::size_t at = 0; at < source.size(); at += c.block) {
         char* block = out.Lend(c.block);
         const std::size_t size = std::min(c.block, source.size() - at);
@@ -132,7 +140,9 @@ TEST(BackgroundOutput, UnchangedBytesOfALentBlockAreWrittenFromIt) {
 
 TEST(BackgroundOutput, BlocksAreFewAndComeBackOnceWritten) {
   RecordingOutput::Record record;
-  BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, false, kNever));
+  const std::unique_ptr<BackgroundOutputFile> started =
+      Behind(std::make_unique<RecordingOutput>(record, false, kNever));
+  BackgroundOutputFile& out = *started;
   std::set<char*> distinct;
   std::string expected;
   for (int i = 0; i < 200; ++i) {
@@ -153,8 +163,7 @@ TEST(BackgroundOutput, AFailureOfTheWriterIsTheFilesAndGivesItUp) {
   for (const bool lent : {false, true}) {
     SCOPED_TRACE(lent ? "bytes of lent blocks" : "copied bytes");
     RecordingOutput::Record record;
-    auto out = std::make_unique<BackgroundOutputFile>(
-        std::make_unique<RecordingOutput>(record, true, 3 << 20));
+    auto out = Behind(std::make_unique<RecordingOutput>(record, true, 3 << 20));
     Status first;
     for (std::size_t at = 0; at < text.size() && first.ok(); at += 1 << 16) {
       const std::string_view piece = std::string_view(text).substr(at, 1 << 16);
@@ -184,7 +193,9 @@ TEST(BackgroundOutput, GivingUpKeepsANewFileAsFarAsItGotAndDropsAReplacement) {
     SCOPED_TRACE(replaces ? "a replacement" : "a new file");
     RecordingOutput::Record record;
     {
-      BackgroundOutputFile out(std::make_unique<RecordingOutput>(record, replaces, kNever));
+      const std::unique_ptr<BackgroundOutputFile> started =
+          Behind(std::make_unique<RecordingOutput>(record, replaces, kNever));
+      BackgroundOutputFile& out = *started;
       ASSERT_TRUE(out.Write(text).ok());
       out.Abandon();
     }

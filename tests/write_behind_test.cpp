@@ -77,7 +77,8 @@ Conversion ConvertText(const std::string& text, const StreamLimits& limits,
   std::unique_ptr<OutputFile> out = std::move(*files.OpenWrite("/out", 0644));
   BlockLender* blocks = nullptr;
   if (behind) {
-    auto background = std::make_unique<BackgroundOutputFile>(std::move(out));
+    std::unique_ptr<BackgroundOutputFile> background = BackgroundOutputFile::Start(out);
+    EXPECT_TRUE(background) << "the writer's thread did not start";
     blocks = background.get();
     out = std::move(background);
   }

@@ -11,6 +11,7 @@
 #include "ui/shell/win32/win32_backend.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
+#include "ui/tests/win32/posted_input.h"
 // DROPFILES, after windows.h.
 #include <shlobj.h>
 
@@ -32,34 +33,8 @@ HWND TypingTarget(HWND control) {
   return inner ? inner : control;
 }
 
-// A point of `control` in the client area of its dialog.
-POINT CentreOf(HWND control) {
-  RECT box{};
-  ::GetWindowRect(control, &box);
-  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&box), 2);
-  return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-}
-
-// Posts WM_DROPFILES to `window` as the shell's drag and drop does: a DROPFILES block of wide
-// names at `point` in its client area.
-void PostDrop(HWND window, POINT point, const std::vector<std::wstring>& paths) {
-  std::size_t chars = 1;
-  for (const std::wstring& path : paths) chars += path.size() + 1;
-  HGLOBAL memory =
-      ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->pt = point;
-  drop->fNC = FALSE;
-  drop->fWide = TRUE;
-  auto* names = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
-  for (const std::wstring& path : paths) {
-    path.copy(names, path.size());
-    names += path.size() + 1;
-  }
-  ::GlobalUnlock(memory);
-  ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-}
+using ui::wintest::CentreOf;
+using ui::wintest::PostDrop;
 
 class Win32Probe final : public PeerProbe {
  public:

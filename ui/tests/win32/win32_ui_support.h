@@ -14,6 +14,7 @@
 #include "ui/shell/win32/win32_backend.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
+#include "ui/tests/win32/posted_input.h"
 
 namespace zandrel::ui::wintest {
 
@@ -58,11 +59,6 @@ void PumpUntil(const std::function<bool()>& done, const std::function<void(const
 // Waits for the running drop of `dialog` to end; false when none started.
 bool WaitForDrop(CZandrelDlg& dialog, const std::function<void(const MSG&)>& seen = {});
 
-// Posts WM_DROPFILES with `paths` to `window` at `point` in its client area, as a drop from
-// another window of this process gives it.
-void PostDrop(HWND window, POINT point, const std::vector<std::wstring>& paths);
-// The centre of `control` in the client coordinates of its dialog.
-POINT CentreOf(HWND control);
 // Clicks the button `id` of `dialog` (BM_CLICK, later).
 void Click(HWND dialog, int id);
 // Posts a key press (down and up) to the window that has the focus, or `target`.
