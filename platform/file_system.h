@@ -61,6 +61,24 @@ struct PathInfo {
   std::int64_t change_time = 0;  // when its contents or attributes last changed (system units)
 };
 
+// The bytes of a whole regular file, seen in place in memory, as they were when it was opened.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  // The file's bytes, valid while this lives. A byte that can no longer be had (the file shrank
+  // meanwhile) reads as 0 instead of stopping the program, and Check() then fails.
+  virtual std::string_view Bytes() const = 0;
+  // The bytes in [begin, end) are not read again soon: their memory may be given back. They stay
+  // readable. Safe to call from any thread.
+  virtual void Release(std::size_t begin, std::size_t end) {
+    (void)begin;
+    (void)end;
+  }
+  // Ok while the bytes are those of the file as it was opened; a kRead failure naming the file
+  // once it shrank or was written to since.
+  virtual Status Check() const = 0;
+};
+
 // A file open for reading.
 class InputFile {
  public:
@@ -71,6 +89,9 @@ class InputFile {
   virtual unsigned Permissions() const = 0;
   // The file's size when it was opened; 0 when unknown.
   virtual std::uint64_t Size() const { return 0; }
+  // The whole file in place of Read(), asked before any Read(); null when the system gives no such
+  // view, and reading then goes on by Read(). The view may outlive this file.
+  virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is
