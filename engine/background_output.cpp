@@ -48,7 +48,7 @@ void BackgroundOutputFile::Run() {
       failure_ = std::move(written);
       failed_.store(true, std::memory_order_release);
     }
-    for (char* memory : batch.freed) Free(memory);
+    for (const char* memory : batch.freed) Free(memory);
     batch.ranges.clear();
     batch.freed.clear();
     spare_.push_back(std::move(batch));
@@ -56,12 +56,20 @@ void BackgroundOutputFile::Run() {
   }
 }
 
-void BackgroundOutputFile::Free(char* memory) {
+void BackgroundOutputFile::Free(const char* memory) {
   for (std::vector<Memory>* pool : {&blocks_, &chunks_}) {
     for (Memory& m : *pool) {
-      if (m.bytes.get() == memory) m.free = true;
+      if (m.bytes.get() == memory) {
+        m.free = true;
+        return;
+      }
     }
   }
+  // The view is released by the converting thread, which has the time to spare.
+  const auto view = std::find_if(views_.begin(), views_.end(), [memory](const LentView& v) {
+    return !v.written && v.bytes.data() == memory;
+  });
+  if (view != views_.end()) view->written = true;
 }
 
 char* BackgroundOutputFile::Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
@@ -168,7 +176,29 @@ char* BackgroundOutputFile::Lend(std::size_t capacity) {
   return block;
 }
 
-void BackgroundOutputFile::Return(char* block) {
+void BackgroundOutputFile::LendView(std::string_view view, MappedFile& source) {
+  std::vector<LentView> written;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto busy = [this] {
+      return std::count_if(views_.begin(), views_.end(),
+                           [](const LentView& v) { return !v.written; });
+    };
+    changed_.wait(lock, [&] { return busy() < static_cast<std::ptrdiff_t>(kBlocks); });
+    const auto done = std::stable_partition(views_.begin(), views_.end(),
+                                            [](const LentView& v) { return !v.written; });
+    written.assign(done, views_.end());
+    views_.erase(done, views_.end());
+    views_.push_back({view, &source});
+  }
+  lent_.push_back(view);
+  for (const LentView& v : written) {
+    const std::size_t begin = v.bytes.data() - v.source->Bytes().data();
+    v.source->Release(begin, begin + v.bytes.size());
+  }
+}
+
+void BackgroundOutputFile::Return(const char* block) {
   lent_.erase(std::find_if(lent_.begin(), lent_.end(),
                            [block](std::string_view b) { return b.data() == block; }));
   // Free once the ranges written from it so far are on their way.

@@ -18,9 +18,10 @@ namespace zandrel {
 
 // An output that hands what it is given to a thread of its own, which writes it to `inner` in
 // order, so that writing a large file overlaps reading and converting it. It lends the blocks a
-// stream reads into: unchanged bytes written from a lent block are passed to `inner` as ranges of
-// the block (one gather write for many), and only other bytes are copied, into chunks. A few
-// blocks and chunks exist at most, so memory stays bounded. Failures of `inner` are those of this
+// stream reads into, or takes views of a mapped file as lent: unchanged bytes written from a lent
+// block or view are passed to `inner` as ranges of it (one gather write for many), and only other
+// bytes are copied, into chunks. A few blocks, views and chunks exist at most, so memory stays
+// bounded, and a view is released once written from. Failures of `inner` are those of this
 // file, reported by the next Write() once known and by Close().
 class BackgroundOutputFile final : public OutputFile, public BlockLender {
  public:
@@ -39,7 +40,8 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   bool Replaces() const override { return inner_->Replaces(); }
 
   char* Lend(std::size_t capacity) override;
-  void Return(char* block) override;
+  void LendView(std::string_view view, MappedFile& source) override;
+  void Return(const char* block) override;
 
  private:
   // Holds `inner` with no thread yet.
@@ -60,7 +62,13 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   // they are written.
   struct Batch {
     std::vector<std::string_view> ranges;
-    std::vector<char*> freed;
+    std::vector<const char*> freed;
+  };
+  // A view lent and not yet written from, and the file it is of.
+  struct LentView {
+    std::string_view bytes;
+    MappedFile* source = nullptr;
+    bool written = false;  // returned and written from: to be released
   };
 
   // Appends `range` to the batch, joined to the last range when it goes on in the same memory.
@@ -76,7 +84,8 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   void Hand();                   // queues the batch gathered so far for the thread
   void Finish(bool write_rest);  // ends the thread, writing what is queued when `write_rest`
   void Run();
-  void Free(char* memory);  // marks memory of either pool free; called with the mutex held
+  // Marks memory of either pool free, or releases the view it begins; called with the mutex held.
+  void Free(const char* memory);
 
   std::unique_ptr<OutputFile> inner_;
   // Of the converting thread only:
@@ -92,6 +101,7 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   std::vector<Batch> spare_;  // written batches, kept for their vectors
   std::vector<Memory> blocks_;
   std::vector<Memory> chunks_;
+  std::vector<LentView> views_;      // lent, waiting to be written from, or to be released
   Status failure_;                   // the first failure of `inner`
   std::atomic<bool> failed_{false};  // set once `failure_` is
   bool ending_ = false;

@@ -28,11 +28,36 @@ constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
 // starts one; then the lender of the blocks to read into, null otherwise.
 BlockLender* WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
   if (in.Size() < kWriteBehindFrom) return nullptr;
+  out->Reserve(in.Size());  // most conversions change the size little
   auto behind = BackgroundOutputFile::Start(out);
   if (!behind) return nullptr;  // no thread to be had: `out` writes in turn
   BlockLender* blocks = behind.get();
   out = std::move(behind);
   return blocks;
+}
+
+// A view of `in` to convert from when the blocks are lent (a large file); null otherwise.
+std::unique_ptr<MappedFile> MapWhenLent(InputFile& in, const BlockLender* blocks) {
+  return blocks != nullptr ? in.Map() : nullptr;
+}
+
+// Makes a stream that ran to its end, or failed, a failed read when the file it was converted
+// from changed meanwhile: what was written is then no conversion of it.
+void CheckSource(const MappedFile* mapped, StreamOutcome& stream) {
+  if (mapped == nullptr || stream.result == StreamResult::kCancelled ||
+      stream.result == StreamResult::kAborted) {
+    return;
+  }
+  if (Status same = mapped->Check(); !same.ok()) {
+    stream = {StreamResult::kReadFailed, std::move(same)};
+  }
+}
+
+// The file's change in place of `closed`, a failed close, when the file changed meanwhile (its
+// bytes went from under a write).
+void CheckSourceAfter(const MappedFile* mapped, Status& closed) {
+  if (mapped == nullptr || closed.ok()) return;
+  if (Status same = mapped->Check(); !same.ok()) closed = std::move(same);
 }
 
 Status SameFileRefusal(const std::string& destination) {
@@ -53,42 +78,55 @@ struct ContentsOutcome {
 
 // Converts `in` into `out` in the encoding its first bytes tell; kUnsound (nothing more written)
 // when the text must be copied unchanged instead, with the remark's reason. Bytes are read into
-// blocks lent by `blocks` when it is set.
-ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, OutputFile& out,
-                                BlockLender* blocks, const std::string& source_path,
-                                std::string_view to, std::string_view from, const PassContext& pass,
-                                int& steps) {
+// blocks lent by `blocks` when it is set. Text taken as bytes is read from `mapped` instead when
+// it is set; UTF-16 text is read from `in` whatever.
+ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, MappedFile* mapped,
+                                OutputFile& out, BlockLender* blocks,
+                                const std::string& source_path, std::string_view to,
+                                std::string_view from, const PassContext& pass, int& steps) {
   PeekedInputFile peeked(in);
-  if (Status read = peeked.Peek(); !read.ok()) {
-    return {{StreamResult::kReadFailed, std::move(read)}, {}};
+  if (mapped == nullptr) {
+    if (Status read = peeked.Peek(); !read.ok()) {
+      return {{StreamResult::kReadFailed, std::move(read)}, {}};
+    }
   }
   const CodePage& code_page = context.fs.Rules().code_page;
   Pattern pattern(to, from, code_page);
-  const TextKind kind = TextKindOf(peeked.first());
+  const TextKind kind =
+      TextKindOf(mapped != nullptr ? mapped->Bytes().substr(0, kTextKindBytes) : peeked.first());
+  // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one.
+  const auto as_bytes = [&](const Pattern& bytes_pattern) {
+    return mapped != nullptr
+               ? ConvertMappedStream(*mapped, out, bytes_pattern, pass, steps, {}, blocks)
+               : ConvertStream(peeked, out, bytes_pattern, pass, steps, {}, blocks);
+  };
   if (kind == TextKind::kUtf32Little) {
     const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
     return {{StreamResult::kUnsound, why},
             RemarkOn(source_path, RemarkKind::kUtf32Copied, why, "copied unchanged")};
   }
   if (kind == TextKind::kBytes || (kind == TextKind::kUtf8 && code_page.is_utf8())) {
-    return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks), {}};
+    return {as_bytes(pattern), {}};
   }
   if (kind == TextKind::kUtf8) {
     // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
     StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, code_page);
     if (!utf8) {
-      return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
-              RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
-                       "its UTF-8 text was converted as bytes")};
+      return {as_bytes(pattern), RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
+                                          "its UTF-8 text was converted as bytes")};
     }
-    return {ConvertStream(peeked, out, *utf8, pass, steps, {}, blocks), {}};
+    return {as_bytes(*utf8), {}};
   }
   const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
   StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
   if (!units) {
-    return {ConvertStream(peeked, out, pattern, pass, steps, {}, blocks),
-            RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
-                     "its UTF-16 text was converted as bytes")};
+    return {as_bytes(pattern), RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
+                                        "its UTF-16 text was converted as bytes")};
+  }
+  if (mapped != nullptr) {
+    if (Status read = peeked.Peek(); !read.ok()) {
+      return {{StreamResult::kReadFailed, std::move(read)}, {}};
+    }
   }
   StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
   std::optional<FileRemark> remark;
@@ -115,6 +153,7 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   if (!in) return {0, in.status(), {}};
   const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
   if (output_path.empty()) return {0, {}, {}};
+  std::unique_ptr<MappedFile> mapped;  // outlives the output, which may write from it
   auto out = context.fs.OpenWrite(output_path, (*in)->Permissions());
   if (!out) return {0, out.status(), {}};
   // Only a file that was there can be the source (a hard link to it, say).
@@ -123,14 +162,17 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     return {0, SameFileRefusal(output_path), {}};
   }
   BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
+  mapped = MapWhenLent(**in, blocks);
   int steps = 0;
   ContentsOutcome contents =
-      ConvertContents(context, **in, **out, blocks, source_path, to, from,
+      ConvertContents(context, **in, mapped.get(), **out, blocks, source_path, to, from,
                       SiteContext(context, Question::kSingleFile, {}, source_path), steps);
   StreamOutcome& stream = contents.stream;
+  CheckSource(mapped.get(), stream);
   const bool replaces = (*out)->Replaces();
   if (stream.result != StreamResult::kDone) (*out)->Abandon();  // an old file stays as it was
   Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
+  CheckSourceAfter(mapped.get(), closed);
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
     // Text that cannot be converted soundly is copied byte for byte instead.
@@ -157,6 +199,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   if (destination_path == source_path) return {-2, SameFileRefusal(destination_path), {}};
   auto in = context.fs.OpenRead(source_path);
   if (!in) return {-1, in.status(), {}};
+  std::unique_ptr<MappedFile> mapped;  // outlives the output, which may write from it
   auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());
   if (!out) return {-1, out.status(), {}};
   // Only a file that was there can be the source; a new one needs no check.
@@ -165,14 +208,17 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     return {-2, SameFileRefusal(destination_path), {}};
   }
   BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
+  mapped = MapWhenLent(**in, blocks);
   int steps = 0;
   ContentsOutcome contents =
-      ConvertContents(context, **in, **out, blocks, source_path, to, from,
+      ConvertContents(context, **in, mapped.get(), **out, blocks, source_path, to, from,
                       SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
+  CheckSource(mapped.get(), stream);
   // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.
   if (stream.result != StreamResult::kDone) (*out)->Abandon();
   Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
+  CheckSourceAfter(mapped.get(), closed);
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
     if (copied.ok()) return {0, {}, std::move(contents.remark)};

@@ -124,6 +124,73 @@ class BlockReader {
   bool at_end_ = false;
 };
 
+// Hands out runs of whole lines and windows onto long lines as BlockReader does, cut the same
+// way, but where they lie in a mapped file. With a lender, each is lent to it as a view, and the
+// one before is returned, so unchanged bytes are written from the file's own pages.
+class MappedReader {
+ public:
+  using Unit = char;
+
+  MappedReader(MappedFile& source, std::size_t capacity, BlockLender* lender)
+      : source_(source), bytes_(source.Bytes()), capacity_(capacity), lender_(lender) {}
+  ~MappedReader() { Hold({}); }
+  MappedReader(const MappedReader&) = delete;
+  MappedReader& operator=(const MappedReader&) = delete;
+
+  char line_feed() const { return '\n'; }
+  std::size_t MarkUnits() const { return 0; }
+  Status Finish(OutputFile&) const { return Status::Ok(); }
+  StreamResult ReadResult(const Status&) const { return StreamResult::kReadFailed; }
+
+  // As BlockReader::Next: a run of lines (up to the last line feed within a buffer's worth), the
+  // first window onto a line longer than that, or the rest of the file; empty at the end.
+  Status Next(std::string_view& lines, bool& windowed) {
+    const std::string_view ahead = bytes_.substr(begin_, capacity_);
+    const void* last = FindLastByte(ahead.data(), ahead.size(), '\n');
+    windowed = last == nullptr && ahead.size() == capacity_;
+    const std::size_t size =
+        last != nullptr ? static_cast<const char*>(last) - ahead.data() + 1 : ahead.size();
+    lines = Hold(ahead.substr(0, size));
+    window_end_ = begin_ + size;
+    begin_ = windowed ? begin_ : window_end_;
+    return Status::Ok();
+  }
+
+  // As BlockReader::NextWindow: the next window onto the line, beginning with the last `carried`
+  // bytes of the one before; `last` when it ends the line.
+  Status NextWindow(std::size_t carried, std::string_view& window, bool& last) {
+    const std::size_t from = window_end_ - carried;
+    const std::string_view ahead = bytes_.substr(from, capacity_);
+    const void* nl = std::memchr(ahead.data(), '\n', ahead.size());
+    // A buffer that could not be filled met the end of the file.
+    last = nl != nullptr || ahead.size() < capacity_;
+    const std::size_t size =
+        nl != nullptr ? static_cast<const char*>(nl) - ahead.data() + 1 : ahead.size();
+    window = Hold(ahead.substr(0, size));
+    window_end_ = from + size;
+    if (last) begin_ = window_end_;
+    return Status::Ok();
+  }
+
+ private:
+  // Lends `view` (when it holds anything) and returns the view lent before; `view` itself.
+  std::string_view Hold(std::string_view view) {
+    if (lender_ == nullptr) return view;
+    if (!view.empty()) lender_->LendView(view, source_);
+    if (!held_.empty()) lender_->Return(held_.data());
+    held_ = view;
+    return view;
+  }
+
+  MappedFile& source_;
+  std::string_view bytes_;
+  std::size_t capacity_;
+  BlockLender* lender_;
+  std::string_view held_;       // the view lent now
+  std::size_t begin_ = 0;       // where the next run of lines begins
+  std::size_t window_end_ = 0;  // the end of what was handed out last
+};
+
 }  // namespace
 
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
@@ -132,6 +199,15 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
   return stream_detail::ConvertWithForms(
       pattern, out, context, steps, limits, [&](std::size_t from_units) {
         return BlockReader(in, BufferUnits(limits, 1, from_units), blocks);
+      });
+}
+
+StreamOutcome ConvertMappedStream(MappedFile& source, OutputFile& out, const Pattern& pattern,
+                                  const PassContext& context, int& steps,
+                                  const StreamLimits& limits, BlockLender* blocks) {
+  return stream_detail::ConvertWithForms(
+      pattern, out, context, steps, limits, [&](std::size_t from_units) {
+        return MappedReader(source, BufferUnits(limits, 1, from_units), blocks);
       });
 }
 

@@ -33,4 +33,11 @@ StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& patte
                             const PassContext& context, int& steps, const StreamLimits& limits = {},
                             BlockLender* blocks = nullptr);
 
+// Converts the bytes of `source` as ConvertStream converts what it reads, to the same bytes and
+// with the same questions, taking the runs of lines and windows where they lie. With `blocks`,
+// each is lent to it as a view, so unchanged bytes are written from `source` itself.
+StreamOutcome ConvertMappedStream(MappedFile& source, OutputFile& out, const Pattern& pattern,
+                                  const PassContext& context, int& steps,
+                                  const StreamLimits& limits = {}, BlockLender* blocks = nullptr);
+
 }  // namespace zandrel

@@ -1,6 +1,7 @@
 #include "engine/find_bytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZANDREL_AVX2 1
 #endif
 
 namespace zandrel {
@@ -72,8 +77,48 @@ bool Equal(const char* text, const char* needle, std::size_t size, bool fold, co
   return true;
 }
 
+std::atomic<bool> use_wide_vectors{true};
+
+#if defined(ZANDREL_AVX2)
+// True when the processor and the system run AVX2 instructions.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// FindShort's filter 32 positions at a time, from `i` while a whole block and the needle's last
+// byte after it fit: the first match, or npos with `i` at the first position not tested. `first`
+// and `last` are the bytes to compare, with the bits of `first_mask` and `last_mask` set first.
+template <typename Rule>
+__attribute__((target("avx2"))) std::size_t FindShortWide(const char* s, std::size_t n,
+                                                          std::size_t& i, const char* needle,
+                                                          std::size_t k, bool fold, Rule& rule,
+                                                          char first, char first_mask, char last,
+                                                          char last_mask) {
+  const __m256i first_value = _mm256_set1_epi8(first);
+  const __m256i first_bits = _mm256_set1_epi8(first_mask);
+  const __m256i last_value = _mm256_set1_epi8(last);
+  const __m256i last_bits = _mm256_set1_epi8(last_mask);
+  for (; i + k - 1 + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + k - 1));
+    auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, first_bits), first_value),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(b, last_bits), last_value))));
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t hit = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if ((k <= 2 || Equal(s + hit + 1, needle + 1, k - 2, fold, rule, 1)) && rule.Starts(hit)) {
+        return hit;
+      }
+    }
+  }
+  return npos;
+}
+#endif
+
 // Candidates are the positions whose first and last bytes match the needle's (both cases of a
-// letter when folding); 16 positions are tested at a time, then the middle is compared.
+// letter when folding); 16 positions are tested at a time (32 where the processor can), then the
+// middle is compared.
 template <typename Rule>
 std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char* needle,
                       std::size_t k, bool fold, Rule rule) {
@@ -105,6 +150,16 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
     return npos;
   };
   if (n - pos >= k - 1 + 16) {
+#if defined(ZANDREL_AVX2)
+    if (kHasAvx2 && use_wide_vectors.load(std::memory_order_relaxed)) {
+      const std::size_t hit = FindShortWide(s, n, i, needle, k, fold, rule,
+                                            static_cast<char>(fold_first ? first | 0x20 : first),
+                                            static_cast<char>(fold_first ? 0x20 : 0),
+                                            static_cast<char>(fold_last ? last | 0x20 : last),
+                                            static_cast<char>(fold_last ? 0x20 : 0));
+      if (hit != npos) return hit;
+    }
+#endif
     for (; i + k - 1 + 16 <= n; i += 16) {
       if (const std::size_t hit = check(i, candidates(i)); hit != npos) return hit;
     }
@@ -123,6 +178,8 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
 }
 
 }  // namespace
+
+bool find_bytes_detail::UseWideVectors(bool use) { return use_wide_vectors.exchange(use); }
 
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos) {
   const std::size_t n = haystack.size(), k = needle.size();

@@ -109,6 +109,10 @@ class OutputFile {
     }
     return Status::Ok();
   }
+  // The file will likely come to about `size` bytes: a system may set room aside for them at once,
+  // which makes a large file quicker to write. Room not written is given back by Close() and
+  // Abandon(). Called before any write, at most once.
+  virtual void Reserve(std::uint64_t size) { (void)size; }
   // Flushes and closes, then puts a replacing file in place of the old one; the first failure of
   // any write, the close or the rename (on a failure the old file stays). Called at most once.
   virtual Status Close() = 0;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zandrel {
@@ -21,6 +24,7 @@ class RecordingOutput final : public OutputFile {
     bool failed = false;
     bool closed = false, abandoned = false;
     std::vector<const char*> range_starts;  // where each range written came from
+    std::atomic<std::size_t> reached{0};    // bytes kept so far, for other threads to see
   };
   RecordingOutput(Record& record, bool replaces, std::size_t fail_at)
       : record_(record), replaces_(replaces), fail_at_(fail_at) {}
@@ -38,6 +42,7 @@ class RecordingOutput final : public OutputFile {
       }
       record_.bytes.append(bytes);
       record_.range_starts.push_back(bytes.data());
+      record_.reached.store(record_.bytes.size(), std::memory_order_release);
     }
     return Status::Ok();
   }
@@ -55,6 +60,32 @@ class RecordingOutput final : public OutputFile {
 };
 
 constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+// A mapped file over bytes in memory that checks each release against the output: a view may be
+// released only once the output holds what was written up to its end (`ends`: the output's size
+// then, for each view's first byte).
+class ReleaseCheckingFile final : public MappedFile {
+ public:
+  ReleaseCheckingFile(std::string_view bytes, const RecordingOutput::Record& record)
+      : bytes_(bytes), record_(record) {}
+  std::string_view Bytes() const override { return bytes_; }
+  void Release(std::size_t begin, std::size_t end) override {
+    const auto due = ends.find(begin);
+    ASSERT_NE(due, ends.end()) << "released what was not lent: " << begin;
+    EXPECT_EQ(end, due->second.first);
+    EXPECT_GE(record_.reached.load(std::memory_order_acquire), due->second.second)
+        << "released before it was written from";
+    released.push_back(begin);
+  }
+  Status Check() const override { return Status::Ok(); }
+
+  std::map<std::size_t, std::pair<std::size_t, std::size_t>> ends;  // begin: end, output size
+  std::vector<std::size_t> released;
+
+ private:
+  std::string_view bytes_;
+  const RecordingOutput::Record& record_;
+};
 
 // `n` bytes that tell their place: a slip or a swap of chunks shows.
 std::string Numbered(std::size_t n) {
@@ -135,6 +166,53 @@ TEST(BackgroundOutput, UnchangedBytesOfALentBlockAreWrittenFromIt) {
     std::size_t uncopied = 0;
     for (const auto& [data, size] : runs) uncopied += starts.count(data);
     EXPECT_EQ(uncopied, c.from_block ? runs.size() : 0u);
+  }
+}
+
+// A stream that reads a mapped file in place lends each run of it as a view: its unchanged bytes
+// reach the file from the mapping, a few views are out at a time, and each is released once the
+// file has what was written from it.
+TEST(BackgroundOutput, ViewsAreWrittenFromInPlaceAndReleasedOnceWritten) {
+  const std::string source = Numbered(9 << 20);
+  const std::size_t view_size = 1 << 20, run = 50000;
+  RecordingOutput::Record record;
+  ReleaseCheckingFile mapped(source, record);
+  std::string expected;
+  std::vector<const char*> runs;
+  {
+    const std::unique_ptr<BackgroundOutputFile> started =
+        Behind(std::make_unique<RecordingOutput>(record, false, kNever));
+    BackgroundOutputFile& out = *started;
+    const char* held = nullptr;
+    for (std::size_t at = 0; at < source.size(); at += view_size) {
+      const std::string_view view = std::string_view(source).substr(at, view_size);
+      for (std::size_t pos = 0; pos < view.size(); pos += run) {
+        const std::string_view bytes = view.substr(pos, run);
+        expected.append(bytes);
+        expected += "<changed>";
+      }
+      mapped.ends[at] = {at + view.size(), expected.size()};
+      // The next view is lent before the one before is returned, as a reader does.
+      out.LendView(view, mapped);
+      if (held != nullptr) out.Return(held);
+      held = view.data();
+      for (std::size_t pos = 0; pos < view.size(); pos += run) {
+        const std::string_view bytes = view.substr(pos, run);
+        ASSERT_TRUE(out.Write(bytes).ok());
+        ASSERT_TRUE(out.Write("<changed>").ok());
+        runs.push_back(bytes.data());
+      }
+    }
+    out.Return(held);
+    ASSERT_TRUE(out.Close().ok());
+  }
+  EXPECT_TRUE(record.bytes == expected);
+  const std::set<const char*> starts(record.range_starts.begin(), record.range_starts.end());
+  for (const char* data : runs) EXPECT_EQ(starts.count(data), 1u) << "copied, not written in place";
+  // Views are released in order, all but the last few, which go with the mapping.
+  ASSERT_GE(mapped.released.size(), mapped.ends.size() - 4);
+  for (std::size_t i = 0; i < mapped.released.size(); ++i) {
+    EXPECT_EQ(mapped.released[i], i * view_size);
   }
 }
 

@@ -183,6 +183,10 @@ class PosixOutputFile final : public OutputFile {
   }
   int fd() const { return fd_; }
   bool Replaces() const override { return !temp_.empty(); }
+  void Reserve(std::uint64_t size) override {
+    // Room past the end, the size unchanged: a file cut short holds only what was written.
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) reserved_ = size;
+  }
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > kWriteBuffer) {
@@ -210,6 +214,7 @@ class PosixOutputFile final : public OutputFile {
   }
   Status Close() override {
     if (status_.ok()) Flush();
+    if (status_.ok()) GiveBackRoom();
     if (::close(fd_) != 0) Fail(errno);
     fd_ = -1;
     if (!temp_.empty()) {
@@ -222,6 +227,7 @@ class PosixOutputFile final : public OutputFile {
   }
   void Abandon() override {
     if (fd_ >= 0 && temp_.empty() && status_.ok()) Flush();  // a new file keeps what it got
+    if (fd_ >= 0 && temp_.empty()) GiveBackRoom();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) {
@@ -236,6 +242,16 @@ class PosixOutputFile final : public OutputFile {
     Fail(WriteAll(fd_, buffer_.data(), buffer_.size()));
     buffer_.clear();
   }
+  // Frees the reserved room past the end: cutting a file at its own size drops what lies beyond.
+  void GiveBackRoom() {
+    if (reserved_ == 0) return;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) < reserved_ &&
+        ::ftruncate(fd_, st.st_size) != 0) {
+      Fail(errno);
+    }
+    reserved_ = 0;
+  }
   // Keeps the first failure.
   void Fail(int error) {
     if (error != 0 && status_.ok()) status_ = WriteError(path_, error);
@@ -247,6 +263,7 @@ class PosixOutputFile final : public OutputFile {
   std::string name_;
   Status status_;
   std::string buffer_;
+  std::uint64_t reserved_ = 0;  // room set aside by Reserve()
 };
 
 // Copies the rest of `in` to `out`, in the kernel where it can; a failure names the file at fault.
