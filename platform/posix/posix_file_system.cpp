@@ -18,6 +18,7 @@
 
 #include "platform/messages.h"
 #include "platform/posix/at_path.h"
+#include "platform/posix/posix_mapped_file.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel {
@@ -143,8 +144,14 @@ int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
 // own (a file that grows meanwhile is read as long as it was; one of size 0 is read to its end).
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size)
-      : fd_(fd), permissions_(permissions), path_(std::move(path)), size_(size), left_(size) {}
+  PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size,
+                 const timespec& modified)
+      : fd_(fd),
+        permissions_(permissions),
+        path_(std::move(path)),
+        size_(size),
+        left_(size),
+        modified_(modified) {}
   ~PosixInputFile() override { ::close(fd_); }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     if (size_ > 0 && left_ == 0) return std::size_t{0};
@@ -160,6 +167,7 @@ class PosixInputFile final : public InputFile {
   }
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return size_; }
+  std::unique_ptr<MappedFile> Map() override { return MapOpenFile(fd_, path_, size_, modified_); }
 
  private:
   int fd_;
@@ -167,6 +175,7 @@ class PosixInputFile final : public InputFile {
   std::string path_;
   std::uint64_t size_ = 0;
   std::uint64_t left_;  // bytes of the size at opening not read yet
+  timespec modified_;   // when the file was last modified, as of its opening
 };
 
 // A file being written: new at its own name, or, when `temp` is set, a temporary in the folder
@@ -588,7 +597,7 @@ StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string
   int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
   if (fd < 0) return status;
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-      fd, st.st_mode & 0777, path, static_cast<std::uint64_t>(st.st_size)));
+      fd, st.st_mode & 0777, path, static_cast<std::uint64_t>(st.st_size), st.st_mtim));
 }
 
 namespace {

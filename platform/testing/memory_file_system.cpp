@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages.h"
 #include "platform/testing/faulty_file_system.h"
 
 namespace zandrel {
@@ -14,6 +15,25 @@ Status Failure(FsAction action, FsCode code, const std::string& path, int error)
   return Status(action, code, path, error == ENOENT ? NotFoundReason() : std::strerror(error));
 }
 
+// The bytes of a file's content as they are; it fails its check once their size is no longer
+// what it was when the view was made.
+class MemoryView final : public MappedFile {
+ public:
+  MemoryView(std::string path, std::shared_ptr<const Content> content)
+      : path_(std::move(path)), content_(std::move(content)), size_(content_->bytes.size()) {}
+  std::string_view Bytes() const override { return content_->bytes; }
+  Status Check() const override {
+    if (content_->bytes.size() == size_) return Status::Ok();
+    return Status(FsAction::kRead, FsCode::kSystem, path_,
+                  std::string(platform_text::kChangedWhileRead));
+  }
+
+ private:
+  std::string path_;
+  std::shared_ptr<const Content> content_;
+  std::size_t size_;
+};
+
 class MemoryInput final : public InputFile {
  public:
   MemoryInput(MemoryFileSystem& fs, std::string path, std::shared_ptr<const Content> content,
@@ -24,17 +44,23 @@ class MemoryInput final : public InputFile {
     const MemoryFileOptions& options = fs_.options();
     if (pos_ >= options.readable)
       return Status(FsAction::kRead, FsCode::kSystem, path_, InjectedReason());
-    std::size_t n = std::min({size, content_->bytes.size() - pos_, options.readable - pos_});
+    const std::size_t left = content_->bytes.size() - std::min(pos_, content_->bytes.size());
+    std::size_t n = std::min({size, left, options.readable - pos_});
     if (!options.read_pieces.empty()) {
       const std::size_t piece = options.read_pieces[reads_++ % options.read_pieces.size()];
       if (piece != 0) n = std::min(n, piece);
     }
-    std::memcpy(buffer, content_->bytes.data() + pos_, n);
+    if (n > 0) std::memcpy(buffer, content_->bytes.data() + pos_, n);
     pos_ += n;
     return n;
   }
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return content_->size; }
+  std::unique_ptr<MappedFile> Map() override {
+    // As on a disk, an empty file gives no view.
+    if (!fs_.options().map_files || content_->bytes.empty()) return nullptr;
+    return std::make_unique<MemoryView>(path_, content_);
+  }
 
  private:
   MemoryFileSystem& fs_;
@@ -126,6 +152,16 @@ void MemoryFileSystem::Put(const std::string& path, std::string bytes, unsigned 
   Node& node = Make(key, EntryKind::kFile, permissions);
   node.content->size = bytes.size();
   node.content->bytes = std::move(bytes);
+}
+
+bool MemoryFileSystem::Rewrite(const std::string& path, std::string bytes) {
+  const auto it = nodes_.find(Key(path));
+  if (it == nodes_.end() || it->second.kind != EntryKind::kFile) return false;
+  Content& content = *it->second.content;
+  content.size = bytes.size();
+  content.bytes = std::move(bytes);
+  it->second.change_time = ++clock_;
+  return true;
 }
 
 std::optional<std::string> MemoryFileSystem::Contents(const std::string& path) const {

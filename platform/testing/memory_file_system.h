@@ -23,6 +23,9 @@ struct MemoryFileOptions {
   // False: written bytes are counted, not kept (a sink that costs nothing per byte; Contents()
   // is then empty and Query() gives the size).
   bool keep_written = true;
+  // False: files give no view in place (Map() is null), so readers go by Read(). A view (of a
+  // file that is not empty) ignores read_pieces and readable: it shows every byte.
+  bool map_files = true;
 };
 
 // A file system held in memory: folders and regular files (no links), named by the path rules it
@@ -36,6 +39,10 @@ class MemoryFileSystem final : public FileSystem {
   void Put(const std::string& path, std::string bytes, unsigned permissions = 0644);
   // Lays out a folder, folders on the way included.
   void PutFolder(const std::string& path);
+  // Writes `bytes` over the file at `path` in place, as another program would: files open on it
+  // read them from where they are, and a view of it shows them and fails its Check() when the
+  // size changed. False when no file is there.
+  bool Rewrite(const std::string& path, std::string bytes);
   // The bytes of a file; nullopt when no file is there.
   std::optional<std::string> Contents(const std::string& path) const;
   // The largest size any read asked for: the reader's buffer.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/default_platform.h"
+#include "platform/messages.h"
 
 namespace zandrel::testing {
 namespace {
@@ -426,6 +427,49 @@ TEST_P(FileSystemContract, RangesAreWrittenInOrderAsEachWriteWould) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), expected.size());
     EXPECT_TRUE(*read == expected);
+  }
+}
+
+TEST_P(FileSystemContract, AViewInPlaceShowsTheFileAndTellsWhenItChanged) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += static_cast<char>(i * 7 % 251);  // a few pages, \0 too
+  Put("empty.bin", "");
+  {
+    auto in = fs_->OpenRead(At("empty.bin"));
+    ASSERT_TRUE(in);
+    const std::unique_ptr<MappedFile> view = (*in)->Map();
+    if (view) {
+      EXPECT_TRUE(view->Bytes().empty());
+    }
+  }
+  const struct {
+    const char* name;
+    std::string rewritten;
+  } kChanges[] = {
+      {"cut short", "other bytes"},
+      {"grown", bytes + "more"},
+  };
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    Put("mapped.bin", bytes);
+    std::unique_ptr<MappedFile> view;
+    {
+      auto in = fs_->OpenRead(At("mapped.bin"));
+      ASSERT_TRUE(in) << in.status().ToString();
+      view = (*in)->Map();
+    }
+    if (!view) GTEST_SKIP() << "no views in place here";
+    // The view outlives its file.
+    EXPECT_EQ(view->Bytes().size(), bytes.size());
+    EXPECT_TRUE(view->Bytes() == bytes);
+    EXPECT_TRUE(view->Check().ok()) << view->Check().ToString();
+    view->Release(0, bytes.size());
+    EXPECT_TRUE(view->Bytes() == bytes);
+    if (!GetParam().rewrite_in_place) continue;
+    ASSERT_TRUE(GetParam().rewrite_in_place(*fs_, At("mapped.bin"), c.rewritten));
+    const Status checked = view->Check();
+    ExpectFailure(checked, FsAction::kRead, At("mapped.bin"));
+    EXPECT_EQ(checked.reason(), platform_text::kChangedWhileRead);
   }
 }
 

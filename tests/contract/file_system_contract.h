@@ -24,6 +24,10 @@ struct FileSystemUnderTest {
   bool names_ignore_case = false;
   // Whether the tested system holds its files itself (in memory): fixtures are laid out through it.
   bool self_contained = false;
+  // Writes `bytes` over the file at `path` in place (the same file, not a replacement), behind the
+  // back of `tested`, as another program would; null when the platform test cannot.
+  std::function<bool(FileSystem& tested, const std::string& path, const std::string& bytes)>
+      rewrite_in_place;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,

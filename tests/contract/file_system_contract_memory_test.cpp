@@ -15,13 +15,18 @@ std::unique_ptr<FileSystem> MakeMemory(FileSystem& real, const std::string& root
   return memory;
 }
 
+bool RewriteInPlace(FileSystem& tested, const std::string& path, const std::string& bytes) {
+  return static_cast<MemoryFileSystem&>(tested).Rewrite(path, bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Memory, FileSystemContract,
                          ::testing::Values(FileSystemUnderTest{.name = "Memory",
                                                                .make = MakeMemory,
                                                                .keeps_permissions = true,
                                                                .make_symlink = nullptr,
                                                                .names_ignore_case = false,
-                                                               .self_contained = true}),
+                                                               .self_contained = true,
+                                                               .rewrite_in_place = RewriteInPlace}),
                          ContractName);
 
 // The reads of a file come in the pieces asked for and fail from the byte asked for; written

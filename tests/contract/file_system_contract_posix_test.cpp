@@ -1,4 +1,5 @@
 // The contract suite against the POSIX file system and the preview over it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <set>
@@ -12,6 +13,15 @@ namespace {
 
 bool MakeSymlink(const std::string& target, const std::string& link) {
   return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+// Truncates the file and writes `bytes` into it through a descriptor of its own.
+bool RewriteInPlace(FileSystem&, const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written =
+      ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && written;
 }
 
 // The preview over the real file system; what it would write reads back at the suite's paths.
@@ -31,8 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                                             return std::unique_ptr<FileSystem>(
                                                 std::make_unique<PosixFileSystem>());
                                           },
-                                          true, MakeSymlink},
-                      FileSystemUnderTest{"Preview", MakePreview, true, MakeSymlink}),
+                                          true, MakeSymlink, false, false, RewriteInPlace},
+                      FileSystemUnderTest{"Preview", MakePreview, true, MakeSymlink, false, false,
+                                          RewriteInPlace}),
     ContractName);
 
 }  // namespace
