@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/background_output.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "platform/testing/faulty_file_system.h"
@@ -61,6 +63,10 @@ class SiteRecordingDialogs final : public ScriptedDialogs {
 
 enum class Encoding { kBytes, kUtf16Little, kUtf16Big };
 
+// How byte text reaches the stream: read, or in place from a mapped file, with or without an
+// output that writes it behind and takes each run as a lent view.
+enum class Reading { kRead, kMapped, kMappedAndLent };
+
 // One conversion to run: text in UTF-8 (converted as it is, or as UTF-16 after a mark).
 struct Input {
   Encoding encoding = Encoding::kBytes;
@@ -69,6 +75,7 @@ struct Input {
   bool wants_sites = true;
   bool folder = false;
   CodePage code_page = CodePage::kUtf8;  // of byte text
+  Reading reading = Reading::kRead;      // of byte text
 };
 
 struct Conversion {
@@ -96,7 +103,31 @@ Conversion Convert(const Input& input, const StreamLimits& limits,
                       "/src/app.rc");
   context.file_path = "/src/app.rc";
   Conversion c;
-  if (input.encoding == Encoding::kBytes) {
+  if (input.encoding == Encoding::kBytes && input.reading != Reading::kRead) {
+    MemoryFileSystem fs;
+    fs.Put("/src/app.rc", input.text);
+    auto in = fs.OpenRead("/src/app.rc");
+    auto out = fs.OpenWrite("/src/$app.rc", 0644);
+    EXPECT_TRUE(in.ok() && out.ok());
+    if (!in.ok() || !out.ok()) return c;
+    const std::unique_ptr<MappedFile> mapped = (*in)->Map();
+    EXPECT_TRUE(mapped != nullptr);
+    if (mapped == nullptr) return c;
+    std::unique_ptr<OutputFile> output = std::move(*out);
+    BlockLender* lender = nullptr;
+    if (input.reading == Reading::kMappedAndLent) {
+      std::unique_ptr<BackgroundOutputFile> behind = BackgroundOutputFile::Start(output);
+      EXPECT_TRUE(behind != nullptr) << "the writer's thread did not start";
+      if (behind == nullptr) return c;
+      lender = behind.get();
+      output = std::move(behind);
+    }
+    c.result = ConvertMappedStream(*mapped, *output, Pattern(input.to, input.from, input.code_page),
+                                   context, c.steps, limits, lender)
+                   .result;
+    EXPECT_TRUE(output->Close().ok());
+    c.output = fs.Contents("/src/$app.rc").value_or("");
+  } else if (input.encoding == Encoding::kBytes) {
     MemoryFilePair files(input.text, {.read_pieces = std::move(pieces)});
     c.result =
         ConvertStream(files.in(), files.out(), Pattern(input.to, input.from, input.code_page),
@@ -145,6 +176,22 @@ void ExpectSameAsWholeLines(const Conversion& windowed, const Conversion& whole)
     EXPECT_EQ(cut.variant, line.variant);
     ASSERT_LE(cut.offset, line.offset);
     EXPECT_EQ(line.line.substr(line.offset - cut.offset, cut.line.size()), cut.line);
+  }
+}
+
+// Two conversions cut the same way: everything alike, each site too.
+void ExpectSame(const Conversion& a, const Conversion& b) {
+  EXPECT_EQ(a.result, b.result);
+  EXPECT_EQ(a.output, b.output);
+  EXPECT_EQ(a.steps, b.steps);
+  EXPECT_EQ(a.events, b.events);
+  ASSERT_EQ(a.sites.size(), b.sites.size());
+  for (std::size_t i = 0; i < a.sites.size(); ++i) {
+    SCOPED_TRACE("site " + std::to_string(i));
+    EXPECT_EQ(a.sites[i].line_number, b.sites[i].line_number);
+    EXPECT_EQ(a.sites[i].line, b.sites[i].line);
+    EXPECT_EQ(a.sites[i].offset, b.sites[i].offset);
+    EXPECT_EQ(a.sites[i].variant, b.sites[i].variant);
   }
 }
 
@@ -363,6 +410,16 @@ TEST(WindowedStream, RandomTextsConvertAsWholeLines) {
     const Conversion whole = Convert(input, kWholeLines);
     const Conversion windowed = Convert(input, limits, reads);
     ExpectSameAsWholeLines(windowed, whole);
+    if (input.encoding == Encoding::kBytes && !input.text.empty()) {
+      // In place from a mapped file (an empty one has no view): cut the same way, so everything
+      // is as read.
+      for (const Reading reading : {Reading::kMapped, Reading::kMappedAndLent}) {
+        SCOPED_TRACE(reading == Reading::kMapped ? "mapped" : "mapped and lent");
+        input.reading = reading;
+        ExpectSame(Convert(input, limits), windowed);
+      }
+      input.reading = Reading::kRead;
+    }
     if (HasFailure()) break;
 
     // What the rounds reached: lines in windows, questions, answer 7 and replacements.

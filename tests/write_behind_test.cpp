@@ -65,10 +65,17 @@ struct Conversion {
   std::vector<std::string> questions;
 };
 
-// Converts `text`, read in pieces of `reads`, on one thread, or with the output written behind
-// and the blocks lent by it.
+// How a conversion of ConvertText goes.
+enum class Way {
+  kPlain,         // read, on one thread
+  kBehind,        // read into blocks lent by the output, which is written behind
+  kMappedBehind,  // in place from the mapped file, each run lent to the output as a view
+};
+
+// Converts `text`, read in pieces of `reads` unless it is mapped, as `run` says.
 Conversion ConvertText(const std::string& text, const StreamLimits& limits,
-                       const std::vector<std::size_t>& reads, bool behind) {
+                       const std::vector<std::size_t>& reads, Way run) {
+  const bool behind = run != Way::kPlain;
   ScriptedDialogs dialogs({6, 1});
   MemoryFileSystem files({}, {.read_pieces = reads});
   files.Put("/in", text);
@@ -82,10 +89,20 @@ Conversion ConvertText(const std::string& text, const StreamLimits& limits,
     blocks = background.get();
     out = std::move(background);
   }
-  c.result = ConvertStream(*in, *out, Pattern("NewTool", "MyApp"), PassContext(dialogs), c.steps,
-                           limits, blocks)
-                 .result;
-  EXPECT_TRUE(out->Close().ok());
+  const Pattern pattern("NewTool", "MyApp");
+  if (run == Way::kMappedBehind) {
+    const std::unique_ptr<MappedFile> mapped = in->Map();
+    EXPECT_TRUE(mapped != nullptr);
+    if (mapped == nullptr) return c;
+    c.result =
+        ConvertMappedStream(*mapped, *out, pattern, PassContext(dialogs), c.steps, limits, blocks)
+            .result;
+    EXPECT_TRUE(out->Close().ok());  // before the mapping goes: the output writes from it
+  } else {
+    c.result =
+        ConvertStream(*in, *out, pattern, PassContext(dialogs), c.steps, limits, blocks).result;
+    EXPECT_TRUE(out->Close().ok());
+  }
   c.bytes = files.Contents("/out").value_or("");
   c.questions = dialogs.questions;
   return c;
@@ -111,15 +128,18 @@ TEST(WriteBehind, ConvertsLikeTheOneThreadedPathByteForByte) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.label) + ", seed " + std::to_string(seed));
       const std::string text = RandomText(seed, c.size, 2 * c.limits.block);
-      const Conversion plain = ConvertText(text, c.limits, c.reads, false);
-      const Conversion behind = ConvertText(text, c.limits, c.reads, true);
+      const Conversion plain = ConvertText(text, c.limits, c.reads, Way::kPlain);
       ASSERT_EQ(plain.result, StreamResult::kDone);
       EXPECT_GT(plain.steps, 100);
-      EXPECT_EQ(behind.result, plain.result);
-      EXPECT_EQ(behind.steps, plain.steps);
-      EXPECT_EQ(behind.questions, plain.questions);
-      EXPECT_EQ(behind.bytes.size(), plain.bytes.size());
-      EXPECT_TRUE(behind.bytes == plain.bytes);
+      for (const Way run : {Way::kBehind, Way::kMappedBehind}) {
+        SCOPED_TRACE(run == Way::kBehind ? "read behind" : "mapped behind");
+        const Conversion behind = ConvertText(text, c.limits, c.reads, run);
+        EXPECT_EQ(behind.result, plain.result);
+        EXPECT_EQ(behind.steps, plain.steps);
+        EXPECT_EQ(behind.questions, plain.questions);
+        EXPECT_EQ(behind.bytes.size(), plain.bytes.size());
+        EXPECT_TRUE(behind.bytes == plain.bytes);
+      }
     }
   }
 }
@@ -130,7 +150,7 @@ using WriteBehindFileTest = testing::ConvertFileFixture;
 // what the plain conversion of the same text makes.
 TEST_F(WriteBehindFileTest, LargeFilesHoldWhatThePlainConversionMakes) {
   const std::string text = RandomText(7, 12 << 20, 3 << 20);
-  const Conversion plain = ConvertText(text, {}, {}, false);
+  const Conversion plain = ConvertText(text, {}, {}, Way::kPlain);
   ASSERT_EQ(plain.result, StreamResult::kDone);
   const std::string source = dir / "big.cpp";
   WriteFile(source, text);
