@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -93,6 +94,34 @@ TEST(MappedFilePosix, AFileCutShortReadsZerosPastItsNewEnd) {
     EXPECT_EQ(wrong, 0u) << "first at " << first_wrong;
     ExpectChanged(view->Check(), path);
   }
+}
+
+TEST(MappedFilePosix, ThreadsReadingAFileCutShortAtOnceAllReadZerosPastItsEnd) {
+  const std::size_t size = 64 * kPage;
+  const std::size_t cut = 3 * kPage + 10;
+  const std::string original = Pattern(size);
+  TempDir dir;
+  const std::string path = dir / "shared.bin";
+  WriteFile(path, original);
+  const std::unique_ptr<MappedFile> view = MapPath(path);
+  ASSERT_TRUE(view);
+  ChangeFile(path, [&](int fd) { ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(cut)), 0); });
+  // Each thread reads every page once, starting at a page of its own and wrapping around.
+  constexpr std::size_t kThreads = 4;
+  std::size_t wrong[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string_view bytes = view->Bytes();
+      for (std::size_t n = 0; n < size; ++n) {
+        const std::size_t i = (n + t * size / kThreads) % size;
+        if (bytes[i] != (i < cut ? original[i] : '\0')) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0u) << "thread " << t;
+  ExpectChanged(view->Check(), path);
 }
 
 TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrModificationTime) {
