@@ -226,36 +226,43 @@ long ResidentKiB(const void* begin) {
 }
 
 TEST(MappedFilePosix, ReleasedPagesReadTheSameAndLeaveMemory) {
-  const std::size_t size = 8 * kPage + 5;
+  const std::size_t size = 8 * kPage + 5;  // 9 pages, the last of them partly
   const std::string original = Pattern(size);
   TempDir dir;
   const std::string path = dir / "released.bin";
   WriteFile(path, original);
   const std::unique_ptr<MappedFile> view = MapPath(path);
   ASSERT_TRUE(view);
+  constexpr std::size_t kMax = static_cast<std::size_t>(-1);
   const struct {
     const char* name;
     std::size_t begin, end;
+    std::size_t pages;  // given back: the whole pages inside, the last one up to the file's end
   } kRanges[] = {
-      {"nothing", 10, 10},
-      {"backwards", 3 * kPage, kPage},
-      {"inside one page", kPage + 1, 2 * kPage - 1},
-      {"across pages, not on their bounds", kPage / 2, 5 * kPage + 7},
-      {"the last page and past the end", 7 * kPage, size + 4 * kPage},
-      {"past the end only", size + 1, size + kPage},
-      {"the whole file", 0, size},
+      {"nothing", 10, 10, 0},
+      {"backwards", 3 * kPage, kPage, 0},
+      {"inside one page", kPage + 1, 2 * kPage - 1, 0},
+      {"across pages, not on their bounds", kPage / 2, 5 * kPage + 7, 4},
+      {"on page bounds", 2 * kPage, 4 * kPage, 2},
+      {"the last pages and past the end", 7 * kPage, size + 4 * kPage, 2},
+      {"past the end only", size + 1, size + kPage, 0},
+      {"far past the end", kMax - 1, kMax, 0},
+      {"the whole file", 0, size, 9},
   };
+  const long page_kib = static_cast<long>(kPage / 1024);
   for (const auto& c : kRanges) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(view->Bytes() == original);  // every page in memory again
+    ASSERT_TRUE(view->Bytes() == original);  // every page in memory
+    const long before = ResidentKiB(view->Bytes().data());
     view->Release(c.begin, c.end);
+    const long after = ResidentKiB(view->Bytes().data());
+    if (before >= 0) {
+      EXPECT_EQ(before, 9 * page_kib);
+      EXPECT_EQ(before - after, static_cast<long>(c.pages) * page_kib);
+    }
     EXPECT_TRUE(view->Bytes() == original);
   }
-  const long whole = ResidentKiB(view->Bytes().data());
-  if (whole < 0) GTEST_SKIP() << "no /proc/self/smaps";
-  EXPECT_GE(static_cast<std::size_t>(whole) * 1024, size);
   view->Release(0, size);
-  EXPECT_EQ(ResidentKiB(view->Bytes().data()), 0);
   view->Release(0, 4 * kPage);  // again, on pages not in memory
   EXPECT_TRUE(view->Bytes() == original);
   EXPECT_TRUE(view->Check().ok());
