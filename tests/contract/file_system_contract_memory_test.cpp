@@ -79,23 +79,27 @@ TEST(MemoryFiles, ReadAndWriteAsTheOptionsSay) {
 // A view shows every byte whatever the reads would give, unless views are turned off; it fails
 // its check once the file's size changed in place.
 TEST(MemoryFiles, ViewsShowTheWholeFileAndTellASizeChanged) {
+  constexpr std::size_t kAll = static_cast<std::size_t>(-1);
   const struct {
     const char* name;
-    MemoryFileOptions options;
+    std::size_t piece;     // the option read_pieces, as one piece
+    std::size_t readable;  // the option readable
+    bool map_files;
     std::string bytes;
     bool viewed;
   } kCases[] = {
-      {"as much as asked", {}, "0123456789", true},
-      {"pieces and a failure after 5 bytes",
-       {.read_pieces = {2}, .readable = 5},
-       "0123456789",
-       true},
-      {"an empty file", {}, "", false},
-      {"views turned off", {.map_files = false}, "0123456789", false},
+      {"as much as asked", 0, kAll, true, "0123456789", true},
+      {"pieces and a failure after 5 bytes", 2, 5, true, "0123456789", true},
+      {"an empty file", 0, kAll, true, "", false},
+      {"views turned off", 0, kAll, false, "0123456789", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    MemoryFileSystem files({}, c.options);
+    MemoryFileOptions options;
+    options.read_pieces = {c.piece};
+    options.readable = c.readable;
+    options.map_files = c.map_files;
+    MemoryFileSystem files({}, options);
     files.Put("/in", c.bytes);
     auto in = files.OpenRead("/in");
     ASSERT_TRUE(in);
