@@ -148,6 +148,7 @@ class PosixMappedFile final : public MappedFile {
 
   // Only the whole pages inside the range: a page shared with bytes still to be read stays.
   void Release(std::size_t begin, std::size_t end) override {
+    if (begin >= end || begin >= size_) return;
     end = end >= size_ ? mapped_ : end & ~(g_page_size - 1);
     begin = (begin + g_page_size - 1) & ~(g_page_size - 1);
     if (begin >= end) return;

@@ -27,7 +27,7 @@ struct FileSystemUnderTest {
   // Writes `bytes` over the file at `path` in place (the same file, not a replacement), behind the
   // back of `tested`, as another program would; null when the platform test cannot.
   std::function<bool(FileSystem& tested, const std::string& path, const std::string& bytes)>
-      rewrite_in_place;
+      rewrite_in_place = nullptr;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,
