@@ -1,7 +1,6 @@
 #include "engine/find_bytes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,13 +8,10 @@
 
 #include "engine/case_forms.h"
 #include "engine/memory_search.h"
+#include "engine/wide_vectors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ZANDREL_AVX2 1
 #endif
 
 namespace zandrel {
@@ -77,24 +73,15 @@ bool Equal(const char* text, const char* needle, std::size_t size, bool fold, co
   return true;
 }
 
-std::atomic<bool> use_wide_vectors{true};
-
-#if defined(ZANDREL_AVX2)
-// True when the processor and the system run AVX2 instructions.
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-
+#if defined(ZANDREL_WIDE_VECTORS)
 // FindShort's filter 32 positions at a time, from `i` while a whole block and the needle's last
 // byte after it fit: the first match, or npos with `i` at the first position not tested. `first`
 // and `last` are the bytes to compare, with the bits of `first_mask` and `last_mask` set first.
 template <typename Rule>
-__attribute__((target("avx2"))) std::size_t FindShortWide(const char* s, std::size_t n,
-                                                          std::size_t& i, const char* needle,
-                                                          std::size_t k, bool fold, Rule& rule,
-                                                          char first, char first_mask, char last,
-                                                          char last_mask) {
+ZANDREL_WIDE_TARGET std::size_t FindShortWide(const char* s, std::size_t n, std::size_t& i,
+                                              const char* needle, std::size_t k, bool fold,
+                                              Rule& rule, char first, char first_mask, char last,
+                                              char last_mask) {
   const __m256i first_value = _mm256_set1_epi8(first);
   const __m256i first_bits = _mm256_set1_epi8(first_mask);
   const __m256i last_value = _mm256_set1_epi8(last);
@@ -150,8 +137,8 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
     return npos;
   };
   if (n - pos >= k - 1 + 16) {
-#if defined(ZANDREL_AVX2)
-    if (kHasAvx2 && use_wide_vectors.load(std::memory_order_relaxed)) {
+#if defined(ZANDREL_WIDE_VECTORS)
+    if (WideVectors()) {
       const std::size_t hit = FindShortWide(s, n, i, needle, k, fold, rule,
                                             static_cast<char>(fold_first ? first | 0x20 : first),
                                             static_cast<char>(fold_first ? 0x20 : 0),
@@ -178,8 +165,6 @@ std::size_t FindShort(const char* s, std::size_t n, std::size_t pos, const char*
 }
 
 }  // namespace
-
-bool find_bytes_detail::UseWideVectors(bool use) { return use_wide_vectors.exchange(use); }
 
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t pos) {
   const std::size_t n = haystack.size(), k = needle.size();

@@ -23,10 +23,4 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 std::size_t FindAnyCase(std::string_view haystack, std::string_view upper_needle, std::size_t pos,
                         const CodePage& code_page);
 
-namespace find_bytes_detail {
-// Whether short needles are searched 32 bytes at a time where the processor can (the default);
-// tests turn it off to check the 16-byte path on such a processor. Returns the setting before.
-bool UseWideVectors(bool use);
-}  // namespace find_bytes_detail
-
 }  // namespace zandrel

@@ -1,6 +1,9 @@
 #include "engine/find_units.h"
 
+#include <cstdint>
+
 #include "engine/utf16_units.h"
+#include "engine/wide_vectors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +15,44 @@ namespace {
 constexpr std::size_t npos = std::u16string_view::npos;
 // Needles up to this length go through the vector filter.
 constexpr std::size_t kShortNeedle = 32;
+
+#if defined(ZANDREL_WIDE_VECTORS)
+// Candidates among 16 positions of `s` from `at`: those whose first and last units, with the bits
+// of the masks set, are the values; two bits each.
+ZANDREL_WIDE_TARGET std::uint32_t WideCandidates(const char16_t* s, std::size_t at, std::size_t k,
+                                                 char16_t first, char16_t first_mask, char16_t last,
+                                                 char16_t last_mask) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + k - 1));
+  const __m256i on_first =
+      _mm256_cmpeq_epi16(_mm256_or_si256(a, _mm256_set1_epi16(static_cast<short>(first_mask))),
+                         _mm256_set1_epi16(static_cast<short>(first)));
+  const __m256i on_last =
+      _mm256_cmpeq_epi16(_mm256_or_si256(b, _mm256_set1_epi16(static_cast<short>(last_mask))),
+                         _mm256_set1_epi16(static_cast<short>(last)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(on_first, on_last))) &
+         0x55555555u;
+}
+
+// FindAnyOfUnits 64 units at a time from `i` while none of them is one of the three; leaves `i`
+// at the first block that holds one, or where fewer than 64 units are left.
+ZANDREL_WIDE_TARGET void SkipWithoutUnits(const char16_t* s, std::size_t n, std::size_t& i,
+                                          char16_t a, char16_t b, char16_t c) {
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i vb = _mm256_set1_epi16(static_cast<short>(b));
+  const __m256i vc = _mm256_set1_epi16(static_cast<short>(c));
+  for (; i + 64 <= n; i += 64) {
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t part = 0; part < 64; part += 16) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + part));
+      any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(x, va),
+                                                                 _mm256_cmpeq_epi16(x, vb)),
+                                                 _mm256_cmpeq_epi16(x, vc)));
+    }
+    if (!_mm256_testz_si256(any, any)) return;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -60,7 +101,7 @@ bool UnitNeedle::MatchesAt(const char16_t* text) const {
 }
 
 // Candidates are the positions whose first and last units match the needle's; 8 positions are
-// tested at a time, then the whole needle is compared.
+// tested at a time (16 where the processor can), then the whole needle is compared.
 std::size_t UnitNeedle::Find(std::u16string_view text, std::size_t pos) const {
   const std::size_t n = text.size(), k = value_.size();
   if (k == 0 || pos > n || n - pos < k) return npos;
@@ -89,6 +130,15 @@ std::size_t UnitNeedle::Find(std::u16string_view text, std::size_t pos) const {
     return npos;
   };
   if (n - pos >= k - 1 + 8) {
+#if defined(ZANDREL_WIDE_VECTORS)
+    if (WideVectors()) {
+      for (; i + k - 1 + 16 <= n; i += 16) {
+        const std::uint32_t mask =
+            WideCandidates(s, i, k, value_[0], mask_[0], value_[k - 1], mask_[k - 1]);
+        if (const std::size_t hit = check(i, mask); hit != npos) return hit;
+      }
+    }
+#endif
     for (; i + k - 1 + 8 <= n; i += 8) {
       if (const std::size_t hit = check(i, candidates(i)); hit != npos) return hit;
     }
@@ -125,7 +175,10 @@ std::size_t FindAnyOfUnits(std::u16string_view text, char16_t a, char16_t b, cha
     return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
                         _mm_cmpeq_epi16(x, vc));
   };
-  // 32 units at a time while none is found (the usual case: text in step), then 8.
+  // 64 or 32 units at a time while none is found (the usual case: text in step), then 8.
+#if defined(ZANDREL_WIDE_VECTORS)
+  if (WideVectors()) SkipWithoutUnits(s, n, i, a, b, c);
+#endif
   for (; i + 32 <= n; i += 32) {
     const __m128i any =
         _mm_or_si128(_mm_or_si128(hits(i), hits(i + 8)), _mm_or_si128(hits(i + 16), hits(i + 24)));

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/case_forms.h"
+#include "tests/support/vector_width.h"
 
 namespace zandrel {
 namespace {
@@ -25,17 +26,8 @@ std::size_t Naive(std::string_view text, std::string_view needle, std::size_t po
 // Random texts over a small alphabet that holds both cases of a letter, the bytes that differ from
 // them only in bit 0x20 ('@', '`', 0xC1) and a high byte, with needles of every length class:
 // short (the vector filter, across 16-byte blocks and at the very end) and long (windows).
-// With 32-byte vectors (where the processor has them) and with 16-byte ones only.
-class FindBytesAgrees : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { before_ = find_bytes_detail::UseWideVectors(GetParam()); }
-  void TearDown() override { find_bytes_detail::UseWideVectors(before_); }
-
- private:
-  bool before_ = true;
-};
-INSTANTIATE_TEST_SUITE_P(Vectors, FindBytesAgrees, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+using FindBytesAgrees = testing::VectorWidthTest;
+INSTANTIATE_TEST_SUITE_P(Vectors, FindBytesAgrees, ::testing::Bool(), testing::VectorWidthName);
 
 TEST_P(FindBytesAgrees, WithThePlainDefinition) {
   std::mt19937 random(20261222);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/utf16_units.h"
+#include "tests/support/vector_width.h"
 
 namespace zandrel {
 namespace {
@@ -23,7 +24,10 @@ std::size_t NaiveFind(std::u16string_view text, std::u16string_view needle, bool
   return std::u16string_view::npos;
 }
 
-TEST(UnitNeedle, FindsWhatTheDefinitionFindsForShortAndLongNeedles) {
+using UnitSearch = testing::VectorWidthTest;
+INSTANTIATE_TEST_SUITE_P(Vectors, UnitSearch, ::testing::Bool(), testing::VectorWidthName);
+
+TEST_P(UnitSearch, NeedlesFindWhatTheDefinitionFindsShortOrLong) {
   // Letters in both cases, a unit that differs from a letter only in its case bit's byte, a
   // unit whose low byte is a letter, and a swapped letter.
   const char16_t alphabet[] = {u'a', u'A', u'b', 0x0161, 0x4100, u'\n'};
@@ -56,6 +60,25 @@ TEST(UnitNeedle, FindsWhatTheDefinitionFindsForShortAndLongNeedles) {
     }
   }
   EXPECT_GT(found, 1000);
+}
+
+// The first of three units, in texts where they are rare, common or missing.
+TEST_P(UnitSearch, AnyOfThreeUnitsIsFoundFirst) {
+  std::mt19937 random(16);
+  const char16_t a = u'\n', b = 0xD800, c = 0xDC00;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text(random() % 400, u'x');
+    for (std::size_t i = 0, n = random() % 4; i < n && !text.empty(); ++i) {
+      text[random() % text.size()] = std::u16string{a, b, c, 0xD7FF}[random() % 4];
+    }
+    const std::size_t pos = text.empty() ? 0 : random() % (text.size() + 1);
+    std::size_t expected = std::u16string::npos;
+    for (std::size_t i = pos; i < text.size() && expected == std::u16string::npos; ++i) {
+      if (text[i] == a || text[i] == b || text[i] == c) expected = i;
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(FindAnyOfUnits(text, a, b, c, pos), expected);
+  }
 }
 
 TEST(UnitNeedle, LongNeedlesStayLinear) {
