@@ -1,5 +1,6 @@
 #include "engine/find_units.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/utf16_units.h"
@@ -17,23 +18,6 @@ constexpr std::size_t npos = std::u16string_view::npos;
 constexpr std::size_t kShortNeedle = 32;
 
 #if defined(ZANDREL_WIDE_VECTORS)
-// Candidates among 16 positions of `s` from `at`: those whose first and last units, with the bits
-// of the masks set, are the values; two bits each.
-ZANDREL_WIDE_TARGET std::uint32_t WideCandidates(const char16_t* s, std::size_t at, std::size_t k,
-                                                 char16_t first, char16_t first_mask, char16_t last,
-                                                 char16_t last_mask) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + k - 1));
-  const __m256i on_first =
-      _mm256_cmpeq_epi16(_mm256_or_si256(a, _mm256_set1_epi16(static_cast<short>(first_mask))),
-                         _mm256_set1_epi16(static_cast<short>(first)));
-  const __m256i on_last =
-      _mm256_cmpeq_epi16(_mm256_or_si256(b, _mm256_set1_epi16(static_cast<short>(last_mask))),
-                         _mm256_set1_epi16(static_cast<short>(last)));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(on_first, on_last))) &
-         0x55555555u;
-}
-
 // FindAnyOfUnits 64 units at a time from `i` while none of them is one of the three; leaves `i`
 // at the first block that holds one, or where fewer than 64 units are left.
 ZANDREL_WIDE_TARGET void SkipWithoutUnits(const char16_t* s, std::size_t n, std::size_t& i,
@@ -132,11 +116,7 @@ std::size_t UnitNeedle::Find(std::u16string_view text, std::size_t pos) const {
   if (n - pos >= k - 1 + 8) {
 #if defined(ZANDREL_WIDE_VECTORS)
     if (WideVectors()) {
-      for (; i + k - 1 + 16 <= n; i += 16) {
-        const std::uint32_t mask =
-            WideCandidates(s, i, k, value_[0], mask_[0], value_[k - 1], mask_[k - 1]);
-        if (const std::size_t hit = check(i, mask); hit != npos) return hit;
-      }
+      if (const std::size_t hit = FindWide(s, n, i); hit != npos) return hit;
     }
 #endif
     for (; i + k - 1 + 8 <= n; i += 8) {
@@ -152,6 +132,30 @@ std::size_t UnitNeedle::Find(std::u16string_view text, std::size_t pos) const {
   }
   return npos;
 }
+
+#if defined(ZANDREL_WIDE_VECTORS)
+ZANDREL_WIDE_TARGET std::size_t UnitNeedle::FindWide(const char16_t* s, std::size_t n,
+                                                     std::size_t& i) const {
+  const std::size_t k = value_.size();
+  const __m256i first_value = _mm256_set1_epi16(static_cast<short>(value_[0]));
+  const __m256i first_mask = _mm256_set1_epi16(static_cast<short>(mask_[0]));
+  const __m256i last_value = _mm256_set1_epi16(static_cast<short>(value_[k - 1]));
+  const __m256i last_mask = _mm256_set1_epi16(static_cast<short>(mask_[k - 1]));
+  for (; i + k - 1 + 16 <= n; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + k - 1));
+    auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+                    _mm256_cmpeq_epi16(_mm256_or_si256(a, first_mask), first_value),
+                    _mm256_cmpeq_epi16(_mm256_or_si256(b, last_mask), last_value)))) &
+                0x55555555u;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t hit = i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+      if (MatchesAt(s + hit)) return hit;
+    }
+  }
+  return npos;
+}
+#endif
 
 std::size_t FindLastUnit(std::u16string_view text, char16_t unit, std::size_t begin,
                          std::size_t end) {

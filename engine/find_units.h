@@ -23,6 +23,9 @@ class UnitNeedle {
  private:
   bool MatchesAt(const char16_t* text) const;
   std::size_t FindLong(std::u16string_view text, std::size_t pos) const;
+  // Find's filter 16 positions at a time with AVX2, from `i` while a block and the needle's last
+  // unit after it fit: the first match, or npos with `i` at the first position not tested.
+  std::size_t FindWide(const char16_t* s, std::size_t n, std::size_t& i) const;
   // `unit` as compared with the needle's units: a letter's case bit set when matching any case.
   char16_t Folded(char16_t unit) const;
 
