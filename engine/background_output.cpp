@@ -207,6 +207,7 @@ void BackgroundOutputFile::Return(const char* block) {
 }
 
 void BackgroundOutputFile::Finish(bool write_rest) {
+  if (finished_) return;
   if (write_rest) Hand();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -216,6 +217,11 @@ void BackgroundOutputFile::Finish(bool write_rest) {
   }
   writer_.join();
   finished_ = true;
+}
+
+Status BackgroundOutputFile::Drain() {
+  Finish(true);
+  return failure_;
 }
 
 Status BackgroundOutputFile::Close() {

@@ -33,6 +33,9 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   BackgroundOutputFile& operator=(const BackgroundOutputFile&) = delete;
 
   Status Write(std::string_view bytes) override;
+  // Writes what is left and waits for the thread, with `inner` still open: nothing more may be
+  // written after it. The first failure of `inner`.
+  Status Drain();
   // Writes what is left, waits for the thread, then closes `inner`.
   Status Close() override;
   // Abandons `inner`: a new file after writing what it was given, a replacing one at once.
@@ -82,7 +85,8 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   char* Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
              std::unique_lock<std::mutex>& lock);
   void Hand();                   // queues the batch gathered so far for the thread
-  void Finish(bool write_rest);  // ends the thread, writing what is queued when `write_rest`
+  // Ends the thread, writing what is queued when `write_rest`; nothing once it has ended.
+  void Finish(bool write_rest);
   void Run();
   // Marks memory of either pool free, or releases the view it begins; called with the mutex held.
   void Free(const char* memory);

@@ -25,13 +25,13 @@ namespace {
 constexpr std::uint64_t kWriteBehindFrom = 8 << 20;
 
 // `out`, written behind by a thread of its own when the file read, `in`, is large and the system
-// starts one; then the lender of the blocks to read into, null otherwise.
-BlockLender* WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
+// starts one; then that output, the lender of the blocks to read into, null otherwise.
+BackgroundOutputFile* WriteBehindWhenLarge(const InputFile& in, std::unique_ptr<OutputFile>& out) {
   if (in.Size() < kWriteBehindFrom) return nullptr;
   out->Reserve(in.Size());  // most conversions change the size little
   auto behind = BackgroundOutputFile::Start(out);
   if (!behind) return nullptr;  // no thread to be had: `out` writes in turn
-  BlockLender* blocks = behind.get();
+  BackgroundOutputFile* blocks = behind.get();
   out = std::move(behind);
   return blocks;
 }
@@ -51,6 +51,15 @@ void CheckSource(const MappedFile* mapped, StreamOutcome& stream) {
   if (Status same = mapped->Check(); !same.ok()) {
     stream = {StreamResult::kReadFailed, std::move(same)};
   }
+}
+
+// Once a stream read from `mapped` is done, writes out what `behind` still writes from its pages
+// and checks the file again, before the output takes its place: bytes changed meanwhile were
+// written as they are now, unconverted. A failed write is left to the output's Close().
+void DrainAndCheckSource(BackgroundOutputFile* behind, const MappedFile* mapped,
+                         StreamOutcome& stream) {
+  if (behind == nullptr || mapped == nullptr || stream.result != StreamResult::kDone) return;
+  if (behind->Drain().ok()) CheckSource(mapped, stream);
 }
 
 // The file's change in place of `closed`, a failed close, when the file changed meanwhile (its
@@ -161,7 +170,7 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     (*out)->Abandon();
     return {0, SameFileRefusal(output_path), {}};
   }
-  BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
+  BackgroundOutputFile* blocks = WriteBehindWhenLarge(**in, *out);
   mapped = MapWhenLent(**in, blocks);
   int steps = 0;
   ContentsOutcome contents =
@@ -169,6 +178,7 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
                       SiteContext(context, Question::kSingleFile, {}, source_path), steps);
   StreamOutcome& stream = contents.stream;
   CheckSource(mapped.get(), stream);
+  DrainAndCheckSource(blocks, mapped.get(), stream);
   const bool replaces = (*out)->Replaces();
   if (stream.result != StreamResult::kDone) (*out)->Abandon();  // an old file stays as it was
   Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
@@ -207,7 +217,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     (*out)->Abandon();
     return {-2, SameFileRefusal(destination_path), {}};
   }
-  BlockLender* blocks = WriteBehindWhenLarge(**in, *out);
+  BackgroundOutputFile* blocks = WriteBehindWhenLarge(**in, *out);
   mapped = MapWhenLent(**in, blocks);
   int steps = 0;
   ContentsOutcome contents =
@@ -215,6 +225,7 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
                       SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
   StreamOutcome& stream = contents.stream;
   CheckSource(mapped.get(), stream);
+  DrainAndCheckSource(blocks, mapped.get(), stream);
   // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.
   if (stream.result != StreamResult::kDone) (*out)->Abandon();
   Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/convert_file.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -134,6 +137,146 @@ TEST_F(ConvertFileTest, ASourceChangedWhileConvertedIsAFailureAndLeavesNoOutput)
       } else {
         EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"big.cpp"});
       }
+    }
+  }
+}
+
+// The source is written to right after its view is first checked; the output's write of the
+// source's last bytes waits for that check, so those bytes are written after the change.
+struct LateChange {
+  std::mutex mutex;
+  std::condition_variable checked_once;
+  bool checked = false;
+  std::string_view view;        // the source's bytes in place
+  std::function<void()> change;  // made to the source after its first check
+};
+
+class LateChangeView final : public MappedFile {
+ public:
+  LateChangeView(std::unique_ptr<MappedFile> inner, LateChange& late)
+      : inner_(std::move(inner)), late_(late) {}
+  std::string_view Bytes() const override { return inner_->Bytes(); }
+  void Release(std::size_t begin, std::size_t end) override { inner_->Release(begin, end); }
+  Status Check() const override {
+    Status same = inner_->Check();
+    const std::lock_guard<std::mutex> lock(late_.mutex);
+    if (!late_.checked) {
+      late_.change();
+      late_.checked = true;
+      late_.checked_once.notify_all();
+    }
+    return same;
+  }
+
+ private:
+  std::unique_ptr<MappedFile> inner_;
+  LateChange& late_;
+};
+
+class LateChangeInput final : public InputFile {
+ public:
+  LateChangeInput(std::unique_ptr<InputFile> inner, LateChange& late)
+      : inner_(std::move(inner)), late_(late) {}
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    return inner_->Read(buffer, size);
+  }
+  unsigned Permissions() const override { return inner_->Permissions(); }
+  std::uint64_t Size() const override { return inner_->Size(); }
+  std::unique_ptr<MappedFile> Map() override {
+    std::unique_ptr<MappedFile> view = inner_->Map();
+    if (view == nullptr) return nullptr;
+    late_.view = view->Bytes();
+    return std::make_unique<LateChangeView>(std::move(view), late_);
+  }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+  LateChange& late_;
+};
+
+class LateChangeOutput final : public OutputFile {
+ public:
+  LateChangeOutput(std::unique_ptr<OutputFile> inner, LateChange& late)
+      : inner_(std::move(inner)), late_(late) {}
+  Status Write(std::string_view bytes) override { return inner_->Write(bytes); }
+  Status WriteRanges(std::span<const std::string_view> ranges) override {
+    for (const std::string_view range : ranges) {
+      if (!late_.view.empty() && range.data() + range.size() == late_.view.data() + late_.view.size()) {
+        std::unique_lock<std::mutex> lock(late_.mutex);
+        late_.checked_once.wait(lock, [this] { return late_.checked; });
+      }
+    }
+    return inner_->WriteRanges(ranges);
+  }
+  void Reserve(std::uint64_t size) override { inner_->Reserve(size); }
+  Status Close() override { return inner_->Close(); }
+  void Abandon() override { inner_->Abandon(); }
+  bool Replaces() const override { return inner_->Replaces(); }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  LateChange& late_;
+};
+
+class LateChangeFileSystem final : public ForwardingFileSystem {
+ public:
+  LateChangeFileSystem(FileSystem& inner, LateChange& late)
+      : ForwardingFileSystem(inner), late_(late) {}
+  StatusOr<std::unique_ptr<InputFile>> OpenRead(const std::string& path) override {
+    auto in = ForwardingFileSystem::OpenRead(path);
+    if (!in) return in;
+    return std::unique_ptr<InputFile>(std::make_unique<LateChangeInput>(std::move(*in), late_));
+  }
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    auto out = ForwardingFileSystem::OpenWrite(path, permissions);
+    if (!out) return out;
+    return std::unique_ptr<OutputFile>(std::make_unique<LateChangeOutput>(std::move(*out), late_));
+  }
+
+ private:
+  LateChange& late_;
+};
+
+// A source written to once converted, while its last bytes are still on their way to the output
+// from its pages: those bytes are no longer those converted, so it is a failure and no output.
+TEST_F(ConvertFileTest, ASourceChangedBeforeItsLastBytesAreWrittenLeavesNoOutput) {
+  std::string text;
+  for (int i = 0; text.size() < (9u << 20); ++i) text += "line " + std::to_string(i) + " MyApp\n";
+  text += std::string(4096, 'x') + "\n";  // written from the source's pages, never copied
+  const std::string source = dir / "big.cpp";
+  for (const bool into : {false, true}) {
+    for (const bool replaces : {false, true}) {
+      SCOPED_TRACE(std::string(into ? "into a mirror" : "beside it") +
+                   (replaces ? ", replacing" : ", new"));
+      const std::string output = dir / (into ? "mirror.cpp" : "$big.cpp");
+      WriteFile(source, text);
+      if (replaces) WriteFile(output, "the old converted file");
+      const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), past, 0), 0);
+      LateChange late;
+      late.change = [&] {
+        const int fd = ::open(source.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "MyApp", 5, static_cast<off_t>(text.size() - 100)), 5);
+        ::close(fd);
+      };
+      LateChangeFileSystem late_fs(*fs, late);
+      ScriptedDialogs answers;
+      const ConvertResult r =
+          into ? ConvertFileContentsInto({late_fs, answers}, output, source, "NewTool", "MyApp")
+               : ConvertFileContents({late_fs, answers}, source, "NewTool", "MyApp");
+      EXPECT_LE(r.result, 0);
+      EXPECT_EQ(r.failure.ToString(),
+                "cannot read " + source + ": the file changed while it was read");
+      if (replaces) {
+        EXPECT_TRUE(ReadFile(output) == "the old converted file") << "the old file was replaced";
+      }
+      // A new file of a mirror stays as far as it got, for the batch to list or remove.
+      if (replaces || into) {
+        ASSERT_TRUE(fs->Remove(output).ok());
+      }
+      EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"big.cpp"});
     }
   }
 }
