@@ -147,7 +147,7 @@ struct LateChange {
   std::mutex mutex;
   std::condition_variable checked_once;
   bool checked = false;
-  std::string_view view;        // the source's bytes in place
+  std::string_view view;         // the source's bytes in place
   std::function<void()> change;  // made to the source after its first check
 };
 
@@ -201,7 +201,8 @@ class LateChangeOutput final : public OutputFile {
   Status Write(std::string_view bytes) override { return inner_->Write(bytes); }
   Status WriteRanges(std::span<const std::string_view> ranges) override {
     for (const std::string_view range : ranges) {
-      if (!late_.view.empty() && range.data() + range.size() == late_.view.data() + late_.view.size()) {
+      if (!late_.view.empty() &&
+          range.data() + range.size() == late_.view.data() + late_.view.size()) {
         std::unique_lock<std::mutex> lock(late_.mutex);
         late_.checked_once.wait(lock, [this] { return late_.checked; });
       }
