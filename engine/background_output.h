@@ -84,7 +84,7 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   // is free. Called with `lock` held.
   char* Take(std::vector<Memory>& pool, std::size_t most, std::size_t capacity,
              std::unique_lock<std::mutex>& lock);
-  void Hand();                   // queues the batch gathered so far for the thread
+  void Hand();  // queues the batch gathered so far for the thread
   // Ends the thread, writing what is queued when `write_rest`; nothing once it has ended.
   void Finish(bool write_rest);
   void Run();
