@@ -141,8 +141,9 @@ TEST_F(ConvertFileTest, ASourceChangedWhileConvertedIsAFailureAndLeavesNoOutput)
   }
 }
 
-// The source is written to right after its view is first checked; the output's write of the
-// source's last bytes waits for that check, so those bytes are written after the change.
+// The source is written to right after its view is first checked, which the conversion does as
+// soon as its stream ends; the output's write of the source's last bytes waits for that check, so
+// those bytes go out after the change.
 struct LateChange {
   std::mutex mutex;
   std::condition_variable checked_once;
