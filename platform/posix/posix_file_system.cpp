@@ -193,8 +193,12 @@ class PosixOutputFile final : public OutputFile {
   int fd() const { return fd_; }
   bool Replaces() const override { return !temp_.empty(); }
   void Reserve(std::uint64_t size) override {
-    // Room past the end, the size unchanged: a file cut short holds only what was written.
-    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) reserved_ = size;
+    // Room past the end, the size unchanged: a file cut short holds only what was written. A call
+    // that ran out of space may still have set some aside, so that is given back too.
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
+        errno == ENOSPC || errno == EDQUOT) {
+      reserved_ = size;
+    }
   }
   Status Write(std::string_view bytes) override {
     if (!status_.ok()) return status_;
