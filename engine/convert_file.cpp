@@ -94,15 +94,12 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
                                 const std::string& source_path, std::string_view to,
                                 std::string_view from, const PassContext& pass, int& steps) {
   PeekedInputFile peeked(in);
-  if (mapped == nullptr) {
-    if (Status read = peeked.Peek(); !read.ok()) {
-      return {{StreamResult::kReadFailed, std::move(read)}, {}};
-    }
+  if (Status read = peeked.Peek(); !read.ok()) {
+    return {{StreamResult::kReadFailed, std::move(read)}, {}};
   }
   const CodePage& code_page = context.fs.Rules().code_page;
   Pattern pattern(to, from, code_page);
-  const TextKind kind =
-      TextKindOf(mapped != nullptr ? mapped->Bytes().substr(0, kTextKindBytes) : peeked.first());
+  const TextKind kind = TextKindOf(peeked.first());
   // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one.
   const auto as_bytes = [&](const Pattern& bytes_pattern) {
     return mapped != nullptr
@@ -132,17 +129,34 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
     return {as_bytes(pattern), RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
                                         "its UTF-16 text was converted as bytes")};
   }
-  if (mapped != nullptr) {
-    if (Status read = peeked.Peek(); !read.ok()) {
-      return {{StreamResult::kReadFailed, std::move(read)}, {}};
-    }
-  }
   StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
   std::optional<FileRemark> remark;
   if (stream.result == StreamResult::kUnsound) {
     remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
   }
   return {std::move(stream), std::move(remark)};
+}
+
+// Converts `in` into `out` as ConvertContents does (written behind, and read from a view kept in
+// `mapped`, when the file is large), then closes `out`, or gives it up when the conversion did not
+// end: a replaced file stays as it was, a new one as far as it got. The close's failure goes to
+// `closed`. `mapped` must outlive `out`, which may write from it.
+ContentsOutcome ConvertAndClose(const EngineContext& context, InputFile& in,
+                                std::unique_ptr<OutputFile>& out,
+                                std::unique_ptr<MappedFile>& mapped, const std::string& source_path,
+                                std::string_view to, std::string_view from, const PassContext& pass,
+                                int& steps, Status& closed) {
+  BackgroundOutputFile* blocks = WriteBehindWhenLarge(in, out);
+  mapped = MapWhenLent(in, blocks);
+  ContentsOutcome contents =
+      ConvertContents(context, in, mapped.get(), *out, blocks, source_path, to, from, pass, steps);
+  StreamOutcome& stream = contents.stream;
+  CheckSource(mapped.get(), stream);
+  DrainAndCheckSource(blocks, mapped.get(), stream);
+  if (stream.result != StreamResult::kDone) out->Abandon();
+  closed = stream.result == StreamResult::kDone ? out->Close() : Status();
+  CheckSourceAfter(mapped.get(), closed);
+  return contents;
 }
 
 // The pass's context for converting the file at `file_path`.
@@ -170,19 +184,13 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     (*out)->Abandon();
     return {0, SameFileRefusal(output_path), {}};
   }
-  BackgroundOutputFile* blocks = WriteBehindWhenLarge(**in, *out);
-  mapped = MapWhenLent(**in, blocks);
-  int steps = 0;
-  ContentsOutcome contents =
-      ConvertContents(context, **in, mapped.get(), **out, blocks, source_path, to, from,
-                      SiteContext(context, Question::kSingleFile, {}, source_path), steps);
-  StreamOutcome& stream = contents.stream;
-  CheckSource(mapped.get(), stream);
-  DrainAndCheckSource(blocks, mapped.get(), stream);
   const bool replaces = (*out)->Replaces();
-  if (stream.result != StreamResult::kDone) (*out)->Abandon();  // an old file stays as it was
-  Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
-  CheckSourceAfter(mapped.get(), closed);
+  int steps = 0;
+  Status closed;
+  ContentsOutcome contents =
+      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
+                      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed);
+  StreamOutcome& stream = contents.stream;
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
     // Text that cannot be converted soundly is copied byte for byte instead.
@@ -217,19 +225,12 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     (*out)->Abandon();
     return {-2, SameFileRefusal(destination_path), {}};
   }
-  BackgroundOutputFile* blocks = WriteBehindWhenLarge(**in, *out);
-  mapped = MapWhenLent(**in, blocks);
   int steps = 0;
-  ContentsOutcome contents =
-      ConvertContents(context, **in, mapped.get(), **out, blocks, source_path, to, from,
-                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps);
+  Status closed;
+  ContentsOutcome contents = ConvertAndClose(
+      context, **in, *out, mapped, source_path, to, from,
+      SiteContext(context, Question::kFolderFile, source_path, source_path), steps, closed);
   StreamOutcome& stream = contents.stream;
-  CheckSource(mapped.get(), stream);
-  DrainAndCheckSource(blocks, mapped.get(), stream);
-  // A stopped file is given up: a replaced one stays as it was, a new one as far as it got.
-  if (stream.result != StreamResult::kDone) (*out)->Abandon();
-  Status closed = stream.result == StreamResult::kDone ? (*out)->Close() : Status();
-  CheckSourceAfter(mapped.get(), closed);
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
     if (copied.ok()) return {0, {}, std::move(contents.remark)};

@@ -9,6 +9,7 @@
 #include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/utf16_support/utf16_text.h"
 
 namespace zandrel {
 namespace {
@@ -21,14 +22,9 @@ using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteFile;
 
-// ASCII text as UTF-16LE after its byte-order mark.
-std::string Utf16Le(std::string_view ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
+// Text as UTF-16LE after its byte-order mark.
+std::string Utf16Le(std::string_view text) {
+  return testing::Utf16Bytes(testing::Units(text), ByteOrder::kLittle);
 }
 
 struct TreeCase {
