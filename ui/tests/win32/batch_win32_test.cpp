@@ -16,15 +16,8 @@ using zandrel::testing::MakeFolder;
 using zandrel::testing::PutFile;
 using zandrel::testing::WinTempDir;
 
-constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-
-class BatchWin32 : public ::testing::Test {
+class BatchWin32 : public WindowTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings)); }
-  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
-  void Run(CZandrelApp& app, const std::function<void(MainWindow&)>& body) {
-    RunApp(app, backend_, steps_, body);
-  }
   // Removes the folder `path` and everything in it.
   static void RemoveTree(const std::wstring& path) {
     for (const std::wstring& name : zandrel::testing::Names(path)) {
@@ -37,9 +30,6 @@ class BatchWin32 : public ::testing::Test {
     }
     ::RemoveDirectoryW(path.c_str());
   }
-  WinTempDir dir_;
-  shell::win32::Win32Backend backend_;
-  WindowSteps steps_{backend_};
   const std::wstring root_ = dir_ / L"MyApp";
   const std::wstring mirror_ = dir_ / L"NewTool";
 };

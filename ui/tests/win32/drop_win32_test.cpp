@@ -14,16 +14,7 @@ using zandrel::testing::PutFile;
 using zandrel::testing::Sys;
 using zandrel::testing::WinTempDir;
 
-constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-
-class DropWin32 : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings)); }
-  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
-  WinTempDir dir_;
-  shell::win32::Win32Backend backend_;
-  WindowSteps steps_{backend_};
-};
+using DropWin32 = WindowTest;
 
 TEST_F(DropWin32, FilesDroppedOnEachControlAreConvertedAndNoTextIsInserted) {
   struct Target {

@@ -13,8 +13,6 @@ using zandrel::testing::GetFile;
 using zandrel::testing::PutFile;
 using zandrel::testing::WinTempDir;
 
-constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-
 // Presses `keys` in order, then lets them go in reverse order.
 void Type(std::initializer_list<WORD> keys) {
   std::vector<INPUT> inputs;
@@ -34,14 +32,7 @@ void Type(std::initializer_list<WORD> keys) {
   ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-class KeyboardWin32 : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings)); }
-  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
-  WinTempDir dir_;
-  shell::win32::Win32Backend backend_;
-  WindowSteps steps_{backend_};
-};
+using KeyboardWin32 = WindowTest;
 
 TEST_F(KeyboardWin32, AltSpaceThenAOpensTheAboutBox) {
   CZandrelApp app(Settings());

@@ -15,18 +15,11 @@ using zandrel::testing::MakeFolder;
 using zandrel::testing::PutFile;
 using zandrel::testing::WinTempDir;
 
-constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-
-class PicturesWin32 : public ::testing::Test {
+class PicturesWin32 : public WindowTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings)); }
-  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
   static std::wstring Picture(const wchar_t* name) {
     return PictureFolder() + L"\\" + name + L".bmp";
   }
-  WinTempDir dir_;
-  shell::win32::Win32Backend backend_;
-  WindowSteps steps_{backend_};
 };
 
 TEST_F(PicturesWin32, EachWindowIsPictured) {

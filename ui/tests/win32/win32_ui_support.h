@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <set>
@@ -11,6 +13,7 @@
 #include "ui/zandrel_app.h"
 #include "ui/zandrel_dlg.h"
 // Then the system's.
+#include "tests/win32/support/win_files.h"
 #include "ui/shell/win32/win32_backend.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
@@ -53,6 +56,26 @@ struct MainWindow {
 // Runs `app` on `backend`; `body` gets the main window once it is open and must end it.
 void RunApp(CZandrelApp& app, shell::win32::Win32Backend& backend, WindowSteps& steps,
             const std::function<void(MainWindow&)>& body);
+
+// The windows run in a fresh folder that holds a settings file renaming MyApp to NewTool.
+class WindowTest : public ::testing::Test {
+ protected:
+  static constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
+  void SetUp() override {
+    ASSERT_TRUE(zandrel::testing::PutFile(dir_ / L"Zandrel.ini", kSettings));
+  }
+  // The settings file's path, and what it holds now.
+  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
+  std::string SavedSettings() const {
+    return zandrel::testing::GetFile(dir_ / L"Zandrel.ini").value_or("");
+  }
+  void Run(CZandrelApp& app, const std::function<void(MainWindow&)>& body) {
+    RunApp(app, backend_, steps_, body);
+  }
+  zandrel::testing::WinTempDir dir_;
+  shell::win32::Win32Backend backend_;
+  WindowSteps steps_{backend_};
+};
 
 // Dispatches the thread's messages, through the dialog manager of their windows, until `done`.
 void PumpUntil(const std::function<bool()>& done, const std::function<void(const MSG&)>& seen = {});

@@ -14,19 +14,7 @@ using zandrel::testing::GetFile;
 using zandrel::testing::PutFile;
 using zandrel::testing::WinTempDir;
 
-constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-
-class TextsWin32 : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings)); }
-  std::string Settings() const { return dir_.bytes() + "\\Zandrel.ini"; }
-  void Run(CZandrelApp& app, const std::function<void(MainWindow&)>& body) {
-    RunApp(app, backend_, steps_, body);
-  }
-  WinTempDir dir_;
-  shell::win32::Win32Backend backend_;
-  WindowSteps steps_{backend_};
-};
+using TextsWin32 = WindowTest;
 
 HWND FieldOf(HWND window, int id) {
   return ::FindWindowExW(::GetDlgItem(window, id), nullptr, L"Edit", nullptr);
