@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/text_encoding.h"
+
 namespace zandrel {
 namespace {
 
@@ -13,6 +15,7 @@ struct RawValues {
   std::string answer = "ask";
   std::string unlisted = "skip";
   std::string jobs;
+  std::string code_page;
   bool help = false, version = false, list_types = false;
 };
 
@@ -43,6 +46,7 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--forms", options.forms);
   app.add_option("--jobs", raw.jobs);
+  app.add_option("--code-page", raw.code_page);
   app.add_flag("--list-types", raw.list_types);
   app.add_flag("-h,--help", raw.help);
   app.add_flag("--version", raw.version);
@@ -57,6 +61,20 @@ std::optional<Value> Lookup(const std::map<std::string, Value>& table, const std
   const auto found = table.find(text);
   if (found == table.end()) return std::nullopt;
   return found->second;
+}
+
+// What --code-page `text` names: "bytes", or a code page of bytes the system has.
+std::optional<LegacyText> LegacyTextOf(const std::string& text) {
+  if (text == "bytes") return LegacyText{LegacyText::Rule::kBytes, {}};
+  unsigned number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  // UTF-16 and UTF-32 are told by their marks, never a code page of bytes.
+  if (number == 1200 || number == 1201 || number == 12000 || number == 12001) return std::nullopt;
+  const std::optional<CodePage> code_page = CodePageOfNumber(number);
+  if (!code_page) return std::nullopt;
+  return LegacyText::Named(*code_page);
 }
 
 // The usage error of the first value that breaks its option's rule; empty when all keep them.
@@ -91,6 +109,14 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
       return "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
     }
     options.jobs = count;
+  }
+  if (Given(app, "--code-page")) {
+    const std::optional<LegacyText> legacy = LegacyTextOf(raw.code_page);
+    if (!legacy) {
+      return "--code-page takes bytes or the number of a code page the system knows (932, 936, "
+             "949, 950, 1252, ...)";
+    }
+    options.legacy = *legacy;
   }
   return {};
 }
