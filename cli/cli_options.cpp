@@ -5,8 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "platform/text_encoding.h"
-
 namespace zandrel {
 namespace {
 
@@ -63,20 +61,6 @@ std::optional<Value> Lookup(const std::map<std::string, Value>& table, const std
   return found->second;
 }
 
-// What --code-page `text` names: "bytes", or a code page of bytes the system has.
-std::optional<LegacyText> LegacyTextOf(const std::string& text) {
-  if (text == "bytes") return LegacyText{LegacyText::Rule::kBytes, {}};
-  unsigned number = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, number);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  // UTF-16 and UTF-32 are told by their marks, never a code page of bytes.
-  if (number == 1200 || number == 1201 || number == 12000 || number == 12001) return std::nullopt;
-  const std::optional<CodePage> code_page = CodePageOfNumber(number);
-  if (!code_page) return std::nullopt;
-  return LegacyText::Named(*code_page);
-}
-
 // The usage error of the first value that breaks its option's rule; empty when all keep them.
 std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& options) {
   static const std::map<std::string, AnswerMode> kModes = {{"ask", AnswerMode::kAsk},
@@ -111,7 +95,7 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
     options.jobs = count;
   }
   if (Given(app, "--code-page")) {
-    const std::optional<LegacyText> legacy = LegacyTextOf(raw.code_page);
+    const std::optional<LegacyText> legacy = ParseLegacyText(raw.code_page);
     if (!legacy) {
       return "--code-page takes bytes or the number of a code page the system knows (932, 936, "
              "949, 950, 1252, ...)";

@@ -1,7 +1,10 @@
 #include "engine/file_encoding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+
+#include "platform/text_encoding.h"
 
 namespace zandrel {
 
@@ -117,6 +120,18 @@ std::size_t TextScan::FeedSlow(std::string_view bytes, std::size_t at) {
     }
   } while (at < bytes.size() && (utf8_need_ != 0 || sjis_lead_));
   return at;
+}
+
+std::optional<LegacyText> ParseLegacyText(std::string_view text) {
+  if (text == "bytes") return LegacyText{LegacyText::Rule::kBytes, {}};
+  unsigned number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  if (number == 1200 || number == 1201 || number == 12000 || number == 12001) return std::nullopt;
+  const std::optional<CodePage> code_page = CodePageOfNumber(number);
+  if (!code_page) return std::nullopt;
+  return LegacyText::Named(*code_page);
 }
 
 LegacyText::Rule RuleOn(const LegacyText& legacy, const CodePage& system) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,10 @@ struct LegacyText {
   static LegacyText Named(const CodePage& code_page) { return {Rule::kNamed, code_page}; }
   friend bool operator==(const LegacyText&, const LegacyText&) = default;
 };
+
+// The legacy code page `text` names: "bytes", or the number of a code page of bytes the system
+// has (UTF-16 and UTF-32 are told by their marks, never named); nullopt for anything else.
+std::optional<LegacyText> ParseLegacyText(std::string_view text);
 
 // The rule `legacy` follows on a system of `system` code page: never kDefault.
 LegacyText::Rule RuleOn(const LegacyText& legacy, const CodePage& system);
