@@ -1,6 +1,7 @@
 #include "engine/file_encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -33,11 +34,51 @@ std::size_t SkipAscii(std::string_view bytes, std::size_t at) {
   return at;
 }
 
-bool IsShiftJisLead(unsigned char b) {
+constexpr bool IsShiftJisLead(unsigned b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
-bool IsShiftJisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool IsShiftJisSingle(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+constexpr bool IsShiftJisSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+
+// Per byte, in code page 932: bit 0 when it may start a character (one of its own, or a lead
+// byte), bit 1 when it is a lead byte, bit 2 when it may follow one.
+constexpr std::array<unsigned char, 256> kShiftJisClasses = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool lead = IsShiftJisLead(b);
+    table[b] = static_cast<unsigned char>((IsShiftJisSingle(b) || lead ? 1 : 0) | (lead ? 2 : 0) |
+                                          (b >= 0x40 && b <= 0xFC && b != 0x7F ? 4 : 0));
+  }
+  return table;
+}();
+
+// Per byte, for UTF-8: bits 0-2 the kind of continuation byte it is (80-8F, 90-9F, A0-BF; none
+// for any other byte), bits 3-5 the continuation bytes a sequence it starts wants (0 for ASCII,
+// 7 for a byte that starts none), bits 6-8 the kinds the byte after it may be.
+constexpr unsigned kAnyContinuation = 7;
+constexpr std::array<unsigned short, 256> kUtf8Classes = [] {
+  std::array<unsigned short, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned kind = b >= 0x80 && b <= 0x8F   ? 1
+                    : b >= 0x90 && b <= 0x9F ? 2
+                    : b >= 0xA0 && b <= 0xBF ? 4
+                                             : 0;
+    unsigned need = b < 0x80 ? 0 : b < 0xC2 ? 7 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF5 ? 3 : 7;
+    unsigned next = kAnyContinuation;
+    if (b == 0xE0) next = 4;      // A0-BF: no overlong form
+    if (b == 0xED) next = 1 | 2;  // 80-9F: no surrogate
+    if (b == 0xF0) next = 2 | 4;  // 90-BF: no overlong form
+    if (b == 0xF4) next = 1;      // 80-8F: nothing past U+10FFFF
+    table[b] = static_cast<unsigned short>(kind | need << 3 | next << 6);
+  }
+  return table;
+}();
+
+// True when the 64 bytes at `p` are ASCII.
+bool AllAscii64(const unsigned char* p) {
+  std::uint64_t w[8];
+  std::memcpy(w, p, sizeof w);
+  return ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & kHighBits) == 0;
+}
 
 std::string NameOf(const FileEncoding& encoding) {
   switch (encoding.kind) {
@@ -60,66 +101,70 @@ std::string NameOf(const FileEncoding& encoding) {
 }  // namespace
 
 void TextScan::Feed(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (utf8_need_ == 0 && !sjis_lead_) {
-      at = SkipAscii(bytes, at);
-      if (at == bytes.size()) break;
-      high_ = true;
-    }
-    at = FeedSlow(bytes, at);
+  if (!high_) {
+    const std::size_t first = SkipAscii(bytes, 0);
+    if (first == bytes.size()) return;
+    high_ = true;
   }
+  if (utf8_ok_) FeedUtf8(bytes);
+  if (sjis_ok_) FeedShiftJis(bytes);
 }
 
-std::size_t TextScan::FeedSlow(std::string_view bytes, std::size_t at) {
-  do {
-    const auto b = static_cast<unsigned char>(bytes[at++]);
-    if (b >= 0x80) high_ = true;
-    if (utf8_ok_) {
-      if (utf8_need_ > 0) {
-        if (b < utf8_low_ || b > utf8_high_) {
-          utf8_ok_ = false;
-        } else {
-          --utf8_need_;
-          utf8_low_ = 0x80;
-          utf8_high_ = 0xBF;
-        }
-      } else if (b >= 0x80) {
-        utf8_multi_ = true;
-        utf8_low_ = 0x80;
-        utf8_high_ = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-          utf8_need_ = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-          utf8_need_ = 2;
-          if (b == 0xE0) utf8_low_ = 0xA0;   // no overlong form
-          if (b == 0xED) utf8_high_ = 0x9F;  // no surrogate
-        } else if (b >= 0xF0 && b <= 0xF4) {
-          utf8_need_ = 3;
-          if (b == 0xF0) utf8_low_ = 0x90;   // no overlong form
-          if (b == 0xF4) utf8_high_ = 0x8F;  // nothing past U+10FFFF
-        } else {
-          utf8_ok_ = false;
-        }
-      }
-      if (!utf8_ok_) utf8_need_ = 0;
+// Both checks go byte by byte with the state of the character in hand carried from one byte to
+// the next without a branch, so that the bytes' classes are looked up ahead; runs of 64 ASCII
+// bytes between characters are passed at once.
+void TextScan::FeedUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  unsigned need = utf8_need_, next = utf8_next_, bad = 0, multi = 0;
+  for (std::size_t at = 0; at < size && bad == 0;) {
+    if (need == 0 && at + 64 <= size && AllAscii64(p + at)) {
+      at += 64;
+      continue;
     }
-    if (sjis_ok_) {
-      if (sjis_lead_) {
-        sjis_lead_ = false;
-        if (IsShiftJisTrail(b)) {
-          sjis_double_ = true;
-        } else {
-          sjis_ok_ = false;
-        }
-      } else if (IsShiftJisLead(b)) {
-        sjis_lead_ = true;
-      } else if (!IsShiftJisSingle(b)) {
-        sjis_ok_ = false;
+    const std::size_t stop = std::min(at + 64, size);
+    for (; at < stop; ++at) {
+      const unsigned c = kUtf8Classes[p[at]];
+      const unsigned wanted = c >> 3 & 7;
+      if (need != 0) {
+        bad |= static_cast<unsigned>((c & next) == 0);
+        --need;
+        next = kAnyContinuation;
+      } else {
+        bad |= static_cast<unsigned>(wanted == 7);
+        multi |= wanted;
+        need = wanted & 3;
+        next = c >> 6;
       }
     }
-  } while (at < bytes.size() && (utf8_need_ != 0 || sjis_lead_));
-  return at;
+  }
+  utf8_need_ = need;
+  utf8_next_ = next;
+  if (multi != 0) utf8_multi_ = true;
+  if (bad != 0) utf8_ok_ = false;
+}
+
+void TextScan::FeedShiftJis(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  unsigned lead = sjis_lead_, bad = 0, two = 0;
+  for (std::size_t at = 0; at < size && bad == 0;) {
+    if (lead == 0 && at + 64 <= size && AllAscii64(p + at)) {
+      at += 64;
+      continue;
+    }
+    const std::size_t stop = std::min(at + 64, size);
+    for (; at < stop; ++at) {
+      const unsigned c = kShiftJisClasses[p[at]];
+      // After a lead byte a trail byte, else the start of a character.
+      bad |= lead != 0 ? (~c >> 2 & 1) : (~c & 1);
+      two |= lead;
+      lead = lead != 0 ? 0 : c >> 1 & 1;
+    }
+  }
+  sjis_lead_ = lead;
+  if (two != 0) sjis_double_ = true;
+  if (bad != 0) sjis_ok_ = false;
 }
 
 std::optional<LegacyText> ParseLegacyText(std::string_view text) {

@@ -54,15 +54,16 @@ class TextScan {
   bool IsShiftJis() const { return sjis_ok_ && !sjis_lead_ && sjis_double_; }
 
  private:
-  // Runs both checks over bytes from `at` while one of them is inside a character; the position
-  // after them.
-  std::size_t FeedSlow(std::string_view bytes, std::size_t at);
+  // Each check over the next bytes, as long as the text may still be in its encoding.
+  void FeedUtf8(std::string_view bytes);
+  void FeedShiftJis(std::string_view bytes);
 
   bool high_ = false;
   bool utf8_ok_ = true, utf8_multi_ = false;
-  unsigned utf8_need_ = 0;                            // continuation bytes still wanted
-  unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;  // the range of the next continuation byte
-  bool sjis_ok_ = true, sjis_double_ = false, sjis_lead_ = false;
+  unsigned utf8_need_ = 0;  // continuation bytes still wanted
+  unsigned utf8_next_ = 0;  // the kinds of continuation byte the next may be (kUtf8Classes)
+  bool sjis_ok_ = true, sjis_double_ = false;
+  unsigned sjis_lead_ = 0;  // 1 after a lead byte
 };
 
 // What a file's text is in, as decided for it.
