@@ -49,6 +49,7 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.copied += tree.copied;
   outcome.skipped += tree.skipped;
   outcome.failures += tree.failures;
+  outcome.encodings.Add(tree.encodings);
   Log(context, fields, drop_text::kFolderHeader);
   if (tree.result >= 0) {
     // The folder made (its parent as it is); empty when the name did not convert.
@@ -95,9 +96,11 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     case FileClass::kConvert: {
       const ConvertResult r = ConvertFileContents(
           EngineContext{context.fs, context.host,
-                        context.options ? context.options->forms : FormsChoice{}},
+                        context.options ? context.options->forms : FormsChoice{},
+                        context.options ? context.options->legacy : LegacyText{}},
           path, to, from);
       if (r.remark) context.host.Remark(*r.remark);
+      if (r.encoding && r.result >= 0) outcome.encodings.Add(*r.encoding);
       if (r.result == -1) {
         abandoned = true;
         return FormatText(drop_text::kAbandonedLine, {name});

@@ -105,7 +105,7 @@ class TreeWalk {
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
         host_(context.host, pending_),
-        engine_{context.fs, context.host, options_.forms},
+        engine_{context.fs, context.host, options_.forms, options_.legacy},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
@@ -119,7 +119,7 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -417,6 +417,7 @@ class TreeWalk {
     }
     Remember(new_path, false, fresh);
     ++result_.converted;
+    if (r.encoding) result_.encodings.Add(*r.encoding);
     Progress();
     return 0;
   }

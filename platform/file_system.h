@@ -92,6 +92,9 @@ class InputFile {
   // The whole file in place of Read(), asked before any Read(); null when the system gives no such
   // view, and reading then goes on by Read(). The view may outlive this file.
   virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
+  // Makes the next Read() start again at the first byte; a kRead failure when the file cannot be
+  // read again (the default).
+  virtual Status Rewind();
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is

@@ -46,6 +46,10 @@ class MemoryInput final : public InputFile {
     return n;
   }
   unsigned Permissions() const override { return permissions_; }
+  Status Rewind() override {
+    pos_ = 0;
+    return Status::Ok();
+  }
 
  private:
   std::string bytes_;

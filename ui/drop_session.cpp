@@ -147,6 +147,7 @@ void DropSession::Ended(const DropOutcome& outcome) {
   DropReport report{outcome, {}, {}};
   {
     std::lock_guard lock(mutex_);
+    summary_.Encodings(outcome.encodings);
     report.summary = summary_.Lines();
     if (!failures_.empty()) {
       report.failures = SystemText(ui_text::kFailuresNotice);

@@ -11,6 +11,15 @@ void CountLine(std::string& text, std::string_view pattern, int count) {
   if (count > 0) text += FillIn(pattern, {std::to_string(count)});
 }
 
+// The window's name of an encoding EncodingTally names.
+std::string EncodingName(const std::string& name) {
+  if (name == "bytes") return std::string(SystemText(ui_text::kEncodingBytes));
+  if (name.starts_with("code page ")) {
+    return FillIn(SystemText(ui_text::kEncodingCodePage), {name.substr(10)});
+  }
+  return name;
+}
+
 }  // namespace
 
 void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
@@ -40,10 +49,9 @@ std::string DropSummary::Lines() const {
     text += FillIn(SystemText(ui_text::kSummaryRemarks), {std::to_string(remarks_)});
     // The lines of RemarkKind's kinds, in its order.
     const std::string_view patterns[] = {
-        SystemText(ui_text::kRemarkUtf32),
-        SystemText(ui_text::kRemarkUnsound),
-        SystemText(ui_text::kRemarkAsBytes),
-        SystemText(ui_text::kRemarkUtf8AsBytes),
+        SystemText(ui_text::kRemarkUtf32),          SystemText(ui_text::kRemarkUnsound),
+        SystemText(ui_text::kRemarkAsBytes),        SystemText(ui_text::kRemarkUtf8AsBytes),
+        SystemText(ui_text::kRemarkCodePageCopied),
     };
     static_assert(std::extent_v<decltype(patterns)> == std::tuple_size_v<decltype(kinds_)>);
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
@@ -55,6 +63,15 @@ std::string DropSummary::Lines() const {
                                     : kind->first;
       text += FillIn(pattern, {std::to_string(kind->count), first});
     }
+  }
+  if (const auto counts = encodings_.Counts(); counts.size() > 1) {
+    text += SystemText(ui_text::kSummaryEncodings);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (i > 0) text += SystemText(ui_text::kSummaryEncodingSeparator);
+      text += FillIn(SystemText(ui_text::kSummaryEncodingCount),
+                     {EncodingName(counts[i].first), std::to_string(counts[i].second)});
+    }
+    text += "\r\n";
   }
   return text;
 }

@@ -8,6 +8,7 @@
 
 #include "drop/drop_options.h"
 #include "drop/left_out_counts.h"
+#include "engine/file_encoding.h"
 #include "engine/file_remark.h"
 
 namespace zandrel::ui {
@@ -18,7 +19,11 @@ class DropSummary {
  public:
   void LeftOut(LeftOutReason reason, std::string_view detail);
   void Remark(const FileRemark& remark);
-  bool empty() const { return left_out_.total() == 0 && remarks_ == 0; }
+  // What the converted files were read as: a line when they were read in more than one encoding.
+  void Encodings(const EncodingTally& tally) { encodings_ = tally; }
+  bool empty() const {
+    return left_out_.total() == 0 && remarks_ == 0 && encodings_.Counts().size() < 2;
+  }
   // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
   // unlisted extension its own), the hint of the option that converts unlisted text when such
   // files were left out, then the remarks by kind; "" when there is nothing to say.
@@ -32,8 +37,9 @@ class DropSummary {
   };
   LeftOutCounts left_out_;
   // By RemarkKind, in its order.
-  std::array<RemarkCount, 4> kinds_;
+  std::array<RemarkCount, 5> kinds_;
   int remarks_ = 0;
+  EncodingTally encodings_;
 };
 
 }  // namespace zandrel::ui

@@ -168,6 +168,11 @@ class PosixInputFile final : public InputFile {
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return size_; }
   std::unique_ptr<MappedFile> Map() override { return MapOpenFile(fd_, path_, size_, modified_); }
+  Status Rewind() override {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return PosixError(FsAction::kRead, path_, errno);
+    left_ = size_;
+    return Status::Ok();
+  }
 
  private:
   int fd_;

@@ -124,6 +124,15 @@ class Win32InputFile final : public InputFile {
   }
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return size_; }
+  Status Rewind() override {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN)) {
+      return Status(FsAction::kRead, FsCode::kSystem, path_,
+                    ErrorText(::GetLastError(), code_page_));
+    }
+    left_ = size_;
+    return Status::Ok();
+  }
 
  private:
   std::uint64_t size_ = 0;  // what the file held at its opening

@@ -144,26 +144,43 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     WindowOptions options;
     UnlistedRule unlisted;
     std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
+    LegacyText legacy = {};
   } cases[] = {
       {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
       {"text and VCS",
-       {UnlistedChoice::kText, true, false, {}},
+       {UnlistedChoice::kText, true, false, {}, {}},
        UnlistedRule::kText,
        {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
       {"copy and build output",
-       {UnlistedChoice::kCopy, false, true, {}},
+       {UnlistedChoice::kCopy, false, true, {}, {}},
        UnlistedRule::kCopy,
        {{".git", false}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
-       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}},
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, {}},
        UnlistedRule::kSkip,
        {{"keep", true}, {"Debug", false}, {"Release", true}}},
+      {"a code page named",
+       {UnlistedChoice::kSkip, false, false, {}, "1252"},
+       UnlistedRule::kSkip,
+       {},
+       LegacyText::Named(CodePage::SingleByte(1252))},
+      {"bytes",
+       {UnlistedChoice::kSkip, false, false, {}, "bytes"},
+       UnlistedRule::kSkip,
+       {},
+       {LegacyText::Rule::kBytes, {}}},
+      {"a code page the system lacks",
+       {UnlistedChoice::kSkip, false, false, {}, "77777"},
+       UnlistedRule::kSkip,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const DropOptions drop = ToDropOptions(c.options);
     EXPECT_EQ(drop.unlisted, c.unlisted);
     EXPECT_EQ(drop.jobs, DefaultJobs());  // the command line's default
+    EXPECT_EQ(drop.legacy.rule, c.legacy.rule);
+    EXPECT_EQ(drop.legacy.named.number(), c.legacy.named.number());
     for (const auto& [path, excluded] : c.excluded) {
       EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
     }
@@ -205,6 +222,10 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   options.unlisted = UnlistedChoice::kCopy;
   options.exclude_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
+  options.code_page = "936";
+  ASSERT_TRUE(Save(options));
+  EXPECT_EQ(Load(), options);
+  options.code_page.clear();  // back to the default: the key is emptied, not left at 936
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;
