@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
@@ -121,7 +122,7 @@ std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question
   int answer = -1;
   backend_.Call([&] {
     ShowGatheredLog();
-    answer = window_.AskVariant(question);
+    answer = window_.AskVariant(EscapeControlBytesKeepingLineEnds(question));
   });
   return PromptChoiceOf(answer);
 }
@@ -129,7 +130,7 @@ std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question
 void DropSession::Notice(std::string_view text) {
   backend_.Call([&] {
     ShowGatheredLog();
-    window_.ShowNotice(text);
+    window_.ShowNotice(EscapeControlBytesKeepingLineEnds(text));
   });
 }
 
@@ -137,7 +138,7 @@ bool DropSession::ConfirmMirrorOverwrite(const std::string& folder) {
   bool overwrite = false;
   backend_.Call([&] {
     ShowGatheredLog();
-    overwrite = window_.AskMirrorOverwrite(folder);
+    overwrite = window_.AskMirrorOverwrite(EscapeControlBytes(folder));
   });
   return overwrite;
 }

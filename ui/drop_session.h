@@ -25,7 +25,9 @@ struct DropReport {
 };
 
 // What a drop session asks of the window it runs for. Every call comes on the user-interface
-// thread, in the order the drop made them.
+// thread, in the order the drop made them. The notice, the question, the folder and the report's
+// texts come with the control bytes of their names escaped (EscapeControlBytes); the log comes
+// as the drop wrote it.
 class DropWindow {
  public:
   virtual ~DropWindow() = default;

@@ -1,5 +1,6 @@
 #include "ui/drop_summary.h"
 
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
@@ -29,7 +30,7 @@ void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
 void DropSummary::Remark(const FileRemark& remark) {
   ++remarks_;
   RemarkCount& kind = kinds_[static_cast<std::size_t>(remark.kind)];
-  if (kind.count++ == 0) kind.first = remark.path;
+  if (kind.count++ == 0) kind.first = EscapeControlBytes(remark.path);
 }
 
 std::string DropSummary::Lines() const {
@@ -37,7 +38,8 @@ std::string DropSummary::Lines() const {
   if (const int total = left_out_.total(); total > 0) {
     text += FillIn(SystemText(ui_text::kSummaryLeftOut), {std::to_string(total)});
     for (const auto& [extension, count] : left_out_.extensions) {
-      text += FillIn(SystemText(ui_text::kSummaryUnlisted), {extension, std::to_string(count)});
+      text += FillIn(SystemText(ui_text::kSummaryUnlisted),
+                     {EscapeControlBytes(extension), std::to_string(count)});
     }
     CountLine(text, SystemText(ui_text::kSummaryNoExtension), left_out_.without_extension);
     CountLine(text, SystemText(ui_text::kSummaryExcluded), left_out_.excluded);

@@ -26,7 +26,8 @@ class DropSummary {
   }
   // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
   // unlisted extension its own), the hint of the option that converts unlisted text when such
-  // files were left out, then the remarks by kind; "" when there is nothing to say.
+  // files were left out, then the remarks by kind; "" when there is nothing to say. Names and
+  // extensions are shown with their control bytes escaped.
   std::string Lines() const;
 
  private:

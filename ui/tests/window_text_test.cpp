@@ -93,6 +93,14 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
        " UTF-16 が乱れているため変換せずにコピー: 1 個 (/p/b.rc)\r\n"
        " UTF-16 をバイト列として変換: 1 個 (/p/d.rc)\r\n"
        " UTF-8 をバイト列として変換: 1 個 (/p/e.xml)\r\n"},
+      {"names and extensions with control bytes, escaped",
+       {{R::kUnlisted, ".q\x1b[2k\n"}},
+       {{RemarkKind::kUtf32Copied, "/p/a\r\nb.rc", "UTF-32 text is not converted"}},
+       "#対象外# 1 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
+       " 一覧にない拡張子 .q\\x1B[2k\\x0A: 1 個\r\n"
+       " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n"
+       "#未変換# 1 個のファイルは文字コードのとおりには変換していません\r\n"
+       " UTF-32 のため変換せずにコピー: 1 個 (/p/a\\x0D\\x0Ab.rc)\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +138,9 @@ TEST(FailureText, TheProgramsWordsAroundTheReason) {
        "フォルダ /p/New を作成できません: 既にあります"},
       {Status(FsAction::kList, FsCode::kSystem, "/p/f", "not a folder"),
        "フォルダ /p/f の中を読めません: フォルダではありません"},
+      // One line, whatever the path and the reason hold.
+      {Status(FsAction::kWrite, FsCode::kSystem, "/p/a\r\n\x1b[1A\x7f", "bad\tname"),
+       "/p/a\\x0D\\x0A\\x1B[1A\\x7F を書き込めません: bad\\x09name"},
       {Status(), ""},
   };
   for (const auto& c : cases) {
