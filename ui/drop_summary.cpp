@@ -23,6 +23,10 @@ void DropSummary::Remark(const FileRemark& remark) {
   if (kind.count++ == 0) kind.first = remark.path;
 }
 
+void DropSummary::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  swept_.emplace_back(folder, count);
+}
+
 std::string DropSummary::Lines() const {
   std::string text;
   if (const int total = left_out_.total(); total > 0) {
@@ -55,6 +59,9 @@ std::string DropSummary::Lines() const {
                                     : kind->first;
       text += FillIn(pattern, {std::to_string(kind->count), first});
     }
+  }
+  for (const auto& [folder, count] : swept_) {
+    text += FillIn(SystemText(ui_text::kSummaryStaleTemporaries), {folder, std::to_string(count)});
   }
   return text;
 }

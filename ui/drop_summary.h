@@ -18,10 +18,12 @@ class DropSummary {
  public:
   void LeftOut(LeftOutReason reason, std::string_view detail);
   void Remark(const FileRemark& remark);
-  bool empty() const { return left_out_.total() == 0 && remarks_ == 0; }
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count);
+  bool empty() const { return left_out_.total() == 0 && remarks_ == 0 && swept_.empty(); }
   // The log's lines, CR LF ended: a heading with the count, then one line per kind (each
   // unlisted extension its own), the hint of the option that converts unlisted text when such
-  // files were left out, then the remarks by kind; "" when there is nothing to say.
+  // files were left out, then the remarks by kind, then one line per folder whose stale
+  // temporaries were removed; "" when there is nothing to say.
   std::string Lines() const;
 
  private:
@@ -34,6 +36,7 @@ class DropSummary {
   // By RemarkKind, in its order.
   std::array<RemarkCount, 4> kinds_;
   int remarks_ = 0;
+  std::vector<std::pair<std::string, std::size_t>> swept_;  // folder, temporaries removed
 };
 
 }  // namespace zandrel::ui

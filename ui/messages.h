@@ -82,6 +82,10 @@ inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列と�
 inline constexpr std::string_view kRemarkUtf8AsBytes =
     " UTF-8 をバイト列として変換: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";
+// ... and each folder (%s) from which the stale temporaries (%d: how many) of a killed writer
+// were removed before the drop wrote there.
+inline constexpr std::string_view kSummaryStaleTemporaries =
+    "#一時ファイル# %s に残っていた古い一時ファイル %d 個を削除しました\r\n";
 
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
