@@ -15,8 +15,6 @@
 namespace zandrel {
 namespace {
 
-constexpr std::string_view kPrefix = ".zandrel-";
-
 // What /proc/PID/stat says of a process.
 struct ProcessStat {
   char state = '?';
@@ -60,28 +58,6 @@ std::optional<ProcessStat> ReadStat(const std::string& path) {
   return stat;
 }
 
-// Reads the digits in `base` of `text` from `at` up to the next '-' or the end into `value`;
-// false when there are none or too many.
-bool ReadNumber(std::string_view text, std::size_t& at, int base, std::uint64_t& value) {
-  const std::size_t begin = at;
-  value = 0;
-  while (at < text.size() && text[at] != '-') {
-    const char c = text[at];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return false;
-    }
-    if (at - begin >= (base == 16 ? 16u : 19u)) return false;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    ++at;
-  }
-  return at > begin;
-}
-
 }  // namespace
 
 TemporaryWriter ThisWriter() {
@@ -97,31 +73,9 @@ TemporaryWriter ThisWriter() {
   return writer;
 }
 
-std::string TemporaryNameOf(const TemporaryWriter& writer, std::uint64_t counter) {
-  char name[80];
-  std::snprintf(name, sizeof name, ".zandrel-%ld-%llu-%llx", writer.pid,
-                static_cast<unsigned long long>(writer.start),
-                static_cast<unsigned long long>(counter));
-  return name;
-}
-
 std::string NewTemporaryName() {
   static std::atomic<std::uint64_t> counter{0};
   return TemporaryNameOf(ThisWriter(), counter.fetch_add(1));
-}
-
-std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name) {
-  if (!name.starts_with(kPrefix)) return std::nullopt;
-  std::size_t at = kPrefix.size();
-  std::uint64_t pid = 0, start = 0, counter = 0;
-  if (!ReadNumber(name, at, 10, pid) || at == name.size() || pid == 0 || pid > 0x7FFFFFFF) {
-    return std::nullopt;
-  }
-  ++at;
-  if (!ReadNumber(name, at, 10, start) || at == name.size()) return std::nullopt;
-  ++at;
-  if (!ReadNumber(name, at, 16, counter) || at != name.size()) return std::nullopt;
-  return TemporaryWriter{static_cast<long>(pid), start};
 }
 
 bool WriterRuns(const TemporaryWriter& writer) {
