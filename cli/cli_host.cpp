@@ -164,6 +164,10 @@ void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string
   }
 }
 
+void CliHost::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  Say("removed " + std::to_string(count) + " stale temporary files in " + folder);
+}
+
 void CliHost::MirrorExists(const std::string& folder) {
   Say(folder + " exists already: the files it holds will be overwritten");
 }

@@ -51,6 +51,8 @@ class CliHost final : public DropHost {
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   // Prints "zandrel-cli: " and the remark on one line of stderr.
   void Remark(const FileRemark& remark) override { Say(remark.ToString()); }
+  // Says on stderr how many stale temporaries were removed from `folder`.
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
   // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the

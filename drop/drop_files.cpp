@@ -4,6 +4,7 @@
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "drop/stale_sweep.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -73,8 +74,8 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
 // Converts, copies or skips the dropped file `path` and returns its log line; sets `abandoned`
 // when its conversion was cancelled or aborted.
 std::string HandleDroppedFile(const DropContext& context, const std::string& path,
-                              std::string_view to, std::string_view from, DropOutcome& outcome,
-                              bool& abandoned) {
+                              std::string_view to, std::string_view from, StaleSweep& sweep,
+                              DropOutcome& outcome, bool& abandoned) {
   const PathRules rules = context.fs.Rules();
   const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
@@ -85,6 +86,7 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
   };
   const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
   if (!decided) report(decided.status());
+  if (decided && *decided != FileClass::kUnknown) sweep.Before(FolderOf(path, rules));
   switch (decided ? *decided : FileClass::kUnknown) {
     case FileClass::kUnknown:
       ++outcome.skipped;
@@ -157,6 +159,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     headed = true;
   };
   HeldRoots held(context.fs);
+  StaleSweep sweep(context.fs, host);
   bool abandoned = false;
   bool stopped = false;
   for (const std::string& path : paths) {
@@ -175,7 +178,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
       break;
     }
-    Log(context, fields, HandleDroppedFile(context, path, to, from, outcome, abandoned));
+    Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
     if (abandoned) break;
   }
   head();

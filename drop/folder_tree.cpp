@@ -14,6 +14,7 @@
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "drop/stale_sweep.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -77,6 +78,9 @@ class InTurnHost final : public DropHost {
       host_.LeftOut(path, reason, detail);
     });
   }
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override {
+    pending_.Do([this, folder, count] { host_.StaleTemporariesRemoved(folder, count); });
+  }
   void MirrorExists(const std::string& folder) override { host_.MirrorExists(folder); }
   bool ConfirmMirrorOverwrite(const std::string& folder) override {
     return host_.ConfirmMirrorOverwrite(folder);
@@ -105,6 +109,7 @@ class TreeWalk {
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
         host_(context.host, pending_),
+        sweep_(context.fs, host_),
         engine_{context.fs, context.host, options_.forms, options_.legacy},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
@@ -274,6 +279,8 @@ class TreeWalk {
         return -2;
       } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
         return -1;
+      } else {
+        sweep_.Before(mirror);
       }
       context_.host.Progress(++count_);
     }
@@ -299,6 +306,8 @@ class TreeWalk {
         if (!pending_.steps.empty()) pending_.steps.back().made_folder = mirror;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
+      } else {
+        sweep_.Before(mirror);
       }
       // An existing folder is mirrored into as it is; what is written below a link or a file
       // standing there is refused by the file system, which never follows a link on the way.
@@ -583,6 +592,7 @@ class TreeWalk {
   DropOptions options_;  // a copy: the .gitignore files met add to its patterns
   Pending pending_;
   InTurnHost host_;
+  StaleSweep sweep_;  // the existing mirror folders, before anything is written in them
   EngineContext engine_;
   PathRules rules_;
   const std::string& prefix_;

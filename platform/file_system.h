@@ -169,6 +169,14 @@ class FileSystem {
   }
   // Lets go of every root held.
   virtual void ReleaseOutputRoots() {}
+  // Removes from `folder` the temporaries of this program that a writer killed before Close()
+  // left there: named as its own, a regular file of the user, never a link, and no running
+  // writer; the count removed. A folder that cannot be listed, and a system that leaves no
+  // such temporaries, remove none.
+  virtual std::size_t RemoveStaleTemporaries(const std::string& folder) {
+    (void)folder;
+    return 0;
+  }
 
   // Replaces the file at `path` by `bytes` atomically, or leaves it as it was: the missing folders
   // on the way are made, then a new file is written beside it and put in its place; an existing

@@ -33,6 +33,8 @@ class PreviewFileSystem final : public ForwardingFileSystem {
   Status CreateFolder(const std::string& path) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
+  // A preview removes nothing.
+  std::size_t RemoveStaleTemporaries(const std::string&) override { return 0; }
 
   // A file the run would have written.
   struct Planned {

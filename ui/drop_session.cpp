@@ -117,6 +117,11 @@ void DropSession::LeftOut(const std::string&, LeftOutReason reason, std::string_
   summary_.LeftOut(reason, detail);
 }
 
+void DropSession::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  summary_.StaleTemporariesRemoved(folder, count);
+}
+
 // Each modal window comes after the lines written before it.
 std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
   int answer = -1;

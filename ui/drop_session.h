@@ -80,6 +80,7 @@ class DropSession final : private DropHost {
   void ReportFailure(const Status& failure) override;
   void Remark(const FileRemark& remark) override;
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
   bool ConfirmMirrorOverwrite(const std::string& folder) override;

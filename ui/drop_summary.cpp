@@ -33,6 +33,10 @@ void DropSummary::Remark(const FileRemark& remark) {
   if (kind.count++ == 0) kind.first = EscapeControlBytes(remark.path);
 }
 
+void DropSummary::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  swept_.emplace_back(folder, count);
+}
+
 std::string DropSummary::Lines() const {
   std::string text;
   if (const int total = left_out_.total(); total > 0) {
@@ -74,6 +78,10 @@ std::string DropSummary::Lines() const {
                      {EncodingName(counts[i].first), std::to_string(counts[i].second)});
     }
     text += "\r\n";
+  }
+  for (const auto& [folder, count] : swept_) {
+    text += FillIn(SystemText(ui_text::kSummaryStaleTemporaries),
+                   {EscapeControlBytes(folder), std::to_string(count)});
   }
   return text;
 }

@@ -91,6 +91,10 @@ inline constexpr std::string_view kSummaryEncodingCount = "%s %d 個";
 inline constexpr std::string_view kSummaryEncodingSeparator = "、";
 inline constexpr std::string_view kEncodingBytes = "バイト列";
 inline constexpr std::string_view kEncodingCodePage = "コードページ %s";
+// ... and each folder (%s) from which the stale temporaries (%d: how many) of a killed writer
+// were removed before the drop wrote there.
+inline constexpr std::string_view kSummaryStaleTemporaries =
+    "#一時ファイル# %s に残っていた古い一時ファイル %d 個を削除しました\r\n";
 
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";

@@ -287,6 +287,20 @@ TEST_F(DropSessionTest, TheSummarySaysWhatWasLeftOutAndNotConvertedAsText) {
   EXPECT_NE(summary.find("zzz"), std::string::npos) << summary;
 }
 
+TEST_F(DropSessionTest, TheSummarySaysWhereStaleTemporariesWereRemoved) {
+  WriteFile(dir / "a.cpp", "MyApp");
+  // Named as a temporary of a writer that cannot run: no process id goes that high.
+  const std::string stale = ".zandrel-2147483646-1-0";
+  WriteFile(dir / stale, "left by a kill");
+  Drop({dir / "a.cpp"});
+  ASSERT_TRUE(window.report);
+  EXPECT_NE(
+      window.report->summary.find(FillIn(ui_text::kSummaryStaleTemporaries, {dir.path(), "1"})),
+      std::string::npos)
+      << window.report->summary;
+  EXPECT_FALSE(zandrel::testing::Exists(dir / stale));
+}
+
 TEST_F(DropSessionTest, TheWindowsAnswersReachTheDrop) {
   const std::string converted = ExpectedLog().Converted("b.cpp", "$b.cpp", 1).Done();
   const std::string abandoned = ExpectedLog().Abandoned("b.cpp");
