@@ -39,6 +39,9 @@ inline const std::string_view kMirrorNotAFolderNotice =
     SystemText("変換先 %s はフォルダではありません (リンクの先には書き込みません)。");
 inline const std::string_view kMirrorNameRefusedNotice =
     SystemText("フォルダ %s を変換できません: %s");
+// The .gitignore file, and how many of its patterns are used.
+inline const std::string_view kGitignoreCutNotice =
+    SystemText("%s: only its first %d patterns are used, the rest are ignored.");
 
 // Reasons of refused entries, after the path they name.
 inline const std::string_view kNoNameReason = SystemText("its new name \"%s\" is not a name");
