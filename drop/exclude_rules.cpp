@@ -262,7 +262,7 @@ std::size_t ExcludeRules::AddGitignore(std::string_view folder, std::string_view
   Layer layer{base, {}};
   std::size_t ignored = 0;
   std::size_t taken = 0;
-  for (const std::string& line : PatternLines(text)) {
+  for (std::string_view line = NextPatternLine(text); !line.empty(); line = NextPatternLine(text)) {
     std::optional<Pattern> p = Parse(line);
     if (!p) continue;
     if (taken == kMaxPatternsPerFile) {
@@ -270,7 +270,8 @@ std::size_t ExcludeRules::AddGitignore(std::string_view folder, std::string_view
       continue;
     }
     ++taken;
-    p->text = base + ".gitignore: " + line;
+    p->text = base + ".gitignore: ";
+    p->text += line;
     p->base = base;
     p->kind = ExcludeKind::kGitignore;
     layer.set.Add(std::move(*p));
@@ -338,8 +339,7 @@ std::optional<ExcludeKind> ExcludeRules::KindOf(std::string_view reported) const
   return std::nullopt;
 }
 
-std::vector<std::string> PatternLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::string_view NextPatternLine(std::string_view& text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -353,6 +353,16 @@ std::vector<std::string> PatternLines(std::string_view text) {
       line.remove_suffix(1);
     }
     if (line.empty() || line[0] == '#') continue;
+    return line;
+  }
+  return {};
+}
+
+std::vector<std::string> PatternLines(std::string_view text, std::size_t limit) {
+  std::vector<std::string> lines;
+  while (lines.size() < limit) {
+    const std::string_view line = NextPatternLine(text);
+    if (line.empty()) break;
     lines.emplace_back(line);
   }
   return lines;

@@ -106,8 +106,13 @@ class ExcludeRules {
 };
 
 // The lines of a file of patterns in gitignore's syntax that hold a pattern: blank lines and
-// "#" comments skipped, a "\r" before the line end and unquoted trailing blanks trimmed.
-std::vector<std::string> PatternLines(std::string_view text);
+// "#" comments skipped, a "\r" before the line end and unquoted trailing blanks trimmed; the
+// first `limit` of them.
+std::vector<std::string> PatternLines(std::string_view text,
+                                      std::size_t limit = static_cast<std::size_t>(-1));
+// The next line of PatternLines in `text`, which loses it and the lines before it; empty at the
+// end.
+std::string_view NextPatternLine(std::string_view& text);
 
 // The folders of version control systems: .git, .svn, .hg, .bzr and CVS.
 void AddVersionControlFolders(ExcludeRules& rules);
