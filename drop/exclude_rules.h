@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "settings/pattern_limit.h"
+
 namespace zandrel {
 
 // Where an exclude pattern came from.
@@ -18,10 +20,6 @@ enum class ExcludeKind {
   kVersionControl,  // AddVersionControlFolders
   kGitignore,       // a .gitignore file of the dropped tree
 };
-
-// Most patterns one file of patterns (a .gitignore or an --exclude-from file) gives; the lines
-// past them are ignored.
-inline constexpr std::size_t kMaxPatternsPerFile = 100000;
 
 // Paths left out of a folder mirror, in gitignore's pattern syntax: `*` and `?` within one name,
 // `[...]` classes, `**` across folders, a trailing `/` for folders only, a leading or inner `/`
