@@ -1,6 +1,7 @@
 #include "platform/ini_document.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/byte_order_mark.h"
 
@@ -147,6 +148,7 @@ void IniDocument::Swap(IniDocument& other) noexcept {
   byte_order_mark_.swap(other.byte_order_mark_);
   lines_.swap(other.lines_);
   sections_.swap(other.sections_);
+  std::swap(lines_parsed_, other.lines_parsed_);
 }
 
 const IniDocument::Section* IniDocument::Find(std::string_view name) const {
@@ -160,6 +162,7 @@ std::optional<std::string> IniDocument::Value(std::string_view section,
   if (found == nullptr) return std::nullopt;
   const auto line = found->keys.find(Lowered(key));
   if (line == found->keys.end()) return std::nullopt;
+  ++lines_parsed_;
   return std::string(Decode(Parse(line->second->content).value));
 }
 
@@ -168,6 +171,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   const Section* found = Find(section);
   if (found == nullptr) return names;
   for (auto at = std::next(found->header); at != lines_.end(); ++at) {
+    ++lines_parsed_;
     const ParsedLine line = Parse(at->content);
     if (line.kind == LineKind::kHeader) break;
     if (line.kind == LineKind::kKey) names.emplace_back(line.name);
@@ -196,6 +200,7 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
   Section& at = found->second;
   const std::string lowered_key = Lowered(key);
   if (const auto line = at.keys.find(lowered_key); line != at.keys.end()) {
+    ++lines_parsed_;
     const ParsedLine parsed = Parse(line->second->content);
     if (Decode(parsed.value) == value) return true;
     std::string rewritten = std::string(parsed.name) + "=" + Encode(value);

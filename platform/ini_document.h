@@ -40,6 +40,9 @@ class IniDocument {
   bool SetValue(std::string_view section, std::string_view key, std::string_view value);
   // The whole text, the byte-order mark included.
   std::string Text() const;
+  // How many lines reads and writes have parsed since the text was split (splitting parses each
+  // once): the measure of their cost, for tests.
+  std::size_t lines_parsed() const { return lines_parsed_; }
 
  private:
   struct Line {
@@ -61,6 +64,7 @@ class IniDocument {
   std::string byte_order_mark_;
   std::list<Line> lines_;  // a list: a line put in leaves the index of the others as it was
   std::unordered_map<std::string, Section> sections_;  // by name in lower case
+  mutable std::size_t lines_parsed_ = 0;
 };
 
 // True when `name` reads back as itself: not empty, no surrounding blanks, line break, NUL or "]".
