@@ -48,4 +48,7 @@ inline const std::string_view kNoNameReason = SystemText("its new name \"%s\" is
 inline const std::string_view kTwoSourcesReason =
     SystemText("both %s and %s would be written to it: the second is left out");
 
+// The reason of a drop that ran out of memory, after the path it was converting.
+inline const std::string_view kOutOfMemory = SystemText("out of memory");
+
 }  // namespace zandrel::drop_text
