@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "drop/created_log.h"
-#include "drop/drop_options.h"
-
 #include "drop/drop_host.h"
+#include "drop/drop_options.h"
 #include "platform/file_system.h"
 #include "settings/file_types.h"
 
