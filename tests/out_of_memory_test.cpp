@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <new>
 #include <string>
@@ -125,6 +126,40 @@ TEST_F(OutOfMemory, EveryCallThatRunsOutEndsTheDropAsAFailure) {
       }
       EXPECT_FALSE(Exists(dir / (run + "/BarApp")));
     }
+  }
+}
+
+TEST_F(OutOfMemory, AWorkerThatRunsOutHasItsFileRedoneInTurn) {
+  DropOptions options;
+  options.jobs = 3;
+  const std::thread::id drop_thread = std::this_thread::get_id();
+  // A call of a worker: not on the drop's thread, and no write (a write behind does only those).
+  const auto by_worker = [&](FsOp op) {
+    return std::this_thread::get_id() != drop_thread && op != FsOp::kWrite;
+  };
+  FaultyFileSystem counting(*fs);
+  std::atomic<long> worker_calls{0};
+  counting.SetHook([&](long, FsOp op, const std::string&) {
+    if (by_worker(op)) ++worker_calls;
+  });
+  ASSERT_EQ(Drop(Sources("clean", {"FooApp"}), {.fs = &counting, .options = &options}).outcome.end,
+            DropEnd::kFinished);
+  const std::string clean = MirrorTree("clean");
+  ASSERT_GT(worker_calls.load(), 3) << "the system started no worker";
+  for (long at = 0; at < worker_calls.load(); ++at) {
+    SCOPED_TRACE("out of memory at worker call " + std::to_string(at));
+    const std::string run = "run " + std::to_string(at);
+    const std::vector<std::string> paths = Sources(run, {"FooApp"});
+    FaultyFileSystem faulty(*fs);
+    std::atomic<long> seen{0};
+    faulty.SetHook([&](long, FsOp op, const std::string&) {
+      if (by_worker(op) && seen++ == at) throw std::bad_alloc();
+    });
+    const DropOutcome outcome = Drop(paths, {.fs = &faulty, .options = &options}).outcome;
+    EXPECT_EQ(outcome.end, DropEnd::kFinished);
+    EXPECT_EQ(outcome.failures, 0);
+    EXPECT_EQ(MirrorTree(run), clean);
+    EXPECT_EQ(ReadFile(dir / (run + "/BarApp/BarApp.cpp")), "#include \"BarApp.h\"\n");
   }
 }
 
