@@ -37,10 +37,11 @@ struct CliOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   std::vector<std::string> exclude;       // gitignore patterns, in their order
   std::vector<std::string> exclude_from;  // files of such patterns, one a line
-  bool exclude_vcs = false;
-  bool exclude_build = false;      // AddBuildOutput's patterns
-  bool gitignore = false;          // the .gitignore files of the dropped tree
-  bool remove_partial = false;     // remove what a stopped folder batch created
+  bool exclude_vcs = false;               // the default, accepted as before
+  bool include_vcs = false;               // folders of version control copied whole, not left out
+  bool exclude_build = false;             // AddBuildOutput's patterns
+  bool gitignore = false;                 // the .gitignore files of the dropped tree
+  bool remove_partial = false;            // remove what a stopped folder batch created
   bool forms = false;              // replace FROM's forms without separators and with '_' too
   int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
   std::vector<std::string> paths;  // as given, not yet made absolute

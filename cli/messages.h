@@ -18,7 +18,7 @@ inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷ
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
-    "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
+    "                   [--exclude-from FILE]... [--exclude-build] [--include-vcs] [--gitignore]\n"
     "                   [--remove-partial] [--forms] [--jobs N] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";

@@ -69,7 +69,8 @@ constexpr std::string_view kHelp =
     "                   repeatable; --exclude patterns win over them\n"
     "  --exclude-build  leave out build output and editor state:\n"
     "@BUILD@"
-    "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --include-vcs    copy .git, .svn, .hg, .bzr and CVS folders whole, byte for byte (by\n"
+    "                   default they are left out; --exclude-vcs says so explicitly)\n"
     "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
     "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
@@ -283,7 +284,7 @@ DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::stri
   DropOptions drop_options;
   drop_options.unlisted = options.unlisted;
   // Later patterns win: those typed on the command line over those of files.
-  if (options.exclude_vcs) AddVersionControlFolders(drop_options.exclude);
+  if (!options.include_vcs) AddVersionControlFolders(drop_options.exclude);
   if (options.exclude_build) AddBuildOutput(drop_options.exclude);
   for (const std::string& pattern : file_patterns) {
     drop_options.exclude.Add(pattern, ExcludeKind::kPatternFile);

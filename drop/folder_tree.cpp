@@ -14,6 +14,7 @@
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "drop/version_control.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -31,6 +32,9 @@ struct Level {
   std::uint64_t number = 0;  // its place in the walk: the folders entered before it
   // The new names given to entries so far (folded where names ignore case), with their source.
   std::unordered_map<std::string, std::string> taken;
+  // A folder of version control or one below it: copied as it is, names and bytes unchanged,
+  // with no pattern consulted (what it holds is the history, not the project's files).
+  bool whole = false;
 };
 
 // What one entry of the walk does to the host and the counts, held back while a file before it
@@ -153,7 +157,7 @@ class TreeWalk {
       if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
         continue;
       }
-      if (Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
+      if (!level.whole && Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
       if (entry.kind == EntryKind::kFolder) {
         // Grows levels_: `level`, `entry` are not used after.
         if (const int r = EnterFolder(entry_path, entry.name); r < 0) return Stopped(r);
@@ -207,13 +211,21 @@ class TreeWalk {
     return true;
   }
 
+  // True when the entry `name` of `level` is copied as it is: it is a folder of version control,
+  // a .git link file, or below such a folder.
+  static bool KeptWhole(const Level& level, const std::string& name, bool is_folder) {
+    return level.whole || (IsVersionControlName(name) && (is_folder || name == ".git"));
+  }
+
   // The new name of `name`, which `level` holds: nullopt, after saying why, when it does not
   // convert (left out), is no name (a failure) or is the new name of an earlier entry too.
   std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
                                      bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() ||
-        ConvertName(host_, name, to_, from_, converted, rules_.code_page, options_.forms) != 0) {
+    if (!level.mirror.empty() && KeptWhole(level, name, is_folder)) {
+      converted = name;  // the history keeps its own names
+    } else if (level.mirror.empty() || ConvertName(host_, name, to_, from_, converted,
+                                                   rules_.code_page, options_.forms) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -277,7 +289,7 @@ class TreeWalk {
       }
       context_.host.Progress(++count_);
     }
-    Push(root_, std::move(entries), std::move(mirror), fresh);
+    Push(root_, std::move(entries), std::move(mirror), fresh, false);
     return 0;
   }
 
@@ -286,8 +298,9 @@ class TreeWalk {
   // the folder's name was refused; they are then left out.
   // < 0 when the batch stopped at a file before it (see List).
   int EnterFolder(const std::string& path, const std::string& name) {
+    const bool whole = KeptWhole(levels_.back(), name, true);
     int stopped = 0;
-    auto entries = List(path, stopped);
+    auto entries = List(path, stopped, whole);
     if (stopped < 0) return stopped;
     std::string mirror;
     bool fresh = false;
@@ -304,15 +317,17 @@ class TreeWalk {
       // standing there is refused by the file system, which never follows a link on the way.
       Progress();
     }
-    Push(path, std::move(entries), std::move(mirror), fresh);
+    Push(path, std::move(entries), std::move(mirror), fresh, whole);
     return 0;
   }
 
-  // The entries of the folder `path`, whose .gitignore (when asked for) adds its patterns. A
+  // The entries of the folder `path`, whose .gitignore (when asked for, and not `whole`) adds its
+  // patterns. A
   // link may lead to a file a pending worker writes, so a listing that holds one is taken again
   // once every file before it is committed, as the walk one file at a time would see it;
   // `stopped` < 0 when the batch stopped there instead.
-  StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped) {
+  StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped,
+                                          bool whole = false) {
     auto entries = context_.fs.ListFolder(path);
     if (!pending_.steps.empty() && entries &&
         std::any_of(entries->begin(), entries->end(),
@@ -321,7 +336,7 @@ class TreeWalk {
       if (stopped < 0) return entries;
       entries = context_.fs.ListFolder(path);
     }
-    if (options_.gitignore && entries) {
+    if (options_.gitignore && !whole && entries) {
       LoadGitignore(context_.fs, host_, root_, path, *entries, options_.exclude);
     }
     return entries;
@@ -330,10 +345,10 @@ class TreeWalk {
   // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
   // reported instead.
   void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
-            bool fresh) {
+            bool fresh, bool whole) {
     if (entries) {
       levels_.push_back(
-          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}});
+          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}, whole});
     } else {
       Report(entries.status());
     }
@@ -368,8 +383,11 @@ class TreeWalk {
     return level.fresh || Vacant(new_path);
   }
 
-  // What the file at `path`, whose new path is `new_path`, becomes.
-  FileClass Classify(const std::string& path, const std::string& new_path) {
+  // What the file at `path`, whose new path is `new_path`, becomes: a copy in a folder of version
+  // control (or a .git link file), else what its type and the options say.
+  FileClass Classify(const Level& level, const std::string& path, const std::string& name,
+                     const std::string& new_path) {
+    if (KeptWhole(level, name, false)) return FileClass::kCopy;
     const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
     if (!decided) {
       Report(decided.status());
@@ -386,7 +404,7 @@ class TreeWalk {
     const std::optional<std::string> converted = NewName(level, path, name, false);
     if (!converted) return 0;
     const std::string new_path = level.mirror + separator_ + *converted;
-    const FileClass decided = Classify(path, new_path);
+    const FileClass decided = Classify(level, path, name, new_path);
     if (decided == FileClass::kUnknown) return 0;
     const auto kind =
         decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;

@@ -17,7 +17,7 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   for (std::size_t i = 0; i < std::size(kUnlistedNames); ++i) {
     if (unlisted == kUnlistedNames[i]) options.unlisted = static_cast<UnlistedChoice>(i);
   }
-  options.exclude_vcs = store.GetInt(kOptionsSection, kExcludeVcsKey, 0) == 1;
+  options.include_vcs = store.GetInt(kOptionsSection, kIncludeVcsKey, 0) == 1;
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
   const int count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   for (int i = 1; i <= count; ++i) {
@@ -30,7 +30,7 @@ WindowOptions LoadOptions(const SettingsStore& store) {
 bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
   bool ok = store.WriteString(kOptionsSection, kUnlistedKey,
                               kUnlistedNames[static_cast<int>(options.unlisted)]);
-  ok = store.WriteInt(kOptionsSection, kExcludeVcsKey, options.exclude_vcs ? 1 : 0) && ok;
+  ok = store.WriteInt(kOptionsSection, kIncludeVcsKey, options.include_vcs ? 1 : 0) && ok;
   ok = store.WriteInt(kOptionsSection, kExcludeBuildKey, options.exclude_build ? 1 : 0) && ok;
   const int old_count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   const int count = static_cast<int>(options.exclude_patterns.size());

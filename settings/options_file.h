@@ -12,7 +12,7 @@ namespace zandrel {
 // table. Readers that know only Rename and Files pass it by.
 inline constexpr std::string_view kOptionsSection = "Options";
 inline constexpr std::string_view kUnlistedKey = "unlisted";              // skip, copy or text
-inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";         // 0 or 1
+inline constexpr std::string_view kIncludeVcsKey = "include_vcs";         // 0 or 1
 inline constexpr std::string_view kExcludeBuildKey = "exclude_build";     // 0 or 1
 inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
 inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
@@ -23,7 +23,7 @@ enum class UnlistedChoice { kSkip, kCopy, kText };
 // The choices kept in section Options; the defaults are the table's rules alone.
 struct WindowOptions {
   UnlistedChoice unlisted = UnlistedChoice::kSkip;
-  bool exclude_vcs = false;
+  bool include_vcs = false;
   bool exclude_build = false;
   std::vector<std::string> exclude_patterns;  // gitignore patterns, one each, in order
 

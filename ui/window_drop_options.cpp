@@ -18,7 +18,7 @@ DropOptions ToDropOptions(const WindowOptions& options) {
       drop.unlisted = UnlistedRule::kText;
       break;
   }
-  if (options.exclude_vcs) AddVersionControlFolders(drop.exclude);
+  if (!options.include_vcs) AddVersionControlFolders(drop.exclude);
   if (options.exclude_build) AddBuildOutput(drop.exclude);
   for (const std::string& pattern : options.exclude_patterns) drop.exclude.Add(pattern);
   drop.jobs = DefaultJobs();

@@ -145,15 +145,18 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     UnlistedRule unlisted;
     std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
   } cases[] = {
-      {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
-      {"text and VCS",
+      {"the defaults",
+       {},
+       UnlistedRule::kSkip,
+       {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
+      {"text and VCS copied",
        {UnlistedChoice::kText, true, false, {}},
        UnlistedRule::kText,
-       {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
+       {{".git", false}, {"sub/.svn", false}, {"Debug", false}}},
       {"copy and build output",
        {UnlistedChoice::kCopy, false, true, {}},
        UnlistedRule::kCopy,
-       {{".git", false}, {"Debug", true}, {"x64", true}}},
+       {{".git", true}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
        {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}},
        UnlistedRule::kSkip,
@@ -189,7 +192,7 @@ TEST_F(OptionsFile, MissingOrUnknownValuesGiveTheTablesRules) {
       {"no file", ""},
       {"no section", "[Rename]\r\nfrom=A\r\n"},
       {"values it does not know",
-       "[Options]\r\nunlisted=everything\r\nexclude_vcs=yes\r\nexclude_build=2\r\n"
+       "[Options]\r\nunlisted=everything\r\ninclude_vcs=yes\r\nexclude_build=2\r\n"
        "exclude_patterns=-3\r\nexclude1=*.obj\r\n"},
   };
   for (const auto& c : cases) {
@@ -203,12 +206,12 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   WriteFile(path_, "; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n");
   WindowOptions options;
   options.unlisted = UnlistedChoice::kCopy;
-  options.exclude_vcs = true;
+  options.include_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;
-  options.exclude_vcs = false;
+  options.include_vcs = false;
   options.exclude_build = true;
   options.exclude_patterns = {"x64/"};
   ASSERT_TRUE(Save(options));

@@ -232,10 +232,10 @@ TEST_F(MainWin32, TheOptionsMenuShowsEachChoiceChecked) {
   } cases[] = {
       {ID_UNLISTED_TEXT, {ID_UNLISTED_TEXT}},
       {ID_UNLISTED_COPY, {ID_UNLISTED_COPY}},
-      {ID_EXCLUDE_VCS, {ID_EXCLUDE_VCS}},
+      {ID_INCLUDE_VCS, {ID_INCLUDE_VCS}},
       {ID_EXCLUDE_BUILD, {ID_EXCLUDE_BUILD}},
   };
-  const int all[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY, ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD,
+  const int all[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY, ID_INCLUDE_VCS, ID_EXCLUDE_BUILD,
                      ID_EXCLUDE_PATTERNS};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
