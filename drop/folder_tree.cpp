@@ -11,6 +11,7 @@
 
 #include "drop/dropped_file_class.h"
 #include "drop/file_workers.h"
+#include "drop/git_index.h"
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
@@ -35,6 +36,9 @@ struct Level {
   // A folder of version control or one below it: copied as it is, names and bytes unchanged,
   // with no pattern consulted (what it holds is the history, not the project's files).
   bool whole = false;
+  // The .gitignore pattern that ignores this folder, walked only for the files git tracks in it:
+  // what else it holds is left out by that pattern.
+  std::string ignored_by;
 };
 
 // What one entry of the walk does to the host and the counts, held back while a file before it
@@ -157,10 +161,16 @@ class TreeWalk {
       if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
         continue;
       }
-      if (!level.whole && Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
+      std::string ignored_by;
+      if (!level.whole &&
+          Excluded(level, entry_path, entry.kind == EntryKind::kFolder, ignored_by)) {
+        continue;
+      }
       if (entry.kind == EntryKind::kFolder) {
         // Grows levels_: `level`, `entry` are not used after.
-        if (const int r = EnterFolder(entry_path, entry.name); r < 0) return Stopped(r);
+        if (const int r = EnterFolder(entry_path, entry.name, std::move(ignored_by)); r < 0) {
+          return Stopped(r);
+        }
       } else if (entry.kind == EntryKind::kFile) {
         if (const int r = VisitFile(level, entry_path, entry.name); r < 0) return Stopped(r);
       } else {
@@ -198,15 +208,27 @@ class TreeWalk {
     host_.LeftOut(path, reason, detail);
   }
 
-  // True, after reporting it, when an exclude pattern leaves out `path`.
-  bool Excluded(const std::string& path, bool is_folder) {
-    if (options_.exclude.empty()) return false;
+  // True, after reporting it, when an exclude pattern leaves out `path`, an entry of `level`. A
+  // .gitignore pattern never leaves out a file git tracks; a folder holding one is walked, with
+  // the pattern in `ignored_by` for the rest of what it holds.
+  bool Excluded(const Level& level, const std::string& path, bool is_folder,
+                std::string& ignored_by) {
+    if (options_.exclude.empty() && level.ignored_by.empty()) return false;
     std::string relative = path.substr(root_.size() + 1);
     if (separator_ != '/') {
       for (char& c : relative) c = c == separator_ ? '/' : c;
     }
-    const auto pattern = options_.exclude.Match(relative, is_folder);
+    std::optional<std::string_view> pattern = options_.exclude.Match(relative, is_folder);
+    bool by_gitignore = pattern && options_.exclude.KindOf(*pattern) == ExcludeKind::kGitignore;
+    if (!pattern && !level.ignored_by.empty()) {
+      pattern = level.ignored_by;
+      by_gitignore = true;
+    }
     if (!pattern) return false;
+    if (by_gitignore && (is_folder ? tracked_.Below(relative) : tracked_.File(relative))) {
+      if (is_folder) ignored_by = *pattern;
+      return false;
+    }
     LeaveOut(path, LeftOutReason::kExcluded, *pattern);
     return true;
   }
@@ -248,6 +270,15 @@ class TreeWalk {
   // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
   // existing mirror from being written into.
   int EnterRoot() {
+    if (options_.gitignore) {
+      // Git keeps the files it tracks whatever .gitignore says: so does the mirror.
+      StatusOr<TrackedFiles> tracked = LoadTrackedFiles(context_.fs, root_);
+      if (tracked) {
+        tracked_ = std::move(*tracked);
+      } else {
+        Report(tracked.status());
+      }
+    }
     int stopped = 0;  // nothing is pending yet: the listing is never taken again
     auto entries = List(root_, stopped);
     const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
@@ -297,7 +328,7 @@ class TreeWalk {
   // listed first, so a new folder inside it is not walked). The contents are walked even when
   // the folder's name was refused; they are then left out.
   // < 0 when the batch stopped at a file before it (see List).
-  int EnterFolder(const std::string& path, const std::string& name) {
+  int EnterFolder(const std::string& path, const std::string& name, std::string ignored_by) {
     const bool whole = KeptWhole(levels_.back(), name, true);
     int stopped = 0;
     auto entries = List(path, stopped, whole);
@@ -317,7 +348,9 @@ class TreeWalk {
       // standing there is refused by the file system, which never follows a link on the way.
       Progress();
     }
-    Push(path, std::move(entries), std::move(mirror), fresh, whole);
+    if (Push(path, std::move(entries), std::move(mirror), fresh, whole)) {
+      levels_.back().ignored_by = std::move(ignored_by);
+    }
     return 0;
   }
 
@@ -343,15 +376,23 @@ class TreeWalk {
   }
 
   // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
-  // reported instead.
-  void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
+  // reported instead (false).
+  bool Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
             bool fresh, bool whole) {
-    if (entries) {
-      levels_.push_back(
-          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}, whole});
-    } else {
+    if (!entries) {
       Report(entries.status());
+      return false;
     }
+    levels_.push_back({path,
+                       std::move(*entries),
+                       0,
+                       std::move(mirror),
+                       fresh,
+                       folders_entered_++,
+                       {},
+                       whole,
+                       {}});
+    return true;
   }
 
   void Report(const Status& failure) {
@@ -614,6 +655,7 @@ class TreeWalk {
   std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own
   std::size_t window_ = 0;              // entries pending at most before the walk waits
   std::uint64_t folders_entered_ = 0;
+  TrackedFiles tracked_;  // with --gitignore: the files the dropped folder's repository tracks
 };
 
 const DropOptions TreeWalk::kTableRules{};

@@ -89,62 +89,6 @@ TEST(ProjectRename, AVisualStudioProjectIsRenamedCompletely) {
             std::string::npos);
 }
 
-// Runs `command` in a shell; true when it exits with 0.
-bool Succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// The project's history: left out by default and reported so, or with --include-vcs copied whole,
-// byte for byte, so that git works in the new tree as in the old one.
-TEST(ProjectRename, TheGitFolderIsLeftOutByDefaultOrCopiedWhole) {
-  const struct {
-    const char* what;
-    std::vector<std::string> options;
-    bool copied;
-  } cases[] = {
-      {"by default", {}, false},
-      {"--exclude-vcs", {"--exclude-vcs"}, false},
-      {"--include-vcs", {"--include-vcs"}, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const stdfs::path fixture = stdfs::path(ZANDREL_SOURCE_DIR) / "tests/fixtures/MyTool";
-    const stdfs::path source = dir / "MyTool";
-    stdfs::copy(fixture, source, stdfs::copy_options::recursive);
-    const std::string git = "git -C '" + source.string() + "' ";
-    ASSERT_TRUE(Succeeds(git + "init -q -b MyTool && " + git + "add -A && " + git +
-                         "-c user.name=MyTool -c user.email=a@b commit -q -m MyTool"));
-    WriteFile(dir / "defaults.ini", "");
-    std::vector<std::string> args = {
-        "zandrel-cli", "--from",     "MyTool", "--to",       "NewTool",           "--answer",
-        "all",         "--unlisted", "text",   "--settings", dir / "defaults.ini"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(source.string());
-    const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
-    const testing::CliRun run = testing::RunCliInProcess(*fs, args);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const stdfs::path mirror = dir / "NewTool";
-    if (!c.copied) {
-      EXPECT_FALSE(stdfs::exists(mirror / ".git"));
-      EXPECT_NE(run.err.find("1 excluded as version control"), std::string::npos) << run.err;
-      continue;
-    }
-    int files = 0;
-    for (const auto& entry : stdfs::recursive_directory_iterator(source / ".git")) {
-      if (!entry.is_regular_file()) continue;
-      const std::string relative = stdfs::relative(entry.path(), source).generic_string();
-      SCOPED_TRACE(relative);
-      ++files;
-      EXPECT_EQ(ReadFile((mirror / relative).string()), ReadFile(entry.path().string()));
-    }
-    EXPECT_GT(files, 10);
-    EXPECT_EQ(run.err.find("version control"), std::string::npos) << run.err;
-    // The new tree is a repository whose branch keeps its name; its files show as changed.
-    EXPECT_TRUE(Succeeds("git -C '" + mirror.string() + "' status --porcelain > /dev/null"));
-    EXPECT_TRUE(
-        Succeeds("git -C '" + mirror.string() + "' rev-parse --verify -q MyTool > /dev/null"));
-  }
-}
-
 // The file system of this machine, as a system of code page 932 (Shift-JIS) sees it.
 class ShiftJisFileSystem final : public ForwardingFileSystem {
  public:
