@@ -43,6 +43,7 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--gitignore", options.gitignore);
   app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--forms", options.forms);
+  app.add_flag("--title-case", options.title_case);
   app.add_option("--jobs", raw.jobs);
   app.add_flag("--list-types", raw.list_types);
   app.add_flag("-h,--help", raw.help);

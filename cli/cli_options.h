@@ -43,6 +43,7 @@ struct CliOptions {
   bool gitignore = false;                 // the .gitignore files of the dropped tree
   bool remove_partial = false;            // remove what a stopped folder batch created
   bool forms = false;              // replace FROM's forms without separators and with '_' too
+  bool title_case = false;         // FROM's title form becomes TO's without a question
   int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
   std::vector<std::string> paths;  // as given, not yet made absolute
 };

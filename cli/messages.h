@@ -11,6 +11,10 @@ inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 // In the system code page, like the questions it follows.
 inline const std::string_view kAnswerPrompt =
     SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
+// Between a variant's question and the answers: what the answers write, TO (or its form) and
+// the variant, each in the system code page.
+inline constexpr std::string_view kAnswerWritesLine =
+    "  a, y, A write \"%s\"; n keeps \"%s\"; c cancels\n";
 // After the path of an existing mirror folder, in ask mode; then the answers of kMirrorPrompt.
 inline constexpr std::string_view kMirrorQuestion =
     " exists already: write into it, overwriting the files it holds?";
@@ -19,7 +23,7 @@ inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
     "                   [--exclude-from FILE]... [--exclude-build] [--include-vcs] [--gitignore]\n"
-    "                   [--remove-partial] [--forms] [--jobs N] [--] PATH...\n"
+    "                   [--remove-partial] [--forms] [--title-case] [--jobs N] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 

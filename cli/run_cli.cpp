@@ -78,6 +78,8 @@ constexpr std::string_view kHelp =
     "                   dropped and with them made '_' (win32-darkmode: win32darkmode,\n"
     "                   win32_darkmode), each by TO spelled the same way, in every case form;\n"
     "                   stderr then says how many of each form were replaced\n"
+    "  --title-case     FROM's title form (first letter upper, the rest lower: Sakura for\n"
+    "                   sakura) becomes TO's (Momiji for momiji) without a question\n"
     "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
     "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
     "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
@@ -292,6 +294,7 @@ DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::stri
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   drop_options.gitignore = options.gitignore;
   if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
+  if (options.title_case) drop_options.title = TitleCase::kReplaced;
   // A preview prints each change as it is made, and each file's forms are counted as it is
   // converted: one file at a time.
   drop_options.jobs = options.dry_run || options.forms ? 1

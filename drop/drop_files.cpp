@@ -95,7 +95,8 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     case FileClass::kConvert: {
       const ConvertResult r = ConvertFileContents(
           EngineContext{context.fs, context.host,
-                        context.options ? context.options->forms : FormsChoice{}},
+                        context.options ? context.options->forms : FormsChoice{},
+                        context.options ? context.options->title : TitleCase::kVariant},
           path, to, from);
       if (r.remark) context.host.Remark(*r.remark);
       if (r.result == -1) {

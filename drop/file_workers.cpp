@@ -30,8 +30,9 @@ int DefaultJobs() {
 #endif
 }
 
-FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from)
-    : fs_(fs), to_(to), from_(from) {
+FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
+                         TitleCase title)
+    : fs_(fs), to_(to), from_(from), title_(title) {
   threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
   try {
     for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
@@ -117,8 +118,8 @@ void FileWorkers::Run(FileJob& job) {
     return;
   }
   AbsentUser user;
-  job.converted =
-      ConvertFileContentsInto(EngineContext{fs_, user}, job.destination, job.source, to_, from_);
+  job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, title_}, job.destination,
+                                          job.source, to_, from_);
   job.asked = user.asked;
 }
 

@@ -113,7 +113,7 @@ class TreeWalk {
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
         host_(context.host, pending_),
-        engine_{context.fs, context.host, options_.forms},
+        engine_{context.fs, context.host, options_.forms, options_.title},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
@@ -127,7 +127,7 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.title);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -246,8 +246,9 @@ class TreeWalk {
     std::string converted;
     if (!level.mirror.empty() && KeptWhole(level, name, is_folder)) {
       converted = name;  // the history keeps its own names
-    } else if (level.mirror.empty() || ConvertName(host_, name, to_, from_, converted,
-                                                   rules_.code_page, options_.forms) != 0) {
+    } else if (level.mirror.empty() ||
+               ConvertName(host_, name, to_, from_, converted, rules_.code_page, options_.forms,
+                           options_.title) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -285,8 +286,8 @@ class TreeWalk {
     const std::string name = root_.substr(sep + 1);
     std::string converted;
     std::string mirror;
-    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms) ==
-        0) {
+    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms,
+                    options_.title) == 0) {
       if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
         context_.host.Notice(
             FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/case_forms.h"
 #include "engine/file_remark.h"
 #include "engine/name_forms.h"
 #include "platform/file_system.h"
@@ -17,6 +18,7 @@ struct EngineContext {
   FileSystem& fs;
   UserDialogs& dialogs;
   FormsChoice forms = {};
+  TitleCase title = TitleCase::kVariant;  // FROM's title form: a variant, or replaced by TO's
 };
 
 // How the conversion of one file ended: the signed result each function defines, and the

@@ -19,6 +19,7 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   }
   options.include_vcs = store.GetInt(kOptionsSection, kIncludeVcsKey, 0) == 1;
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
+  options.title_case = store.GetInt(kOptionsSection, kTitleCaseKey, 0) == 1;
   const int count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   for (int i = 1; i <= count; ++i) {
     std::string pattern = store.GetString(kOptionsSection, PatternKey(i), "");
@@ -32,6 +33,7 @@ bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
                               kUnlistedNames[static_cast<int>(options.unlisted)]);
   ok = store.WriteInt(kOptionsSection, kIncludeVcsKey, options.include_vcs ? 1 : 0) && ok;
   ok = store.WriteInt(kOptionsSection, kExcludeBuildKey, options.exclude_build ? 1 : 0) && ok;
+  ok = store.WriteInt(kOptionsSection, kTitleCaseKey, options.title_case ? 1 : 0) && ok;
   const int old_count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   const int count = static_cast<int>(options.exclude_patterns.size());
   ok = store.WriteInt(kOptionsSection, kPatternCountKey, count) && ok;

@@ -86,9 +86,11 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
   const auto result =
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
-  const std::string question = ProgramText(
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] "
-      "全ファイルで全置換 ? \n");
+  // The question says what each answer writes.
+  const std::string question =
+      ProgramText("入力値以外の'Myapp'も変換しますか？\n") +
+      "  a, y, A write \"NewTool\"; n keeps \"Myapp\"; c cancels\n" +
+      ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
   // Each question is preceded by the file, the line number and the line, the variant marked;
   // with the answers piped in, the prompt ends its line.
   const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";

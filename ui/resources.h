@@ -37,6 +37,7 @@ inline constexpr int ID_UNLISTED_COPY = 32773;
 inline constexpr int ID_INCLUDE_VCS = 32774;
 inline constexpr int ID_EXCLUDE_BUILD = 32775;
 inline constexpr int ID_EXCLUDE_PATTERNS = 32776;
+inline constexpr int ID_TITLE_CASE = 32777;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_HELP_FINDER = 57667;
 inline constexpr int ID_CONTEXT_HELP = 57669;

@@ -21,6 +21,7 @@ DropOptions ToDropOptions(const WindowOptions& options) {
   if (!options.include_vcs) AddVersionControlFolders(drop.exclude);
   if (options.exclude_build) AddBuildOutput(drop.exclude);
   for (const std::string& pattern : options.exclude_patterns) drop.exclude.Add(pattern);
+  if (options.title_case) drop.title = TitleCase::kReplaced;
   drop.jobs = DefaultJobs();
   return drop;
 }

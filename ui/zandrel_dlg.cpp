@@ -88,6 +88,8 @@ const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeBuild>},
       {MessageKind::kCommand, ID_EXCLUDE_PATTERNS, ID_EXCLUDE_PATTERNS,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludePatterns>},
+      {MessageKind::kCommand, ID_TITLE_CASE, ID_TITLE_CASE,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnTitleCase>},
   };
   static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
   return &kMap;
@@ -114,6 +116,7 @@ void CZandrelDlg::ShowOptionChecks() {
   CheckMenuItem(ID_INCLUDE_VCS, options.include_vcs);
   CheckMenuItem(ID_EXCLUDE_BUILD, options.exclude_build);
   CheckMenuItem(ID_EXCLUDE_PATTERNS, !options.exclude_patterns.empty());
+  CheckMenuItem(ID_TITLE_CASE, options.title_case);
 }
 
 void CZandrelDlg::OnUnlistedText() {
@@ -135,6 +138,11 @@ void CZandrelDlg::OnIncludeVcs() {
 
 void CZandrelDlg::OnExcludeBuild() {
   app_.options.exclude_build = !app_.options.exclude_build;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnTitleCase() {
+  app_.options.title_case = !app_.options.title_case;
   ShowOptionChecks();
 }
 

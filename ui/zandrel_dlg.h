@@ -38,6 +38,7 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   void OnUnlistedText();
   void OnUnlistedCopy();
   void OnIncludeVcs();
+  void OnTitleCase();
   void OnExcludeBuild();
   void OnExcludePatterns();
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at

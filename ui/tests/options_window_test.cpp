@@ -22,8 +22,8 @@ using zandrel::testing::ReadFile;
 using zandrel::testing::WriteFile;
 
 constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-constexpr int kOptionIds[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY, ID_INCLUDE_VCS, ID_EXCLUDE_BUILD,
-                              ID_EXCLUDE_PATTERNS};
+constexpr int kOptionIds[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY,    ID_INCLUDE_VCS,
+                              ID_EXCLUDE_BUILD, ID_EXCLUDE_PATTERNS, ID_TITLE_CASE};
 
 class OptionsWindow : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class OptionsWindow : public ::testing::Test {
   std::string Log(QtDialogPeer& peer) {
     return Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
   }
-  // The check marks of the five options, in menu order.
+  // The check marks of the six options, in menu order.
   std::vector<bool> Checks(QtDialogPeer& peer) {
     std::vector<bool> checks;
     for (const int id : kOptionIds) checks.push_back(peer.MenuItemChecked(id));
@@ -51,28 +51,29 @@ TEST_F(OptionsWindow, TheMenuTogglesEachChoiceAndKeepsItInSectionOptions) {
   } cases[] = {
       {"nothing",
        {},
-       {false, false, false, false, false},
-       {"unlisted=skip", "include_vcs=0", "exclude_build=0", "exclude_patterns=0"}},
-      {"text", {ID_UNLISTED_TEXT}, {true, false, false, false, false}, {"unlisted=text"}},
+       {false, false, false, false, false, false},
+       {"unlisted=skip", "include_vcs=0", "exclude_build=0", "title_case=0", "exclude_patterns=0"}},
+      {"text", {ID_UNLISTED_TEXT}, {true, false, false, false, false, false}, {"unlisted=text"}},
       {"text, then copy",
        {ID_UNLISTED_TEXT, ID_UNLISTED_COPY},
-       {false, true, false, false, false},
+       {false, true, false, false, false, false},
        {"unlisted=copy"}},
       {"copy twice",
        {ID_UNLISTED_COPY, ID_UNLISTED_COPY},
-       {false, false, false, false, false},
+       {false, false, false, false, false, false},
        {"unlisted=skip"}},
       {"VCS and build output",
        {ID_INCLUDE_VCS, ID_EXCLUDE_BUILD},
-       {false, false, true, true, false},
+       {false, false, true, true, false, false},
        {"include_vcs=1", "exclude_build=1"}},
+      {"title case", {ID_TITLE_CASE}, {false, false, false, false, false, true}, {"title_case=1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     WriteFile(settings_, std::string(kSettings));
     CZandrelApp app(settings_);
     RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
-      EXPECT_EQ(Checks(peer), std::vector<bool>(5, false)) << "the defaults: the table alone";
+      EXPECT_EQ(Checks(peer), std::vector<bool>(6, false)) << "the defaults: the table alone";
       for (const int id : c.triggered) peer.MenuAction(id)->trigger();
       EXPECT_EQ(Checks(peer), c.checks);
       dialog.EndDialog(2);
@@ -108,7 +109,8 @@ TEST_F(OptionsWindow, TheItemsStandInTheirDropDownBetweenViewAndHelp) {
     EXPECT_EQ(option_items,
               QStringList({"一覧にない拡張子のテキストも変換する",
                            "一覧にない拡張子のファイルもコピーする", "-",
-                           "VCS フォルダもコピーする", "ビルド出力を除く", "除外パターン…"}));
+                           "VCS フォルダもコピーする", "ビルド出力を除く", "除外パターン…", "-",
+                           "先頭だけ大文字の綴りも確認せずに変換する"}));
     peer.MenuAction(ID_UNLISTED_TEXT)->trigger();
     peer.MenuAction(ID_INCLUDE_VCS)->trigger();
     QMenu* options = bar->actions().at(1)->menu();

@@ -167,10 +167,14 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     const DropOptions drop = ToDropOptions(c.options);
     EXPECT_EQ(drop.unlisted, c.unlisted);
     EXPECT_EQ(drop.jobs, DefaultJobs());  // the command line's default
+    EXPECT_EQ(drop.title, TitleCase::kVariant);
     for (const auto& [path, excluded] : c.excluded) {
       EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
     }
   }
+  WindowOptions title;
+  title.title_case = true;
+  EXPECT_EQ(ToDropOptions(title).title, TitleCase::kReplaced);
 }
 
 class OptionsFile : public ::testing::Test {
@@ -214,6 +218,7 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   options.include_vcs = false;
   options.exclude_build = true;
   options.exclude_patterns = {"x64/"};
+  options.title_case = true;
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   const std::string ini = ReadFile(path_);
