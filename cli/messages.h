@@ -27,8 +27,9 @@ inline constexpr std::string_view kUsage =
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 
-// After a drop with --forms, one line per form of FROM: the form, and how many were replaced.
-inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件");
+// After a drop with --forms, one line per form of FROM: the form, how many were replaced, and of
+// those how many in names and how many in contents.
+inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件 (名前 %s, 内容 %s)");
 
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";

@@ -29,7 +29,8 @@ int ConvertName(UserDialogs& dialogs, std::string_view text, std::string_view to
       return -1;
     }
     if (forms.tally != nullptr) {
-      for (std::size_t k = 0; k < patterns.size(); ++k) forms.tally->Add(k, counts[k]);
+      for (std::size_t k = 0; k < patterns.size(); ++k)
+        forms.tally->Add(k, counts[k], FormPlace::kName);
     }
   }
   result = std::move(converted);
