@@ -31,6 +31,11 @@ inline constexpr std::string_view kUsage =
 // those how many in names and how many in contents.
 inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件 (名前 %s, 内容 %s)");
 
+// After a folder batch into a mirror that existed: of the files written, those that replaced one
+// it held and those it did not hold before.
+inline constexpr std::string_view kReplacedLine =
+    "%s files replaced in the existing mirror, %s created";
+
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";
 

@@ -20,6 +20,7 @@
 #include "drop/exclude_rules.h"
 #include "drop/file_workers.h"
 #include "drop/remove_created.h"
+#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
 #include "platform/preview_file_system.h"
@@ -334,6 +335,11 @@ int RunDrop(const CliOptions& options, const std::vector<std::string>& paths,
   const DropOutcome outcome =
       OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
+  if (outcome.replaced > 0) {
+    host.Say(FormatText(cli_text::kReplacedLine,
+                        {std::to_string(outcome.replaced),
+                         std::to_string(outcome.mirror_files - outcome.replaced)}));
+  }
   if (options.forms && outcome.end != DropEnd::kRefused) {
     const std::vector<NameForm> forms =
         NameFormsOf(options.to, options.from, FormsRule::kSeparatorForms, fs.Rules().code_page);

@@ -49,6 +49,8 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.copied += tree.copied;
   outcome.skipped += tree.skipped;
   outcome.failures += tree.failures;
+  outcome.mirror_files += tree.converted + tree.copied;
+  outcome.replaced += tree.replaced;
   Log(context, fields, drop_text::kFolderHeader);
   if (tree.result >= 0) {
     // The folder made (its parent as it is); empty when the name did not convert.

@@ -477,6 +477,7 @@ class TreeWalk {
     }
     Remember(new_path, false, fresh);
     ++result_.converted;
+    if (!fresh) ++result_.replaced;
     Progress();
     return 0;
   }
@@ -486,6 +487,7 @@ class TreeWalk {
     if (copied.ok()) {
       Remember(new_path, false, fresh);
       ++result_.copied;
+      if (!fresh) ++result_.replaced;
     } else {
       // A copy that failed halfway may leave a file this batch made.
       if (fresh && !Vacant(new_path)) Remember(new_path, false, true);

@@ -215,5 +215,33 @@ TEST(AbsoluteNormalPath, IsLexical) {
   }
 }
 
+TEST(Cli, ARerunIntoTheMirrorSaysHowManyFilesItReplaced) {
+  TempDir dir;
+  WriteFile(dir / "MyApp/MyApp.cpp", "MyApp\n");
+  WriteFile(dir / "MyApp/res/MyApp.ico", "icon");
+  const std::vector<std::string> args = {CliPath(), "--from",   "MyApp", "--to",
+                                         "NewTool", "--answer", "all",   dir / "MyApp"};
+  const struct {
+    const char* what;
+    std::string added;  // a source file written before the run
+    std::string line;   // the summary's line; "" for none
+  } runs[] = {
+      {"a new mirror", "", ""},
+      {"into the existing mirror", "MyApp.h",
+       "zandrel-cli: 2 files replaced in the existing mirror, 1 created\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    if (!run.added.empty()) WriteFile(dir / ("MyApp/" + run.added), "MyApp\n");
+    const auto result = RunProgram(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (run.line.empty()) {
+      EXPECT_EQ(result.err.find("files replaced"), std::string::npos) << result.err;
+    } else {
+      EXPECT_NE(result.err.find(run.line), std::string::npos) << result.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel

@@ -212,6 +212,32 @@ TEST_F(FolderTreeTest, OnlyTheFoldersOfVersionControlAreKeptWhole) {
   EXPECT_EQ(ReadFile(dir / "BarApp/git/BarApp.h"), "BarApp\n");
 }
 
+TEST_F(FolderTreeTest, ARerunCountsTheFilesItReplacedApartFromThoseItCreated) {
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.ico", "icon");
+  WriteFile(dir / "FooApp/sub/c.h", "Foo\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> added;  // source files written before the run
+    int mirror_files, replaced;
+  } runs[] = {
+      {"a new mirror", {}, 3, 0},
+      {"the same tree again", {}, 3, 3},
+      {"with a new file in an existing folder and one in a new folder",
+       {"d.cpp", "new/e.cpp"},
+       5,
+       3},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    for (const std::string& path : run.added) WriteFile(dir / ("FooApp/" + path), "Foo\n");
+    const auto r = Drop({dir / "FooApp"});
+    EXPECT_EQ(r.outcome.end, DropEnd::kFinished);
+    EXPECT_EQ(r.outcome.mirror_files, run.mirror_files);
+    EXPECT_EQ(r.outcome.replaced, run.replaced);
+  }
+}
+
 TEST_F(FolderTreeTest, EachFileIsAskedAnew) {
   WriteFile(dir / "FooApp/1.cpp", "fOO fOO\n");
   WriteFile(dir / "FooApp/2.cpp", "fOO\n");
