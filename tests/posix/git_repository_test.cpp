@@ -28,7 +28,8 @@ constexpr const char* kGit = "/usr/bin/git";
 
 // Runs git with `args` in the work tree `top`; its standard output, after checking it ran.
 std::string Git(const std::string& top, std::vector<std::string> args) {
-  args.insert(args.begin(), {kGit, "-C", top, "-c", "user.name=t", "-c", "user.email=t@t"});
+  args.insert(args.begin(), {kGit, "-C", top, "-c", "user.name=t", "-c", "user.email=t@t", "-c",
+                             "commit.gpgsign=false"});
   const testing::ProgramResult run = RunProgram(args);
   EXPECT_EQ(run.status, 0) << run.err;
   return run.out;
