@@ -356,10 +356,9 @@ class TreeWalk {
   }
 
   // The entries of the folder `path`, whose .gitignore (when asked for, and not `whole`) adds its
-  // patterns. A
-  // link may lead to a file a pending worker writes, so a listing that holds one is taken again
-  // once every file before it is committed, as the walk one file at a time would see it;
-  // `stopped` < 0 when the batch stopped there instead.
+  // patterns. A link may lead to a file a pending worker writes, so a listing that holds one is
+  // taken again once every file before it is committed, as the walk one file at a time would see
+  // it; `stopped` < 0 when the batch stopped there instead.
   StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped,
                                           bool whole = false) {
     auto entries = context_.fs.ListFolder(path);
