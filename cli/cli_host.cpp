@@ -4,6 +4,7 @@
 #include "cli/console_output.h"
 #include "cli/messages.h"
 #include "cli/variant_site_text.h"
+#include "engine/format_text.h"
 #include "platform/escaped_text.h"
 
 namespace zandrel {
@@ -74,16 +75,22 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   // The site belongs to this question only.
   const std::string site_text = std::move(site_text_);
   const std::string variant = std::move(site_variant_);
+  const std::string replacement = std::move(site_replacement_);
   site_text_.clear();
   site_variant_.clear();
+  site_replacement_.clear();
   if (!variant.empty() && convert_always_.count(variant)) return PromptChoice::kConvert;
   ClearProgress();
   std::fflush(out_);
+  // What each answer writes, when the site said.
+  const std::string writes = variant.empty()
+                                 ? std::string()
+                                 : FormatText(cli_text::kAnswerWritesLine, {replacement, variant});
   std::string line;
   for (;;) {
-    const AnswerLine read =
-        Ask(site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n",
-            cli_text::kAnswerPrompt, line);
+    const AnswerLine read = Ask(
+        site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n" + writes,
+        cli_text::kAnswerPrompt, line);
     if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
     if (read == AnswerLine::kTooLong) continue;
     if (line == "a") return PromptChoice::kReplaceAll;
@@ -136,6 +143,7 @@ namespace zandrel {
 
 void CliHost::ShowVariantSite(const VariantSite& site) {
   site_variant_.assign(site.variant);
+  site_replacement_.assign(site.replacement);
   site_text_ = VariantSiteText(site, colour_ ? SiteMarking::kColour : SiteMarking::kCaret);
 }
 

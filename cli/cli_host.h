@@ -89,6 +89,7 @@ class CliHost final : public DropHost {
   std::function<void(std::string_view)> plan_;
   std::string site_text_;                 // the site of the coming question
   std::string site_variant_;              // and its spelling
+  std::string site_replacement_;          // and what converting it writes
   std::set<std::string> convert_always_;  // spellings answered A
   LeftOutTally left_out_;
   bool progress_on_terminal_ = false;

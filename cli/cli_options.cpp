@@ -39,10 +39,12 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   OneValueEach(app.add_option("--exclude", options.exclude));
   OneValueEach(app.add_option("--exclude-from", options.exclude_from));
   app.add_flag("--exclude-vcs", options.exclude_vcs);
+  app.add_flag("--include-vcs", options.include_vcs);
   app.add_flag("--exclude-build", options.exclude_build);
   app.add_flag("--gitignore", options.gitignore);
   app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--forms", options.forms);
+  app.add_flag("--title-case", options.title_case);
   app.add_option("--jobs", raw.jobs);
   app.add_option("--code-page", raw.code_page);
   app.add_flag("--list-types", raw.list_types);
@@ -80,6 +82,9 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
     if (ExcludeRules check; !check.Add(pattern)) {
       return "--exclude takes a pattern that names a path";
     }
+  }
+  if (options.include_vcs && options.exclude_vcs) {
+    return "--include-vcs and --exclude-vcs exclude each other";
   }
   if (Given(app, "--settings") && options.settings.empty()) return "--settings takes a file name";
   for (const std::string& file : options.exclude_from) {

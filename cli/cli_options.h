@@ -37,11 +37,13 @@ struct CliOptions {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   std::vector<std::string> exclude;       // gitignore patterns, in their order
   std::vector<std::string> exclude_from;  // files of such patterns, one a line
-  bool exclude_vcs = false;
-  bool exclude_build = false;      // AddBuildOutput's patterns
-  bool gitignore = false;          // the .gitignore files of the dropped tree
-  bool remove_partial = false;     // remove what a stopped folder batch created
+  bool exclude_vcs = false;               // the default, accepted as before
+  bool include_vcs = false;               // folders of version control copied whole, not left out
+  bool exclude_build = false;             // AddBuildOutput's patterns
+  bool gitignore = false;                 // the .gitignore files of the dropped tree
+  bool remove_partial = false;            // remove what a stopped folder batch created
   bool forms = false;              // replace FROM's forms without separators and with '_' too
+  bool title_case = false;         // FROM's title form becomes TO's without a question
   int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
   LegacyText legacy;               // the code page of text that is neither UTF-16 nor UTF-8
   std::vector<std::string> paths;  // as given, not yet made absolute

@@ -11,6 +11,10 @@ inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 // In the system code page, like the questions it follows.
 inline const std::string_view kAnswerPrompt =
     SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
+// Between a variant's question and the answers: what the answers write, TO (or its form) and
+// the variant, each in the system code page.
+inline constexpr std::string_view kAnswerWritesLine =
+    "  a, y, A write \"%s\"; n keeps \"%s\"; c cancels\n";
 // After the path of an existing mirror folder, in ask mode; then the answers of kMirrorPrompt.
 inline constexpr std::string_view kMirrorQuestion =
     " exists already: write into it, overwriting the files it holds?";
@@ -18,14 +22,20 @@ inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷ
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
-    "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
-    "                   [--remove-partial] [--forms] [--jobs N] [--code-page N|bytes]\n"
-    "                   [--] PATH...\n"
+    "                   [--exclude-from FILE]... [--exclude-build] [--include-vcs] [--gitignore]\n"
+    "                   [--remove-partial] [--forms] [--title-case] [--jobs N]\n"
+    "                   [--code-page N|bytes] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 
-// After a drop with --forms, one line per form of FROM: the form, and how many were replaced.
-inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件");
+// After a drop with --forms, one line per form of FROM: the form, how many were replaced, and of
+// those how many in names and how many in contents.
+inline const std::string_view kFormCountLine = SystemText("形式 %s: %s 件 (名前 %s, 内容 %s)");
+
+// After a folder batch into a mirror that existed: of the files written, those that replaced one
+// it held and those it did not hold before.
+inline constexpr std::string_view kReplacedLine =
+    "%s files replaced in the existing mirror, %s created";
 
 // Followed by the path and the system's reason when a settings file exists but cannot be read.
 inline constexpr std::string_view kUnreadableSettings = "cannot read the settings file";

@@ -72,7 +72,8 @@ constexpr std::string_view kHelp =
     "                   repeatable; --exclude patterns win over them\n"
     "  --exclude-build  leave out build output and editor state:\n"
     "@BUILD@"
-    "  --exclude-vcs    leave out .git, .svn, .hg, .bzr and CVS folders\n"
+    "  --include-vcs    copy .git, .svn, .hg, .bzr and CVS folders whole, byte for byte (by\n"
+    "                   default they are left out; --exclude-vcs says so explicitly)\n"
     "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
     "                   does: a nested one for the paths below its own folder\n"
     "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
@@ -80,6 +81,8 @@ constexpr std::string_view kHelp =
     "                   dropped and with them made '_' (win32-darkmode: win32darkmode,\n"
     "                   win32_darkmode), each by TO spelled the same way, in every case form;\n"
     "                   stderr then says how many of each form were replaced\n"
+    "  --title-case     FROM's title form (first letter upper, the rest lower: Sakura for\n"
+    "                   sakura) becomes TO's (Momiji for momiji) without a question\n"
     "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
     "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
     "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
@@ -302,7 +305,7 @@ DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::stri
   DropOptions drop_options;
   drop_options.unlisted = options.unlisted;
   // Later patterns win: those typed on the command line over those of files.
-  if (options.exclude_vcs) AddVersionControlFolders(drop_options.exclude);
+  if (!options.include_vcs) AddVersionControlFolders(drop_options.exclude);
   if (options.exclude_build) AddBuildOutput(drop_options.exclude);
   for (const std::string& pattern : file_patterns) {
     drop_options.exclude.Add(pattern, ExcludeKind::kPatternFile);
@@ -311,6 +314,7 @@ DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::stri
   drop_options.gitignore = options.gitignore;
   drop_options.legacy = options.legacy;
   if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
+  if (options.title_case) drop_options.title = TitleCase::kReplaced;
   // A preview prints each change as it is made, and each file's forms are counted as it is
   // converted: one file at a time.
   drop_options.jobs = options.dry_run || options.forms ? 1
@@ -352,6 +356,11 @@ int RunDrop(const CliOptions& options, const std::vector<std::string>& paths,
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
   if (const std::string read_as = EncodingReport(outcome.encodings); !read_as.empty()) {
     host.Say(read_as);
+  }
+  if (outcome.replaced > 0) {
+    host.Say(FormatText(cli_text::kReplacedLine,
+                        {std::to_string(outcome.replaced),
+                         std::to_string(outcome.mirror_files - outcome.replaced)}));
   }
   if (options.forms && outcome.end != DropEnd::kRefused) {
     const std::vector<NameForm> forms =

@@ -53,6 +53,8 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.skipped += tree.skipped;
   outcome.failures += tree.failures;
   outcome.encodings.Add(tree.encodings);
+  outcome.mirror_files += tree.converted + tree.copied;
+  outcome.replaced += tree.replaced;
   Log(context, fields, drop_text::kFolderHeader);
   if (tree.result >= 0) {
     // The folder made (its parent as it is); empty when the name did not convert.
@@ -101,7 +103,8 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
       const ConvertResult r = ConvertFileContents(
           EngineContext{context.fs, context.host,
                         context.options ? context.options->forms : FormsChoice{},
-                        context.options ? context.options->legacy : LegacyText{}},
+                        context.options ? context.options->legacy : LegacyText{},
+                        context.options ? context.options->title : TitleCase::kVariant},
           path, to, from);
       if (r.remark) context.host.Remark(*r.remark);
       if (r.encoding && r.result >= 0) outcome.encodings.Add(*r.encoding);

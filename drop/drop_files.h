@@ -41,6 +41,10 @@ struct DropOutcome {
                             // that did not convert
   int failures = 0;         // file-system calls that failed, each reported to the host
   EncodingTally encodings;  // what the converted files were read as
+  // Of the files a folder mirror got (converted or copied), how many, and how many of them
+  // replaced a file the mirror held already (a mirror that existed).
+  int mirror_files = 0;
+  int replaced = 0;
   // When a folder batch was cancelled or failed: what it created (nothing it only overwrote),
   // in order, and the file it was writing when it stopped (empty when none was left).
   bool folder_batch = false;  // a folder was mirrored (or its batch stopped)

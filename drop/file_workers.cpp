@@ -34,8 +34,8 @@ int DefaultJobs() {
 }
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-                         const LegacyText& legacy)
-    : fs_(fs), to_(to), from_(from), legacy_(legacy) {
+                         const LegacyText& legacy, TitleCase title)
+    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title) {
   threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
   try {
     for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
@@ -122,8 +122,8 @@ void FileWorkers::Run(FileJob& job) {
       return;
     }
     AbsentUser user;
-    job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_}, job.destination,
-                                            job.source, to_, from_);
+    job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_, title_},
+                                            job.destination, job.source, to_, from_);
     job.asked = user.asked;
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out

@@ -42,10 +42,10 @@ struct FileJob {
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
-  // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says; fewer, maybe none, when the
-  // system starts no more (see Threads).
+  // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says, FROM's title form as `title`
+  // says; fewer, maybe none, when the system starts no more (see Threads).
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-              const LegacyText& legacy = {});
+              const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
   // Drops the jobs not started, waits for the running ones and ends the threads.
@@ -70,6 +70,7 @@ class FileWorkers {
   FileSystem& fs_;
   std::string_view to_, from_;
   LegacyText legacy_;
+  TitleCase title_;
   std::mutex mutex_;
   std::condition_variable queued_;    // a job was queued, or the threads must end
   std::condition_variable finished_;  // a job is done

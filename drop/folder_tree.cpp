@@ -12,10 +12,12 @@
 
 #include "drop/dropped_file_class.h"
 #include "drop/file_workers.h"
+#include "drop/git_index.h"
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
 #include "drop/stale_sweep.h"
+#include "drop/version_control.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -33,6 +35,12 @@ struct Level {
   std::uint64_t number = 0;  // its place in the walk: the folders entered before it
   // The new names given to entries so far (folded where names ignore case), with their source.
   std::unordered_map<std::string, std::string> taken;
+  // A folder of version control or one below it: copied as it is, names and bytes unchanged,
+  // with no pattern consulted (what it holds is the history, not the project's files).
+  bool whole = false;
+  // The .gitignore pattern that ignores this folder, walked only for the files git tracks in it:
+  // what else it holds is left out by that pattern.
+  std::string ignored_by;
 };
 
 // What one entry of the walk does to the host and the counts, held back while a file before it
@@ -111,7 +119,7 @@ class TreeWalk {
         options_(context.options ? *context.options : kTableRules),
         host_(context.host, pending_),
         sweep_(context.fs, host_),
-        engine_{context.fs, context.host, options_.forms, options_.legacy},
+        engine_{context.fs, context.host, options_.forms, options_.legacy, options_.title},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
@@ -144,7 +152,7 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy, options_.title);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -178,10 +186,16 @@ class TreeWalk {
       if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
         continue;
       }
-      if (Excluded(entry_path, entry.kind == EntryKind::kFolder)) continue;
+      std::string ignored_by;
+      if (!level.whole &&
+          Excluded(level, entry_path, entry.kind == EntryKind::kFolder, ignored_by)) {
+        continue;
+      }
       if (entry.kind == EntryKind::kFolder) {
         // Grows levels_: `level`, `entry` are not used after.
-        if (const int r = EnterFolder(entry_path, entry.name); r < 0) return Stopped(r);
+        if (const int r = EnterFolder(entry_path, entry.name, std::move(ignored_by)); r < 0) {
+          return Stopped(r);
+        }
       } else if (entry.kind == EntryKind::kFile) {
         if (const int r = VisitFile(level, entry_path, entry.name); r < 0) return Stopped(r);
       } else {
@@ -236,17 +250,35 @@ class TreeWalk {
     host_.LeftOut(path, reason, detail);
   }
 
-  // True, after reporting it, when an exclude pattern leaves out `path`.
-  bool Excluded(const std::string& path, bool is_folder) {
-    if (options_.exclude.empty()) return false;
+  // True, after reporting it, when an exclude pattern leaves out `path`, an entry of `level`. A
+  // .gitignore pattern never leaves out a file git tracks; a folder holding one is walked, with
+  // the pattern in `ignored_by` for the rest of what it holds.
+  bool Excluded(const Level& level, const std::string& path, bool is_folder,
+                std::string& ignored_by) {
+    if (options_.exclude.empty() && level.ignored_by.empty()) return false;
     std::string relative = path.substr(root_.size() + 1);
     if (separator_ != '/') {
       for (char& c : relative) c = c == separator_ ? '/' : c;
     }
-    const auto pattern = options_.exclude.Match(relative, is_folder);
+    std::optional<std::string_view> pattern = options_.exclude.Match(relative, is_folder);
+    bool by_gitignore = pattern && options_.exclude.KindOf(*pattern) == ExcludeKind::kGitignore;
+    if (!pattern && !level.ignored_by.empty()) {
+      pattern = level.ignored_by;
+      by_gitignore = true;
+    }
     if (!pattern) return false;
+    if (by_gitignore && (is_folder ? tracked_.Below(relative) : tracked_.File(relative))) {
+      if (is_folder) ignored_by = *pattern;
+      return false;
+    }
     LeaveOut(path, LeftOutReason::kExcluded, *pattern);
     return true;
+  }
+
+  // True when the entry `name` of `level` is copied as it is: it is a folder of version control,
+  // a .git link file, or below such a folder.
+  static bool KeptWhole(const Level& level, const std::string& name, bool is_folder) {
+    return level.whole || (IsVersionControlName(name) && (is_folder || name == ".git"));
   }
 
   // The new name of `name`, which `level` holds: nullopt, after saying why, when it does not
@@ -254,8 +286,11 @@ class TreeWalk {
   std::optional<std::string> NewName(Level& level, const std::string& path, const std::string& name,
                                      bool is_folder) {
     std::string converted;
-    if (level.mirror.empty() ||
-        ConvertName(host_, name, to_, from_, converted, rules_.code_page, options_.forms) != 0) {
+    if (!level.mirror.empty() && KeptWhole(level, name, is_folder)) {
+      converted = name;  // the history keeps its own names
+    } else if (level.mirror.empty() ||
+               ConvertName(host_, name, to_, from_, converted, rules_.code_page, options_.forms,
+                           options_.title) != 0) {
       if (!is_folder) LeaveOut(path, LeftOutReason::kNameRefused, {});
       return std::nullopt;
     }
@@ -278,14 +313,23 @@ class TreeWalk {
   // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
   // existing mirror from being written into.
   int EnterRoot() {
+    if (options_.gitignore) {
+      // Git keeps the files it tracks whatever .gitignore says: so does the mirror.
+      StatusOr<TrackedFiles> tracked = LoadTrackedFiles(context_.fs, root_);
+      if (tracked) {
+        tracked_ = std::move(*tracked);
+      } else {
+        Report(tracked.status());
+      }
+    }
     int stopped = 0;  // nothing is pending yet: the listing is never taken again
     auto entries = List(root_, stopped);
     const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
     const std::string name = root_.substr(sep + 1);
     std::string converted;
     std::string mirror;
-    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms) ==
-        0) {
+    if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms,
+                    options_.title) == 0) {
       if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
         context_.host.Notice(
             FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));
@@ -323,7 +367,7 @@ class TreeWalk {
       }
       context_.host.Progress(++count_);
     }
-    Push(root_, std::move(entries), std::move(mirror), fresh);
+    Push(root_, std::move(entries), std::move(mirror), fresh, false);
     return 0;
   }
 
@@ -331,9 +375,10 @@ class TreeWalk {
   // listed first, so a new folder inside it is not walked). The contents are walked even when
   // the folder's name was refused; they are then left out.
   // < 0 when the batch stopped at a file before it (see List).
-  int EnterFolder(const std::string& path, const std::string& name) {
+  int EnterFolder(const std::string& path, const std::string& name, std::string ignored_by) {
+    const bool whole = KeptWhole(levels_.back(), name, true);
     int stopped = 0;
-    auto entries = List(path, stopped);
+    auto entries = List(path, stopped, whole);
     if (stopped < 0) return stopped;
     std::string mirror;
     bool fresh = false;
@@ -354,15 +399,18 @@ class TreeWalk {
       // standing there is refused by the file system, which never follows a link on the way.
       Progress();
     }
-    Push(path, std::move(entries), std::move(mirror), fresh);
+    if (Push(path, std::move(entries), std::move(mirror), fresh, whole)) {
+      levels_.back().ignored_by = std::move(ignored_by);
+    }
     return 0;
   }
 
-  // The entries of the folder `path`, whose .gitignore (when asked for) adds its patterns. A
-  // link may lead to a file a pending worker writes, so a listing that holds one is taken again
-  // once every file before it is committed, as the walk one file at a time would see it;
-  // `stopped` < 0 when the batch stopped there instead.
-  StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped) {
+  // The entries of the folder `path`, whose .gitignore (when asked for, and not `whole`) adds its
+  // patterns. A link may lead to a file a pending worker writes, so a listing that holds one is
+  // taken again once every file before it is committed, as the walk one file at a time would see
+  // it; `stopped` < 0 when the batch stopped there instead.
+  StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped,
+                                          bool whole = false) {
     auto entries = context_.fs.ListFolder(path);
     if (!pending_.steps.empty() && entries &&
         std::any_of(entries->begin(), entries->end(),
@@ -371,22 +419,30 @@ class TreeWalk {
       if (stopped < 0) return entries;
       entries = context_.fs.ListFolder(path);
     }
-    if (options_.gitignore && entries) {
+    if (options_.gitignore && !whole && entries) {
       LoadGitignore(context_.fs, host_, root_, path, *entries, options_.exclude);
     }
     return entries;
   }
 
   // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
-  // reported instead.
-  void Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
-            bool fresh) {
-    if (entries) {
-      levels_.push_back(
-          {path, std::move(*entries), 0, std::move(mirror), fresh, folders_entered_++, {}});
-    } else {
+  // reported instead (false).
+  bool Push(const std::string& path, StatusOr<std::vector<FolderEntry>> entries, std::string mirror,
+            bool fresh, bool whole) {
+    if (!entries) {
       Report(entries.status());
+      return false;
     }
+    levels_.push_back({path,
+                       std::move(*entries),
+                       0,
+                       std::move(mirror),
+                       fresh,
+                       folders_entered_++,
+                       {},
+                       whole,
+                       {}});
+    return true;
   }
 
   void Report(const Status& failure) {
@@ -418,8 +474,11 @@ class TreeWalk {
     return level.fresh || Vacant(new_path);
   }
 
-  // What the file at `path`, whose new path is `new_path`, becomes.
-  FileClass Classify(const std::string& path, const std::string& new_path) {
+  // What the file at `path`, whose new path is `new_path`, becomes: a copy in a folder of version
+  // control (or a .git link file), else what its type and the options say.
+  FileClass Classify(const Level& level, const std::string& path, const std::string& name,
+                     const std::string& new_path) {
+    if (KeptWhole(level, name, false)) return FileClass::kCopy;
     const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
     if (!decided) {
       Report(decided.status());
@@ -436,7 +495,7 @@ class TreeWalk {
     const std::optional<std::string> converted = NewName(level, path, name, false);
     if (!converted) return 0;
     const std::string new_path = level.mirror + separator_ + *converted;
-    const FileClass decided = Classify(path, new_path);
+    const FileClass decided = Classify(level, path, name, new_path);
     if (decided == FileClass::kUnknown) return 0;
     const auto kind =
         decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
@@ -472,6 +531,7 @@ class TreeWalk {
     Remember(new_path, false, fresh);
     ++result_.converted;
     if (r.encoding) result_.encodings.Add(*r.encoding);
+    if (!fresh) ++result_.replaced;
     Progress();
     return 0;
   }
@@ -481,6 +541,7 @@ class TreeWalk {
     if (copied.ok()) {
       Remember(new_path, false, fresh);
       ++result_.copied;
+      if (!fresh) ++result_.replaced;
     } else {
       // A copy that failed halfway may leave a file this batch made.
       if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
@@ -653,6 +714,7 @@ class TreeWalk {
   std::size_t window_ = 0;              // entries pending at most before the walk waits
   std::uint64_t folders_entered_ = 0;
   std::optional<Making> making_;
+  TrackedFiles tracked_;  // with --gitignore: the files the dropped folder's repository tracks
 };
 
 const DropOptions TreeWalk::kTableRules{};

@@ -47,6 +47,19 @@ std::string Lower(std::string_view text, const CodePage& code_page) {
   return out;
 }
 
+std::string Title(std::string_view text, const CodePage& code_page) {
+  std::string out = Lower(text, code_page);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (code_page.IsLead(static_cast<unsigned char>(out[i]))) {
+      ++i;
+    } else if (LetterFlag(out[i]) != 0) {
+      out[i] = UpperByte(out[i]);
+      break;
+    }
+  }
+  return out;
+}
+
 CaseClass ClassifyCase(std::string_view occurrence, const CodePage& code_page) {
   int flags = 0;
   if (!code_page.has_lead_bytes()) {

@@ -26,6 +26,16 @@ void UpperChars(const char* in, std::size_t size, char* out, const CodePage& cod
 std::string Upper(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
 std::string Lower(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
 
+// The title form of `text` in `code_page`: its first ASCII letter that is a character of its own
+// upper, every other one lower ("sakura", "SAKURA", "saKura": "Sakura").
+std::string Title(std::string_view text, const CodePage& code_page = CodePage::kUtf8);
+
+// What the pass does with an occurrence spelled as FROM's title form, when that is a variant.
+enum class TitleCase {
+  kVariant,   // asked about or answered as every other variant
+  kReplaced,  // replaced by TO's title form, without a question
+};
+
 // Case class of an occurrence: which kinds of letters it holds.
 enum class CaseClass {
   kNoLetter = 0,

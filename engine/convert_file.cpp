@@ -253,6 +253,7 @@ PassContext SiteContext(const EngineContext& context, Question question,
   PassContext pass(context.dialogs, question, question_path);
   pass.file_path = file_path;
   pass.forms = context.forms;
+  pass.title = context.title;
   return pass;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/case_forms.h"
 #include "engine/file_encoding.h"
 #include "engine/file_remark.h"
 #include "engine/name_forms.h"
@@ -18,7 +19,8 @@ struct EngineContext {
   FileSystem& fs;
   UserDialogs& dialogs;
   FormsChoice forms = {};
-  LegacyText legacy = {};  // the code page of text that is neither UTF-16 nor UTF-8
+  LegacyText legacy = {};                 // the code page of text that is neither UTF-16 nor UTF-8
+  TitleCase title = TitleCase::kVariant;  // FROM's title form: a variant, or replaced by TO's
 };
 
 // How the conversion of one file ended: the signed result each function defines, and the

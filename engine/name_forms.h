@@ -38,17 +38,36 @@ constexpr bool IsNameSeparator(char c) {
 std::vector<NameForm> NameFormsOf(std::string_view to, std::string_view from, FormsRule rule,
                                   const CodePage& code_page = CodePage::kUtf8);
 
-// Replacements of each form, by its place in NameFormsOf, over a whole drop; Add may be called
-// from several threads at once.
+// Where a form's replacements were made.
+enum class FormPlace {
+  kName,      // in names of files and folders
+  kContents,  // in the contents of files
+};
+
+// Replacements of each form, by its place in NameFormsOf, over a whole drop, names and contents
+// apart; Add may be called from several threads at once.
 class FormTally {
  public:
-  void Add(std::size_t form, long count) {
-    counts_[form].fetch_add(count, std::memory_order_relaxed);
+  void Add(std::size_t form, long count, FormPlace place) {
+    Counts(place)[form].fetch_add(count, std::memory_order_relaxed);
   }
-  long count(std::size_t form) const { return counts_[form].load(std::memory_order_relaxed); }
+  // The replacements of `form` in names and contents together.
+  long count(std::size_t form) const {
+    return count(form, FormPlace::kName) + count(form, FormPlace::kContents);
+  }
+  long count(std::size_t form, FormPlace place) const {
+    return Counts(place)[form].load(std::memory_order_relaxed);
+  }
 
  private:
-  std::array<std::atomic<long>, kMaxForms> counts_{};
+  using PerForm = std::array<std::atomic<long>, kMaxForms>;
+  PerForm& Counts(FormPlace place) { return place == FormPlace::kName ? names_ : contents_; }
+  const PerForm& Counts(FormPlace place) const {
+    return place == FormPlace::kName ? names_ : contents_;
+  }
+
+  PerForm names_{};
+  PerForm contents_{};
 };
 
 // Which forms a conversion replaces, and where it counts their replacements (null: nowhere).

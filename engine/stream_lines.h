@@ -213,7 +213,8 @@ StreamOutcome ConvertWithForms(const PatternType& pattern, OutputFile& out,
       reader, out, pass_detail::PassPatterns<PatternType>{patterns, states, counts.data()}, context,
       steps, limits);
   if (outcome.result == StreamResult::kDone && context.forms.tally != nullptr) {
-    for (std::size_t k = 0; k < patterns.size(); ++k) context.forms.tally->Add(k, counts[k]);
+    for (std::size_t k = 0; k < patterns.size(); ++k)
+      context.forms.tally->Add(k, counts[k], FormPlace::kContents);
   }
   return outcome;
 }

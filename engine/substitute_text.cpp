@@ -12,6 +12,8 @@ Pattern::Pattern(std::string_view to, std::string_view from, const CodePage& cod
       upper_from_(Upper(from, code_page)),
       lower_to_(Lower(to, code_page)),
       upper_to_(Upper(to, code_page)),
+      title_from_(Title(from, code_page)),
+      title_to_(Title(to, code_page)),
       has_letters_(HasLetter(from, code_page)),
       chars_(code_page.has_lead_bytes()),
       code_page_(code_page) {}

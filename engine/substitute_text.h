@@ -28,6 +28,9 @@ class Pattern {
   const std::string& to() const { return to_; }
   const std::string& lower_to() const { return lower_to_; }
   const std::string& upper_to() const { return upper_to_; }
+  const std::string& title_to() const { return title_to_; }
+  // `to` as the question's site names it: itself.
+  std::string_view to_text() const { return to_; }
   std::size_t from_size() const { return from_.size(); }
   const CodePage& code_page() const { return code_page_; }
 
@@ -40,6 +43,8 @@ class Pattern {
   CaseClass Classify(std::string_view occurrence) const {
     return chars_ ? ClassifyCase(occurrence, code_page_) : ClassifyCase(occurrence);
   }
+  // True when `occurrence` is spelled as the title form of `from`.
+  bool IsTitleForm(std::string_view occurrence) const { return occurrence == title_from_; }
   // An occurrence as the bytes put into the question and the notice: itself, or in the system's
   // code page when the text is in another.
   std::string_view VariantText(std::string_view occurrence, std::string& buffer) const {
@@ -71,7 +76,7 @@ class Pattern {
   // no text of this code page.
   std::string_view ShownText(std::string_view text, std::string& buffer) const;
 
-  std::string from_, to_, upper_from_, lower_to_, upper_to_;
+  std::string from_, to_, upper_from_, lower_to_, upper_to_, title_from_, title_to_;
   bool has_letters_ = false;
   bool chars_ = false;  // the code page has lead bytes
   CodePage code_page_;
@@ -115,9 +120,10 @@ struct PassContext {
       : dialogs(dialogs), question(question), source_path(source_path) {}
   UserDialogs& dialogs;
   Question question;
-  std::string_view source_path;  // put into the folder-mode question
-  std::string_view file_path;    // the file converted, for the site of a question
-  long line_number = 0;          // of the text, when the dialogs want sites; else 0
+  std::string_view source_path;           // put into the folder-mode question
+  std::string_view file_path;             // the file converted, for the site of a question
+  long line_number = 0;                   // of the text, when the dialogs want sites; else 0
+  TitleCase title = TitleCase::kVariant;  // FROM's title form: a variant, or replaced by TO's
   // Which forms of `from` a file's conversion replaces, and where their replacements are
   // counted; the passes themselves are given their patterns.
   FormsChoice forms;

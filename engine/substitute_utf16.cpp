@@ -52,6 +52,11 @@ StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view fr
   pattern.to_ = StoredUnits(*to_units, swapped);
   pattern.lower_to_ = LowerUnits(pattern.to_, swapped);
   pattern.upper_to_ = UpperUnits(pattern.to_, swapped);
+  // Title() recases ASCII letters only, so the title forms decode as `from` and `to` did.
+  const auto title_from = DecodeText(Title(from, code_page), code_page);
+  const auto title_to = DecodeText(Title(to, code_page), code_page);
+  pattern.title_from_ = StoredUnits(title_from.value_or(*from_units), swapped);
+  pattern.title_to_ = StoredUnits(title_to.value_or(*to_units), swapped);
   pattern.any_case_ = UnitNeedle(stored_from, /*any_case=*/true, swapped);
   pattern.exact_ = UnitNeedle(stored_from, /*any_case=*/false, swapped);
   pattern.from_bytes_ = std::string(from);

@@ -24,12 +24,15 @@ class Utf16Pattern {
   const std::u16string& to() const { return to_; }
   const std::u16string& lower_to() const { return lower_to_; }
   const std::u16string& upper_to() const { return upper_to_; }
+  const std::u16string& title_to() const { return title_to_; }
   std::size_t from_size() const { return exact_.size(); }
   bool swapped() const { return swapped_; }
   ByteOrder order() const { return order_; }
   // `from` and `to` as they were given, bytes of the code page.
   const std::string& from_bytes() const { return from_bytes_; }
   const std::string& to_bytes() const { return to_bytes_; }
+  // `to` as the question's site names it: its bytes.
+  std::string_view to_text() const { return to_bytes_; }
   const CodePage& code_page() const { return code_page_; }
 
   // Leftmost occurrence regardless of case in `text` at or after `pos`; npos when none.
@@ -43,6 +46,8 @@ class Utf16Pattern {
   CaseClass Classify(std::u16string_view occurrence) const {
     return ClassifyUnits(occurrence, swapped_);
   }
+  // True when `occurrence` is spelled as the title form of `from`.
+  bool IsTitleForm(std::u16string_view occurrence) const { return occurrence == title_from_; }
   // An occurrence as bytes of the system code page for the question and the notice: the bytes of
   // `from` with each of its letters in the case the occurrence has.
   std::string_view VariantText(std::u16string_view occurrence, std::string& buffer) const;
@@ -66,7 +71,7 @@ class Utf16Pattern {
   friend StatusOr<Utf16Pattern> MakeUtf16Pattern(std::string_view to, std::string_view from,
                                                  CodePage code_page, ByteOrder order);
 
-  std::u16string to_, lower_to_, upper_to_;
+  std::u16string to_, lower_to_, upper_to_, title_from_, title_to_;
   UnitNeedle any_case_, exact_;
   bool swapped_ = false;
   ByteOrder order_ = ByteOrder::kLittle;

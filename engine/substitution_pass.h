@@ -7,8 +7,10 @@
 //   std::size_t from_size();                      units of `from`
 //   FindAnyCase(text, pos), FindExact(text, pos)  leftmost occurrence at or after pos, or npos
 //   CaseClass Classify(occurrence)                which kinds of ASCII letters it holds
-//   to(), lower_to(), upper_to()                  the replacements, as units
+//   to(), lower_to(), upper_to(), title_to()      the replacements, as units
+//   IsTitleForm(occurrence)                       spelled as `from`'s title form
 //   VariantText(occurrence, buffer)               the occurrence as bytes of the system code page
+//   to_text()                                     `to` as bytes of the system code page
 //   SiteLine(line, at, buffer, offset)            a line as such bytes, and where `at` lands
 //   SplitsCharacter(text, i), when it has one     whether a cut before `i` splits a character
 // A pass replaces one pattern, or several (the forms of `from`) at once: at each position the
@@ -285,6 +287,8 @@ class Pass {
         ReplaceAt(p, pattern.upper_to());
       } else if (ExactAtOrAfter(p) == p) {
         ReplaceAt(p, pattern.to());
+      } else if (context_.title == TitleCase::kReplaced && pattern.IsTitleForm(occurrence)) {
+        ReplaceAt(p, pattern.title_to());
       } else if (const PassResult r = DecideVariant(p, occurrence); r != PassResult::kDone) {
         return r;
       }
@@ -389,8 +393,8 @@ class Pass {
     std::size_t at = 0;
     const View site = SiteText(p, at);
     const std::string_view line = Current().SiteLine(site, at, buffer, offset);
-    context_.dialogs.ShowVariantSite(
-        VariantSite{context_.file_path, context_.line_number, line, offset, variant});
+    context_.dialogs.ShowVariantSite(VariantSite{context_.file_path, context_.line_number, line,
+                                                 offset, variant, Current().to_text()});
     std::optional<PromptChoice> answer =
         context_.dialogs.VariantPrompt(QuestionText(context_, variant));
     if (answer) {

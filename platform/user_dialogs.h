@@ -28,6 +28,7 @@ struct VariantSite {
                              // longer than a block, its part around the variant
   std::size_t offset = 0;    // of the variant in `line`
   std::string_view variant;  // the spelling asked about
+  std::string_view replacement = {};  // what converting it writes (`to` as typed, or its form's)
 };
 
 // The two modal exchanges with the user that the core needs.

@@ -30,8 +30,9 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   for (std::size_t i = 0; i < std::size(kUnlistedNames); ++i) {
     if (unlisted == kUnlistedNames[i]) options.unlisted = static_cast<UnlistedChoice>(i);
   }
-  options.exclude_vcs = store.GetInt(kOptionsSection, kExcludeVcsKey, 0) == 1;
+  options.include_vcs = store.GetInt(kOptionsSection, kIncludeVcsKey, 0) == 1;
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
+  options.title_case = store.GetInt(kOptionsSection, kTitleCaseKey, 0) == 1;
   options.code_page = store.GetString(kOptionsSection, kCodePageKey, "");
   // The keys that are there, up to the count and the cap: a count alone allocates nothing.
   const std::size_t count = PatternCount(store);
@@ -46,8 +47,9 @@ WindowOptions LoadOptions(const SettingsStore& store) {
 bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
   bool ok = store.WriteString(kOptionsSection, kUnlistedKey,
                               kUnlistedNames[static_cast<int>(options.unlisted)]);
-  ok = store.WriteInt(kOptionsSection, kExcludeVcsKey, options.exclude_vcs ? 1 : 0) && ok;
+  ok = store.WriteInt(kOptionsSection, kIncludeVcsKey, options.include_vcs ? 1 : 0) && ok;
   ok = store.WriteInt(kOptionsSection, kExcludeBuildKey, options.exclude_build ? 1 : 0) && ok;
+  ok = store.WriteInt(kOptionsSection, kTitleCaseKey, options.title_case ? 1 : 0) && ok;
   // Only a code page chosen is written: a file without the key keeps the system's default.
   if (!options.code_page.empty() || !store.GetString(kOptionsSection, kCodePageKey, "").empty()) {
     ok = store.WriteString(kOptionsSection, kCodePageKey, options.code_page) && ok;

@@ -12,8 +12,9 @@ namespace zandrel {
 // table. Readers that know only Rename and Files pass it by.
 inline constexpr std::string_view kOptionsSection = "Options";
 inline constexpr std::string_view kUnlistedKey = "unlisted";              // skip, copy or text
-inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";         // 0 or 1
+inline constexpr std::string_view kIncludeVcsKey = "include_vcs";         // 0 or 1
 inline constexpr std::string_view kExcludeBuildKey = "exclude_build";     // 0 or 1
+inline constexpr std::string_view kTitleCaseKey = "title_case";           // 0 or 1
 inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
 inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
 inline constexpr std::string_view kCodePageKey = "code_page";  // a number, bytes, or "": default
@@ -24,9 +25,10 @@ enum class UnlistedChoice { kSkip, kCopy, kText };
 // The choices kept in section Options; the defaults are the table's rules alone.
 struct WindowOptions {
   UnlistedChoice unlisted = UnlistedChoice::kSkip;
-  bool exclude_vcs = false;
+  bool include_vcs = false;  // folders of version control copied whole; by default left out
   bool exclude_build = false;
   std::vector<std::string> exclude_patterns;  // gitignore patterns, one each, in order
+  bool title_case = false;                    // FROM's title form becomes TO's without a question
   // The code page of text that is neither UTF-16 nor UTF-8, as written: a number, "bytes", or
   // empty for the system's default.
   std::string code_page;

@@ -48,10 +48,11 @@ TEST(CliForms, NamesAndContentsOfATree) {
         {"src/dark_kit.h", "#define DARK_KIT\nnamespace darkkit {}\n"},
         {"src/darkkit.cpp", "#include \"dark_kit.h\"\n"},
         {"readme.txt", Utf16Le("darkkit dark-kit\n")}},
-       // Names: the folder and the .sln (FROM), Win32Darkmode.cpp, win32_darkmode.h.
-       ProgramText("zandrel-cli: 形式 win32-darkmode: 4 件\n"
-                   "zandrel-cli: 形式 win32darkmode: 4 件\n"
-                   "zandrel-cli: 形式 win32_darkmode: 3 件\n")},
+       // Names: the folder and the .sln (FROM), Win32Darkmode.cpp, win32_darkmode.h; contents:
+       // the .sln's two lines, the header's two, the source's include and the readme's two.
+       ProgramText("zandrel-cli: 形式 win32-darkmode: 4 件 (名前 2, 内容 2)\n"
+                   "zandrel-cli: 形式 win32darkmode: 4 件 (名前 1, 内容 3)\n"
+                   "zandrel-cli: 形式 win32_darkmode: 3 件 (名前 1, 内容 2)\n")},
       {"FROM alone",
        {},
        "dark-kit.sln\nreadme.txt\nsrc/\nsrc/Win32Darkmode.cpp\nsrc/win32_darkmode.h\n",

@@ -67,6 +67,30 @@ TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
   EXPECT_NE(Parse({"--from", "a", "--to", "b", "--exclude-from", "", "/src/p"}).usage_error, "");
 }
 
+TEST(ParseCli, VersionControlIsLeftOutUnlessIncluded) {
+  const struct {
+    std::vector<std::string> options;
+    bool include_vcs;
+    std::string usage_error;
+  } kCases[] = {
+      {{}, false, ""},
+      {{"--exclude-vcs"}, false, ""},
+      {{"--include-vcs"}, true, ""},
+      {{"--include-vcs", "--exclude-vcs"},
+       false,
+       "--include-vcs and --exclude-vcs exclude each other"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = {"--from", "a", "--to", "b"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("/src/p");
+    const CliParse parsed = Parse(args);
+    EXPECT_EQ(parsed.usage_error, c.usage_error);
+    EXPECT_EQ(parsed.options.include_vcs, c.include_vcs);
+  }
+}
+
 TEST(ParseCli, AValueMissingAtTheEndIsAUsageError) {
   for (const char* option : {"--exclude", "--exclude-from", "--from", "--settings", "--answer",
                              "--unlisted", "--jobs", "--code-page"}) {

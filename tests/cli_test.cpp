@@ -86,9 +86,11 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
   const auto result =
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
-  const std::string question = ProgramText(
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] "
-      "全ファイルで全置換 ? \n");
+  // The question says what each answer writes.
+  const std::string question =
+      ProgramText("入力値以外の'Myapp'も変換しますか？\n") +
+      "  a, y, A write \"NewTool\"; n keeps \"Myapp\"; c cancels\n" +
+      ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
   // Each question is preceded by the file, the line number and the line, the variant marked;
   // with the answers piped in, the prompt ends its line.
   const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";
@@ -210,6 +212,34 @@ TEST(AbsoluteNormalPath, IsLexical) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(AbsoluteNormalPath(c.path, "/cur/dir"), c.expected);
+  }
+}
+
+TEST(Cli, ARerunIntoTheMirrorSaysHowManyFilesItReplaced) {
+  TempDir dir;
+  WriteFile(dir / "MyApp/MyApp.cpp", "MyApp\n");
+  WriteFile(dir / "MyApp/res/MyApp.ico", "icon");
+  const std::vector<std::string> args = {CliPath(), "--from",   "MyApp", "--to",
+                                         "NewTool", "--answer", "all",   dir / "MyApp"};
+  const struct {
+    const char* what;
+    std::string added;  // a source file written before the run
+    std::string line;   // the summary's line; "" for none
+  } runs[] = {
+      {"a new mirror", "", ""},
+      {"into the existing mirror", "MyApp.h",
+       "zandrel-cli: 2 files replaced in the existing mirror, 1 created\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    if (!run.added.empty()) WriteFile(dir / ("MyApp/" + run.added), "MyApp\n");
+    const auto result = RunProgram(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (run.line.empty()) {
+      EXPECT_EQ(result.err.find("files replaced"), std::string::npos) << result.err;
+    } else {
+      EXPECT_NE(result.err.find(run.line), std::string::npos) << result.err;
+    }
   }
 }
 

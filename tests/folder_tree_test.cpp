@@ -98,8 +98,11 @@ TEST_F(FolderTreeTest, NamesWithASeparatorAreRefusedBeforeAnything) {
   const struct {
     const char* from;
     const char* to;
-  } cases[] = {{"FooApp", "FooApp/sub"}, {"FooApp", "../../outside"}, {"/", "x"},
-               {"Foo", "a/b"}, {"w/Foo", "Bar"}};
+  } cases[] = {{"FooApp", "FooApp/sub"},
+               {"FooApp", "../../outside"},
+               {"/", "x"},
+               {"Foo", "a/b"},
+               {"w/Foo", "Bar"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     const auto r = Drop({dir / "w/FooApp"}, {.from = c.from, .to = c.to});
@@ -159,6 +162,80 @@ TEST_F(FolderTreeTest, StopDeepInTheTreeEndsEveryLevel) {
   EXPECT_TRUE(Exists(dir / "BarApp/a/b/c/variant.cpp"));  // partial output stays
   EXPECT_FALSE(Exists(dir / "BarApp/a/z.cpp"));
   EXPECT_FALSE(Exists(dir / "BarApp/b.cpp"));
+}
+
+TEST_F(FolderTreeTest, AFolderOfVersionControlIsCopiedWholeAsItIs) {
+  // What version control keeps is copied byte for byte under its own names, whatever the table,
+  // the patterns or a .gitignore say; the project's files around it are converted as ever.
+  const std::string index("DIRC\0\0\0\2FooApp.cpp\0", 19);
+  const struct {
+    std::string source;  // below FooApp, kept as it is in the mirror
+    std::string bytes;
+  } kept[] = {
+      {".git/HEAD", "ref: refs/heads/FooApp\n"},
+      {".git/config", "[remote \"origin\"]\n\turl = https://example.org/FooApp.git\n"},
+      {".git/refs/heads/FooApp", "0123456789abcdef\n"},
+      {".git/index", index},
+      {".git/info/notes.txt", "FooApp\r\n"},  // a listed text type, and .gitignore's *.txt
+      {".svn/FooApp.cpp", "// FooApp\n"},
+      {"sub/.git", "gitdir: ../.git/modules/FooApp\n"},
+      {"sub/CVS/Entries", "/FooApp.cpp/1.1///\n"},
+  };
+  for (const auto& k : kept) WriteFile(dir / ("FooApp/" + k.source), k.bytes);
+  WriteFile(dir / "FooApp/FooApp.cpp", "// FooApp\n");
+  WriteFile(dir / "FooApp/.gitignore", "*.txt\n");
+  DropOptions options;
+  options.gitignore = true;
+  options.exclude.Add("HEAD");
+  options.exclude.Add("Entries");
+  const auto r = Drop({dir / "FooApp"}, {.options = &options});
+  EXPECT_EQ(r.outcome.end, DropEnd::kFinished);
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.source);
+    EXPECT_EQ(ReadFile(dir / ("BarApp/" + k.source)), k.bytes);
+  }
+  EXPECT_EQ(ReadFile(dir / "BarApp/BarApp.cpp"), "// BarApp\n");
+  EXPECT_FALSE(Exists(dir / "BarApp/.git/refs/heads/BarApp"));
+  EXPECT_FALSE(Exists(dir / "BarApp/.svn/BarApp.cpp"));
+}
+
+TEST_F(FolderTreeTest, OnlyTheFoldersOfVersionControlAreKeptWhole) {
+  // A file named as such a folder, and a folder whose name only holds one, are the project's.
+  WriteFile(dir / "FooApp/CVS", "FooApp\n");
+  WriteFile(dir / "FooApp/FooApp.git/FooApp.cpp", "FooApp\n");
+  WriteFile(dir / "FooApp/git/FooApp.h", "FooApp\n");
+  DropOptions options;
+  options.unlisted = UnlistedRule::kText;
+  Drop({dir / "FooApp"}, {.options = &options});
+  EXPECT_EQ(ReadFile(dir / "BarApp/CVS"), "BarApp\n");
+  EXPECT_EQ(ReadFile(dir / "BarApp/BarApp.git/BarApp.cpp"), "BarApp\n");
+  EXPECT_EQ(ReadFile(dir / "BarApp/git/BarApp.h"), "BarApp\n");
+}
+
+TEST_F(FolderTreeTest, ARerunCountsTheFilesItReplacedApartFromThoseItCreated) {
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.ico", "icon");
+  WriteFile(dir / "FooApp/sub/c.h", "Foo\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> added;  // source files written before the run
+    int mirror_files, replaced;
+  } runs[] = {
+      {"a new mirror", {}, 3, 0},
+      {"the same tree again", {}, 3, 3},
+      {"with a new file in an existing folder and one in a new folder",
+       {"d.cpp", "new/e.cpp"},
+       5,
+       3},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    for (const std::string& path : run.added) WriteFile(dir / ("FooApp/" + path), "Foo\n");
+    const auto r = Drop({dir / "FooApp"});
+    EXPECT_EQ(r.outcome.end, DropEnd::kFinished);
+    EXPECT_EQ(r.outcome.mirror_files, run.mirror_files);
+    EXPECT_EQ(r.outcome.replaced, run.replaced);
+  }
 }
 
 TEST_F(FolderTreeTest, EachFileIsAskedAnew) {

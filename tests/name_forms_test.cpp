@@ -226,6 +226,10 @@ TEST(ConvertName, ReplacesTheFormsAndCountsThem) {
     EXPECT_EQ(converted, c.result == 0 ? c.converted : "unchanged");
     EXPECT_EQ(dialogs.notices.size(), c.result == 0 ? 0u : 1u);
     EXPECT_EQ((std::vector<long>{tally.count(0), tally.count(1), tally.count(2)}), c.counts);
+    EXPECT_EQ((std::vector<long>{tally.count(0, FormPlace::kName), tally.count(1, FormPlace::kName),
+                                 tally.count(2, FormPlace::kName)}),
+              c.counts)
+        << "names are counted as names";
   }
   // Without the rule, only FROM itself.
   ScriptedDialogs dialogs;
@@ -325,7 +329,11 @@ Outcome Stream(UnitKind units, std::string_view text, std::string_view to, std::
       run.out += static_cast<char>(unit);
     }
   }
-  for (std::size_t k = 0; k < form_count; ++k) run.counts.push_back(tally.count(k));
+  // A stream counts contents only.
+  for (std::size_t k = 0; k < form_count; ++k) {
+    run.counts.push_back(tally.count(k) == tally.count(k, FormPlace::kContents) ? tally.count(k)
+                                                                                : -1);
+  }
   run.events = dialogs.events;
   return run;
 }

@@ -154,7 +154,12 @@ void DropSession::Ended(const DropOutcome& outcome) {
   {
     std::lock_guard lock(mutex_);
     summary_.Encodings(outcome.encodings);
-    report.summary = summary_.Lines();
+    if (outcome.replaced > 0) {
+      report.summary = FillIn(SystemText(ui_text::kSummaryReplaced),
+                              {std::to_string(outcome.replaced),
+                               std::to_string(outcome.mirror_files - outcome.replaced)});
+    }
+    report.summary += summary_.Lines();
     if (!failures_.empty()) {
       report.failures = SystemText(ui_text::kFailuresNotice);
       for (const std::string& line : failures_) report.failures += line + "\r\n";

@@ -62,6 +62,9 @@ inline constexpr std::string_view kReasonNotRegular = "通常のファイルで�
 inline constexpr std::string_view kReasonFolder = "フォルダです";
 inline constexpr std::string_view kReasonExists = "既にあります";
 
+// The log's line after a folder batch into a mirror that existed: files replaced, files created.
+inline constexpr std::string_view kSummaryReplaced =
+    "#上書き# %d 個のファイルは既にあったファイルを置き換えました (新規作成 %d 個)\r\n";
 // The log's summary after a drop that left files out (%d: a count, %s: an extension).
 inline constexpr std::string_view kSummaryLeftOut =
     "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n";

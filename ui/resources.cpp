@@ -148,9 +148,11 @@ constexpr MenuItem kOptionItems[] = {
     {MenuKind::kCommand, "一覧にない拡張子のテキストも変換する", ID_UNLISTED_TEXT},
     {MenuKind::kCommand, "一覧にない拡張子のファイルもコピーする", ID_UNLISTED_COPY},
     {MenuKind::kSeparator, "", 0},
-    {MenuKind::kCommand, "VCS フォルダを除く", ID_EXCLUDE_VCS},
+    {MenuKind::kCommand, "VCS フォルダもコピーする", ID_INCLUDE_VCS},
     {MenuKind::kCommand, "ビルド出力を除く", ID_EXCLUDE_BUILD},
     {MenuKind::kCommand, "除外パターン…", ID_EXCLUDE_PATTERNS},
+    {MenuKind::kSeparator, "", 0},
+    {MenuKind::kCommand, "先頭だけ大文字の綴りも確認せずに変換する", ID_TITLE_CASE},
 };
 constexpr MenuItem kMainMenuItems[] = {
     {MenuKind::kCommand, "参照", ID_CONFIG},

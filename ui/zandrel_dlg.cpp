@@ -83,12 +83,14 @@ const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedText>},
       {MessageKind::kCommand, ID_UNLISTED_COPY, ID_UNLISTED_COPY,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnUnlistedCopy>},
-      {MessageKind::kCommand, ID_EXCLUDE_VCS, ID_EXCLUDE_VCS,
-       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeVcs>},
+      {MessageKind::kCommand, ID_INCLUDE_VCS, ID_INCLUDE_VCS,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnIncludeVcs>},
       {MessageKind::kCommand, ID_EXCLUDE_BUILD, ID_EXCLUDE_BUILD,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludeBuild>},
       {MessageKind::kCommand, ID_EXCLUDE_PATTERNS, ID_EXCLUDE_PATTERNS,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludePatterns>},
+      {MessageKind::kCommand, ID_TITLE_CASE, ID_TITLE_CASE,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnTitleCase>},
   };
   static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
   return &kMap;
@@ -112,9 +114,10 @@ void CZandrelDlg::ShowOptionChecks() {
   const WindowOptions& options = app_.options;
   CheckMenuItem(ID_UNLISTED_TEXT, options.unlisted == UnlistedChoice::kText);
   CheckMenuItem(ID_UNLISTED_COPY, options.unlisted == UnlistedChoice::kCopy);
-  CheckMenuItem(ID_EXCLUDE_VCS, options.exclude_vcs);
+  CheckMenuItem(ID_INCLUDE_VCS, options.include_vcs);
   CheckMenuItem(ID_EXCLUDE_BUILD, options.exclude_build);
   CheckMenuItem(ID_EXCLUDE_PATTERNS, !options.exclude_patterns.empty());
+  CheckMenuItem(ID_TITLE_CASE, options.title_case);
 }
 
 void CZandrelDlg::OnUnlistedText() {
@@ -129,13 +132,18 @@ void CZandrelDlg::OnUnlistedCopy() {
   ShowOptionChecks();
 }
 
-void CZandrelDlg::OnExcludeVcs() {
-  app_.options.exclude_vcs = !app_.options.exclude_vcs;
+void CZandrelDlg::OnIncludeVcs() {
+  app_.options.include_vcs = !app_.options.include_vcs;
   ShowOptionChecks();
 }
 
 void CZandrelDlg::OnExcludeBuild() {
   app_.options.exclude_build = !app_.options.exclude_build;
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnTitleCase() {
+  app_.options.title_case = !app_.options.title_case;
   ShowOptionChecks();
 }
 

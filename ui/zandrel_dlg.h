@@ -37,7 +37,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   // other. 除外パターン… opens the patterns' dialog.
   void OnUnlistedText();
   void OnUnlistedCopy();
-  void OnExcludeVcs();
+  void OnIncludeVcs();
+  void OnTitleCase();
   void OnExcludeBuild();
   void OnExcludePatterns();
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at

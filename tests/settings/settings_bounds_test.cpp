@@ -142,7 +142,7 @@ TEST(OptionsPatterns, CountsGoAsFarAsTheKeysThatAreThere) {
        3,
        {"x"},
        "[Options]\r\nexclude_patterns=1\r\nexclude1=x\r\nexclude2=\r\nunlisted=skip\r\n"
-       "exclude_vcs=0\r\nexclude_build=0\r\n",
+       "include_vcs=0\r\nexclude_build=0\r\ntitle_case=0\r\n",
        2},
       {"empty keys passed by, a missing one ends",
        "[Options]\r\nexclude_patterns=5\r\n" + PatternLines({"a", "", "c"}) + "exclude5=e\r\n",
@@ -150,7 +150,7 @@ TEST(OptionsPatterns, CountsGoAsFarAsTheKeysThatAreThere) {
        4,
        {"a", "c"},
        "[Options]\r\nexclude_patterns=2\r\nexclude1=a\r\nexclude2=c\r\nexclude3=\r\n"
-       "exclude5=e\r\nunlisted=skip\r\nexclude_vcs=0\r\nexclude_build=0\r\n",
+       "exclude5=e\r\nunlisted=skip\r\ninclude_vcs=0\r\nexclude_build=0\r\ntitle_case=0\r\n",
        3},
       {"keys past the cap",
        "[Options]\r\nexclude_patterns=100003\r\n" + PatternLines(capped) +

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -345,6 +346,22 @@ TEST_F(DropSessionTest, AnExistingMirrorIsWrittenOnlyWhenTheWindowSaysSo) {
     ASSERT_TRUE(window.report);
     EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);
   }
+}
+
+TEST_F(DropSessionTest, TheSummaryOfARerunSaysWhatItReplaced) {
+  WriteFile(dir / "MyApp/a.cpp", "MyApp\n");
+  WriteFile(dir / "MyApp/b.cpp", "MyApp\n");
+  WriteFile(dir / "NewTool/a.cpp", "old\n");
+  window.overwrite = true;
+  Drop({dir / "MyApp"});
+  ASSERT_TRUE(window.report);
+  EXPECT_EQ(window.report->summary, FillIn(SystemText(ui_text::kSummaryReplaced), {"1", "1"}));
+  Drop({dir / "MyApp"});  // into the mirror the first made: both replaced
+  EXPECT_EQ(window.report->summary, FillIn(SystemText(ui_text::kSummaryReplaced), {"2", "0"}));
+  // A new mirror replaces nothing and says nothing of it.
+  std::filesystem::remove_all(dir / "NewTool");
+  Drop({dir / "MyApp"});
+  EXPECT_EQ(window.report->summary, "");
 }
 
 TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {

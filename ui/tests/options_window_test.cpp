@@ -22,8 +22,8 @@ using zandrel::testing::ReadFile;
 using zandrel::testing::WriteFile;
 
 constexpr std::string_view kSettings = "[Rename]\r\nfrom=MyApp\r\nto=NewTool\r\n";
-constexpr int kOptionIds[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY, ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD,
-                              ID_EXCLUDE_PATTERNS};
+constexpr int kOptionIds[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY,    ID_INCLUDE_VCS,
+                              ID_EXCLUDE_BUILD, ID_EXCLUDE_PATTERNS, ID_TITLE_CASE};
 
 class OptionsWindow : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class OptionsWindow : public ::testing::Test {
   std::string Log(QtDialogPeer& peer) {
     return Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
   }
-  // The check marks of the five options, in menu order.
+  // The check marks of the six options, in menu order.
   std::vector<bool> Checks(QtDialogPeer& peer) {
     std::vector<bool> checks;
     for (const int id : kOptionIds) checks.push_back(peer.MenuItemChecked(id));
@@ -51,28 +51,29 @@ TEST_F(OptionsWindow, TheMenuTogglesEachChoiceAndKeepsItInSectionOptions) {
   } cases[] = {
       {"nothing",
        {},
-       {false, false, false, false, false},
-       {"unlisted=skip", "exclude_vcs=0", "exclude_build=0", "exclude_patterns=0"}},
-      {"text", {ID_UNLISTED_TEXT}, {true, false, false, false, false}, {"unlisted=text"}},
+       {false, false, false, false, false, false},
+       {"unlisted=skip", "include_vcs=0", "exclude_build=0", "title_case=0", "exclude_patterns=0"}},
+      {"text", {ID_UNLISTED_TEXT}, {true, false, false, false, false, false}, {"unlisted=text"}},
       {"text, then copy",
        {ID_UNLISTED_TEXT, ID_UNLISTED_COPY},
-       {false, true, false, false, false},
+       {false, true, false, false, false, false},
        {"unlisted=copy"}},
       {"copy twice",
        {ID_UNLISTED_COPY, ID_UNLISTED_COPY},
-       {false, false, false, false, false},
+       {false, false, false, false, false, false},
        {"unlisted=skip"}},
       {"VCS and build output",
-       {ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD},
-       {false, false, true, true, false},
-       {"exclude_vcs=1", "exclude_build=1"}},
+       {ID_INCLUDE_VCS, ID_EXCLUDE_BUILD},
+       {false, false, true, true, false, false},
+       {"include_vcs=1", "exclude_build=1"}},
+      {"title case", {ID_TITLE_CASE}, {false, false, false, false, false, true}, {"title_case=1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     WriteFile(settings_, std::string(kSettings));
     CZandrelApp app(settings_);
     RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
-      EXPECT_EQ(Checks(peer), std::vector<bool>(5, false)) << "the defaults: the table alone";
+      EXPECT_EQ(Checks(peer), std::vector<bool>(6, false)) << "the defaults: the table alone";
       for (const int id : c.triggered) peer.MenuAction(id)->trigger();
       EXPECT_EQ(Checks(peer), c.checks);
       dialog.EndDialog(2);
@@ -107,10 +108,11 @@ TEST_F(OptionsWindow, TheItemsStandInTheirDropDownBetweenViewAndHelp) {
     }
     EXPECT_EQ(option_items,
               QStringList({"一覧にない拡張子のテキストも変換する",
-                           "一覧にない拡張子のファイルもコピーする", "-", "VCS フォルダを除く",
-                           "ビルド出力を除く", "除外パターン…"}));
+                           "一覧にない拡張子のファイルもコピーする", "-",
+                           "VCS フォルダもコピーする", "ビルド出力を除く", "除外パターン…", "-",
+                           "先頭だけ大文字の綴りも確認せずに変換する"}));
     peer.MenuAction(ID_UNLISTED_TEXT)->trigger();
-    peer.MenuAction(ID_EXCLUDE_VCS)->trigger();
+    peer.MenuAction(ID_INCLUDE_VCS)->trigger();
     QMenu* options = bar->actions().at(1)->menu();
     options->popup(peer.window()->mapToGlobal(QPoint(0, 0)));
     QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
@@ -182,25 +184,26 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
     std::vector<std::string> not_made;
     std::vector<std::string> in_log;
   } cases[] = {
-      {"the table alone",
+      {"the table alone, version control left out",
        {},
-       {"NewTool.cpp", "Debug/NewTool.cpp", ".git"},
-       {"NewTool.vcxproj", "Makefile", "NewTool.obj"},
+       {"NewTool.cpp", "Debug/NewTool.cpp"},
+       {"NewTool.vcxproj", "Makefile", "NewTool.obj", ".git"},
        {"#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\n"
         " 一覧にない拡張子 .obj: 1 個\n"
         " 一覧にない拡張子 .vcxproj: 1 個\n"
-        " 拡張子のないファイル: 2 個\n"
+        " 拡張子のないファイル: 1 個\n"
+        " 除外パターンに一致: 1 個\n"
         " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\n",
         "#未変換# 1 個のファイルは文字コードのとおりには変換していません\n"
         " UTF-32 のため変換せずにコピー: 1 個 ("}},
-      {"text, VCS, build output and a pattern",
-       {UnlistedChoice::kText, true, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}, {}},
+      {"text, build output and a pattern",
+       {UnlistedChoice::kText, false, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}, false, {}},
        {"NewTool.cpp", "NewTool.vcxproj", "Makefile"},
        {".git", "Debug", "NewTool.obj", "wide.cpp"},
        {"#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\n"
         " 除外パターンに一致: 4 個\n"}},
-      {"copy",
-       {UnlistedChoice::kCopy, false, false, {}, {}},
+      {"copy, version control copied whole",
+       {UnlistedChoice::kCopy, true, false, {}, false, {}},
        {"NewTool.vcxproj", "Makefile", "NewTool.obj", ".git/config"},
        {},
        {}},

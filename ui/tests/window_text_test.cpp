@@ -157,31 +157,34 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
     LegacyText legacy = {};
   } cases[] = {
-      {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
-      {"text and VCS",
-       {UnlistedChoice::kText, true, false, {}, {}},
-       UnlistedRule::kText,
+      {"the defaults",
+       {},
+       UnlistedRule::kSkip,
        {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
+      {"text and VCS copied",
+       {UnlistedChoice::kText, true, false, {}, false, {}},
+       UnlistedRule::kText,
+       {{".git", false}, {"sub/.svn", false}, {"Debug", false}}},
       {"copy and build output",
-       {UnlistedChoice::kCopy, false, true, {}, {}},
+       {UnlistedChoice::kCopy, false, true, {}, false, {}},
        UnlistedRule::kCopy,
-       {{".git", false}, {"Debug", true}, {"x64", true}}},
+       {{".git", true}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
-       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, {}},
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, false, {}},
        UnlistedRule::kSkip,
        {{"keep", true}, {"Debug", false}, {"Release", true}}},
       {"a code page named",
-       {UnlistedChoice::kSkip, false, false, {}, "1252"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "1252"},
        UnlistedRule::kSkip,
        {},
        LegacyText::Named(CodePage::SingleByte(1252))},
       {"bytes",
-       {UnlistedChoice::kSkip, false, false, {}, "bytes"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "bytes"},
        UnlistedRule::kSkip,
        {},
        {LegacyText::Rule::kBytes, {}}},
       {"a code page the system lacks",
-       {UnlistedChoice::kSkip, false, false, {}, "77777"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "77777"},
        UnlistedRule::kSkip,
        {}},
   };
@@ -192,10 +195,14 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     EXPECT_EQ(drop.jobs, DefaultJobs());  // the command line's default
     EXPECT_EQ(drop.legacy.rule, c.legacy.rule);
     EXPECT_EQ(drop.legacy.named.number(), c.legacy.named.number());
+    EXPECT_EQ(drop.title, TitleCase::kVariant);
     for (const auto& [path, excluded] : c.excluded) {
       EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
     }
   }
+  WindowOptions title;
+  title.title_case = true;
+  EXPECT_EQ(ToDropOptions(title).title, TitleCase::kReplaced);
 }
 
 class OptionsFile : public ::testing::Test {
@@ -217,7 +224,7 @@ TEST_F(OptionsFile, MissingOrUnknownValuesGiveTheTablesRules) {
       {"no file", ""},
       {"no section", "[Rename]\r\nfrom=A\r\n"},
       {"values it does not know",
-       "[Options]\r\nunlisted=everything\r\nexclude_vcs=yes\r\nexclude_build=2\r\n"
+       "[Options]\r\nunlisted=everything\r\ninclude_vcs=yes\r\nexclude_build=2\r\n"
        "exclude_patterns=-3\r\nexclude1=*.obj\r\n"},
   };
   for (const auto& c : cases) {
@@ -231,7 +238,7 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   WriteFile(path_, "; mine\r\n[Rename]\r\nfrom=MyApp\r\n[Files]\r\ncpp=3\r\n");
   WindowOptions options;
   options.unlisted = UnlistedChoice::kCopy;
-  options.exclude_vcs = true;
+  options.include_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
   options.code_page = "936";
   ASSERT_TRUE(Save(options));
@@ -240,9 +247,10 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;
-  options.exclude_vcs = false;
+  options.include_vcs = false;
   options.exclude_build = true;
   options.exclude_patterns = {"x64/"};
+  options.title_case = true;
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   const std::string ini = ReadFile(path_);

@@ -246,13 +246,12 @@ TEST_F(MainWin32, TheOptionsMenuShowsEachChoiceChecked) {
     int command;
     std::vector<int> checked;  // after the command
   } cases[] = {
-      {ID_UNLISTED_TEXT, {ID_UNLISTED_TEXT}},
-      {ID_UNLISTED_COPY, {ID_UNLISTED_COPY}},
-      {ID_EXCLUDE_VCS, {ID_EXCLUDE_VCS}},
-      {ID_EXCLUDE_BUILD, {ID_EXCLUDE_BUILD}},
+      {ID_UNLISTED_TEXT, {ID_UNLISTED_TEXT}}, {ID_UNLISTED_COPY, {ID_UNLISTED_COPY}},
+      {ID_INCLUDE_VCS, {ID_INCLUDE_VCS}},     {ID_EXCLUDE_BUILD, {ID_EXCLUDE_BUILD}},
+      {ID_TITLE_CASE, {ID_TITLE_CASE}},
   };
-  const int all[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY, ID_EXCLUDE_VCS, ID_EXCLUDE_BUILD,
-                     ID_EXCLUDE_PATTERNS};
+  const int all[] = {ID_UNLISTED_TEXT, ID_UNLISTED_COPY,    ID_INCLUDE_VCS,
+                     ID_EXCLUDE_BUILD, ID_EXCLUDE_PATTERNS, ID_TITLE_CASE};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     ASSERT_TRUE(PutFile(dir_ / L"Zandrel.ini", kSettings));
