@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,15 +76,6 @@ Tree TreeAt(const std::wstring& root, const std::string& below = {}) {
     }
   }
   return tree;
-}
-
-// A program of this build, beside the test program.
-std::wstring ProgramBeside(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = L"";
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
 }
 
 // The text of a window of another process, asked of the window itself.
