@@ -53,7 +53,7 @@ fuzz-smoke: fuzz-build
 	  FUZZ_SECONDS=5 FUZZ_CORPUS="$$scratch" scripts/fuzz build/fuzz; \
 	  status=$$?; rm -rf "$$scratch"; exit $$status
 
-# Windows, cross-built with mingw-w64: x86_64 programs and tests, and the i686 programs.
+# Windows, cross-built with mingw-w64: x86_64 programs and tests, and i686 programs and tests.
 windows: deps
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
@@ -62,11 +62,14 @@ windows-x86: deps
 	cmake --preset windows-x86
 	cmake --build --preset windows-x86 -j $(JOBS)
 
-# The Windows tests under Wine, in a headless prefix of their own (build/windows/wine), with
-# ja_JP.UTF-8 (code page 932); the i686 build must link too.
+# The Windows tests under Wine with ja_JP.UTF-8 (code page 932): those of the x86_64 build in a
+# headless prefix of their own (build/windows/wine), then those of the i686 build in another
+# (build/windows-x86/wine), where wine32 runs them as 64-bit Windows runs 32-bit programs.
 test-windows: windows windows-x86
 	WINEPREFIX=$(CURDIR)/build/windows/wine scripts/wine-run cmd /c exit
 	ctest --preset windows -j $(JOBS)
+	WINEPREFIX=$(CURDIR)/build/windows-x86/wine scripts/wine-run cmd /c exit
+	ctest --preset windows-x86 -j $(JOBS)
 
 # The portable zip and the per-user installer (NSIS) of the x86_64 build, in build/windows/package/.
 windows-package: windows

@@ -95,6 +95,12 @@ TEST(Resources, TranslationAndStringTable) {
                chars > 0);
 }
 
+// Adds one to the int at COUNT; the callback of EnumResourceNamesW, stdcall on i686.
+BOOL CALLBACK CountResource(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 // The manifest: one, run as the invoker, Windows 7 to 11, no run-time assemblies and no
 // common-controls 6.
 TEST(Resources, Manifest) {
@@ -102,13 +108,8 @@ TEST(Resources, Manifest) {
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(module, nullptr) << ::GetLastError();
   int manifests = 0;
-  ::EnumResourceNamesW(
-      module, MAKEINTRESOURCEW(24),
-      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL {
-        ++*reinterpret_cast<int*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LONG_PTR>(&manifests));
+  ::EnumResourceNamesW(module, MAKEINTRESOURCEW(24), CountResource,
+                       reinterpret_cast<LONG_PTR>(&manifests));
   EXPECT_EQ(manifests, 1);
   HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_NE(found, nullptr);

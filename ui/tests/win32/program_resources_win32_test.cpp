@@ -14,15 +14,6 @@
 namespace zandrel::ui::wintest {
 namespace {
 
-// A program of this build, beside the test program.
-std::wstring ProgramBeside(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = L"";
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
-}
-
 class ProgramResources : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -103,10 +103,10 @@ TEST_F(TemplatesWin32, EveryControlStandsWhereTheDialogUnitConversionPutsIt) {
 TEST_F(TemplatesWin32, TheStylesThatMatterReachTheWindows) {
   struct Case {
     int dialog;
-    int control;  // 0: the window itself
-    LONG_PTR style_set;
-    LONG_PTR style_clear;
-    LONG_PTR ex_set;
+    int control;      // 0: the window itself
+    DWORD style_set;  // styles are 32 bits on every Windows, whatever the width of LONG_PTR
+    DWORD style_clear;
+    DWORD ex_set;
   } cases[] = {
       {IDD_ZANDREL_DIALOG, 0, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
        WS_MAXIMIZEBOX | WS_THICKFRAME | WS_POPUP, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES},
@@ -133,13 +133,13 @@ TEST_F(TemplatesWin32, TheStylesThatMatterReachTheWindows) {
     HWND window = static_cast<shell::win32::Win32DialogPeer&>(*peer).window();
     HWND target = c.control == 0 ? window : ::GetDlgItem(window, c.control);
     ASSERT_NE(target, nullptr);
-    const LONG_PTR style = ::GetWindowLongPtrW(target, GWL_STYLE);
-    const LONG_PTR ex = ::GetWindowLongPtrW(target, GWL_EXSTYLE);
+    const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(target, GWL_STYLE));
+    const DWORD ex = static_cast<DWORD>(::GetWindowLongPtrW(target, GWL_EXSTYLE));
     // The dialog manager draws a border of an edit or a list as a sunken edge.
-    LONG_PTR want = c.style_set;
+    DWORD want = c.style_set;
     if ((want & WS_BORDER) && c.control != 0 && (ex & WS_EX_CLIENTEDGE)) want &= ~WS_BORDER;
     EXPECT_EQ(style & want, want) << std::hex << style;
-    EXPECT_EQ(style & c.style_clear, 0) << std::hex << style;
+    EXPECT_EQ(style & c.style_clear, 0u) << std::hex << style;
     EXPECT_EQ(ex & c.ex_set, c.ex_set) << std::hex << ex;
   }
 }

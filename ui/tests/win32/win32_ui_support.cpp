@@ -148,6 +148,14 @@ std::wstring PictureFolder() {
   return folder;
 }
 
+std::wstring ProgramBeside(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = L"";
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + name;
+}
+
 std::wstring W(std::string_view utf8) { return WideOf(utf8, CP_UTF8).value_or(L""); }
 
 }  // namespace zandrel::ui::wintest

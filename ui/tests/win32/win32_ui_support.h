@@ -97,6 +97,9 @@ bool SaveBitmap(HWND window, const std::wstring& path);
 // A folder for pictures under the build folder (the test's current folder).
 std::wstring PictureFolder();
 
+// A program of this build (zandrel.exe, zandrel-cli.exe), beside the test program.
+std::wstring ProgramBeside(const wchar_t* name);
+
 // UTF-8 as UTF-16, and as the system code page's bytes.
 std::wstring W(std::string_view utf8);
 
