@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/descriptor_budget.h"
+
 namespace zandrel {
 namespace {
 
@@ -32,9 +34,10 @@ int DefaultJobs() {
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from)
     : fs_(fs), to_(to), from_(from) {
-  threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
+  count = BudgetOf(OpenFileLimit(), count).workers;
+  threads_.reserve(static_cast<std::size_t>(count));
   try {
-    for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // The system starts no more threads (a process limit): the ones started do the work.
   } catch (...) {

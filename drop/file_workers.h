@@ -42,7 +42,8 @@ struct FileJob {
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
-  // `from`; fewer, maybe none, when the system starts no more (see Threads).
+  // `from`; fewer when the descriptors the process may have open fit fewer beside the walk (down
+  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads).
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;

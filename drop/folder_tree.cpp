@@ -293,7 +293,12 @@ class TreeWalk {
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
       mirror = levels_.back().mirror + separator_ + *converted;
-      if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+      Status made = context_.fs.CreateFolder(mirror);
+      if (AloneAgain(made, stopped)) {
+        made = context_.fs.CreateFolder(mirror);
+      }
+      if (stopped < 0) return stopped;
+      if (made.ok()) {
         Remember(mirror, true, true);
         fresh = true;
         if (!pending_.steps.empty()) pending_.steps.back().made_folder = mirror;
@@ -314,6 +319,8 @@ class TreeWalk {
   // `stopped` < 0 when the batch stopped there instead.
   StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped) {
     auto entries = context_.fs.ListFolder(path);
+    if (AloneAgain(entries.status(), stopped)) entries = context_.fs.ListFolder(path);
+    if (stopped < 0) return entries;
     if (!pending_.steps.empty() && entries &&
         std::any_of(entries->begin(), entries->end(),
                     [](const FolderEntry& entry) { return entry.link; })) {
@@ -337,6 +344,15 @@ class TreeWalk {
     } else {
       Report(entries.status());
     }
+  }
+
+  // True once the files pending, when there were any, are committed after `failure`, a call of
+  // the walk's own that found too many files open: it is then made again alone, as one file at a
+  // time makes it (the workers' files may be why it failed). `stopped` < 0 when the batch stopped.
+  bool AloneAgain(const Status& failure, int& stopped) {
+    if (failure.code() != FsCode::kTooManyOpen || pending_.steps.empty()) return false;
+    stopped = Drain();
+    return stopped == 0;
   }
 
   void Report(const Status& failure) {
@@ -368,9 +384,12 @@ class TreeWalk {
     return level.fresh || Vacant(new_path);
   }
 
-  // What the file at `path`, whose new path is `new_path`, becomes.
-  FileClass Classify(const std::string& path, const std::string& new_path) {
-    const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
+  // What the file at `path`, whose new path is `new_path`, becomes; `stopped` < 0 when the batch
+  // stopped at a file before it instead.
+  FileClass Classify(const std::string& path, const std::string& new_path, int& stopped) {
+    StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
+    if (AloneAgain(decided.status(), stopped)) decided = DroppedFileClass(context_, path, new_path);
+    if (stopped < 0) return FileClass::kUnknown;
     if (!decided) {
       Report(decided.status());
       Do([this] { ++result_.skipped; });
@@ -386,8 +405,9 @@ class TreeWalk {
     const std::optional<std::string> converted = NewName(level, path, name, false);
     if (!converted) return 0;
     const std::string new_path = level.mirror + separator_ + *converted;
-    const FileClass decided = Classify(path, new_path);
-    if (decided == FileClass::kUnknown) return 0;
+    int stopped = 0;
+    const FileClass decided = Classify(path, new_path, stopped);
+    if (decided == FileClass::kUnknown) return stopped;
     const auto kind =
         decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
     if (workers_ && level.fresh) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/descriptor_budget.h"
 #include "platform/messages.h"
 #include "platform/posix/at_path.h"
 #include "platform/posix/posix_mapped_file.h"
@@ -32,6 +33,7 @@ Status PosixError(FsAction action, const std::string& path, int error) {
   FsCode code = FsCode::kSystem;
   if (error == EEXIST) code = FsCode::kExists;
   if (error == ENOENT) code = FsCode::kNotFound;
+  if (error == EMFILE || error == ENFILE) code = FsCode::kTooManyOpen;
   return Status(action, code, path, std::strerror(error));
 }
 
@@ -373,12 +375,11 @@ constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-// Folders held open below a root at most; deeper ones are opened for one call only.
-constexpr std::size_t kMaxHeld = 256;
-// Folders reached last by other threads than the one holding the roots (a folder mirror's
-// workers, writing into several folders at once), by path, kept besides the chain, so that they
-// find theirs without opening the way again. The holder's own calls go as they always went.
-constexpr std::size_t kRecentFolders = 16;
+// The cache holds the folders below a root opened last, at most max_held_ deep (deeper ones are
+// opened for one call only), and the folders reached last by other threads than the one holding
+// the roots (a folder mirror's workers, writing into several folders at once), at most max_recent_
+// by path, so that they find theirs without opening the way again. The holder's own calls go as
+// they always went. Both are sized by the descriptors the process may have open.
 
 class PosixFileSystem::Place {
  public:
@@ -441,6 +442,9 @@ std::string TemporaryName() {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
+  const DescriptorBudget budget = BudgetOf(OpenFileLimit(), 1);
+  max_held_ = budget.held_folders;
+  max_recent_ = budget.recent_folders;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   umask_ = mask & 0777;
@@ -554,7 +558,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
         status = WayRefused(action, path, dir, name, errno);
         return false;
       }
-      if (depth < kMaxHeld) {
+      if (depth < max_held_) {
         chain_.push_back({name, std::make_shared<OpenFolder>(fd)});
         place.held_ = chain_.back().folder;
       } else {
@@ -569,7 +573,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
   if (worker && place.owned_ < 0) {  // a folder the cache keeps
-    if (recent_.size() == kRecentFolders) recent_.erase(recent_.begin());
+    if (recent_.size() >= max_recent_) recent_.erase(recent_.begin());
     recent_.push_back({std::string(folder_path), place.held_});
   }
   return true;

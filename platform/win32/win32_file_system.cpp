@@ -49,6 +49,8 @@ FsCode CodeOf(DWORD error) {
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
       return FsCode::kExists;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FsCode::kTooManyOpen;
     default:
       return FsCode::kSystem;
   }

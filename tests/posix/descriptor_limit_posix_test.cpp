@@ -1,0 +1,81 @@
+// zandrel-cli under a low limit of open descriptors: a folder mirror with workers gives the tree
+// and the log that one file at a time gives, whatever the descriptors the workers would hold.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace zandrel {
+namespace {
+
+using testing::CliPath;
+using testing::ListTree;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Every path below `root` and the bytes of each file.
+std::string TreeAndContents(const std::string& root) {
+  const std::string tree = ListTree(root);
+  std::string all = tree;
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.back() == '/') continue;
+    all += "== " + line + "\n" + ReadFile(root + "/" + line);
+  }
+  return all;
+}
+
+// FooApp: 40 folders of 3 folders of 10 files to convert and a picture to copy, and one file
+// large enough to be read in place and written behind: 1,481 entries.
+void MakeTree(const TempDir& dir) {
+  for (int d = 0; d < 40; ++d) {
+    const std::string folder = dir / ("FooApp/dir" + std::to_string(d) + "Foo");
+    for (int s = 0; s < 3; ++s) {
+      const std::string sub = folder + "/sub" + std::to_string(s);
+      for (int f = 0; f < 10; ++f) {
+        std::string text;
+        for (int line = 0; line <= f; ++line) text += "Foo " + std::to_string(d * 100 + f) + "\n";
+        WriteFile(sub + "/file" + std::to_string(f) + "Foo.cpp", text);
+      }
+      WriteFile(sub + "/pictureFoo.jpg", std::string("Foo\0\x01\x02", 6));
+    }
+  }
+  std::string big;
+  while (big.size() < (9u << 20)) big += "a line of Foo\n";
+  WriteFile(dir / "FooApp/bigFoo.cpp", big);
+}
+
+TEST(DescriptorLimit, EightWorkersGiveWhatOneGives) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit missing";
+  TempDir dir;
+  MakeTree(dir);
+  const auto run = [&](int limit, const char* jobs) {
+    std::filesystem::remove_all(dir / "BarApp");
+    return RunProgram({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit",
+                       "--nofile=" + std::to_string(limit), CliPath(), "--from", "Foo", "--to",
+                       "Bar", "--answer", "all", "--jobs", jobs, dir / "FooApp"});
+  };
+  for (const int limit : {16, 24, 40}) {
+    SCOPED_TRACE("a limit of " + std::to_string(limit));
+    const ProgramResult alone = run(limit, "1");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string tree_alone = TreeAndContents(dir / "BarApp");
+    const ProgramResult workers = run(limit, "8");
+    EXPECT_EQ(workers.status, 0);
+    EXPECT_EQ(workers.out, alone.out);
+    EXPECT_EQ(workers.err, alone.err);
+    EXPECT_TRUE(TreeAndContents(dir / "BarApp") == tree_alone) << "the trees differ";
+  }
+}
+
+}  // namespace
+}  // namespace zandrel
