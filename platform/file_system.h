@@ -92,6 +92,10 @@ class InputFile {
   // The whole file in place of Read(), asked before any Read(); null when the system gives no such
   // view, and reading then goes on by Read(). The view may outlive this file.
   virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
+  // Ok while the file is as it was opened; a kRead failure naming it, worded as MappedFile's,
+  // once its end came before its size at opening, or its size or times changed since. Asked once
+  // the reading ended. A file that cannot change meanwhile answers Ok.
+  virtual Status Check() const { return Status::Ok(); }
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is
