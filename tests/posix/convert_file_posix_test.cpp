@@ -152,14 +152,20 @@ TEST_F(ConvertFileTest, ASourceReadByBlocksChangedWhileConvertedIsAFailure) {
   }
   const std::string source = dir / "small.cpp";
   const std::string output = dir / "$small.cpp";
+  // Other bytes at the same size, the modification time put back, again until the change time
+  // moves (changes within one tick of the system's clock leave it as it was).
   const auto rewrite_keeping_time = [&] {
-    struct stat opened;
+    struct stat opened, now;
     ASSERT_EQ(::stat(source.c_str(), &opened), 0);
     const int fd = ::open(source.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "XXXX", 4, 0), 4);
-    const timespec times[2] = {opened.st_atim, opened.st_mtim};
-    ASSERT_EQ(::futimens(fd, times), 0);
+    do {
+      ASSERT_EQ(::pwrite(fd, "XXXX", 4, 0), 4);
+      const timespec times[2] = {opened.st_atim, opened.st_mtim};
+      ASSERT_EQ(::futimens(fd, times), 0);
+      ASSERT_EQ(::fstat(fd, &now), 0);
+    } while (now.st_ctim.tv_sec == opened.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec);
     ::close(fd);
   };
   const struct {

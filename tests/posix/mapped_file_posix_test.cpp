@@ -52,6 +52,18 @@ void ChangeFile(const std::string& path, Change change) {
   ::close(fd);
 }
 
+// Makes `change` to the file open at `fd` again until its change time is no longer that of
+// `opened`: changes within one tick of the system's clock leave it as it was.
+template <typename Change>
+void UntilItsChangeTimeMoves(int fd, const struct stat& opened, Change change) {
+  struct stat now;
+  do {
+    change();
+    ASSERT_EQ(::fstat(fd, &now), 0);
+  } while (now.st_ctim.tv_sec == opened.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec);
+}
+
 void ExpectChanged(const Status& checked, const std::string& path) {
   EXPECT_FALSE(checked.ok());
   EXPECT_EQ(checked.action(), FsAction::kRead);
@@ -178,7 +190,13 @@ TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrTimes) {
     ASSERT_EQ(::stat(path.c_str(), &opened), 0);
     const std::unique_ptr<MappedFile> view = MapPath(path);
     ASSERT_TRUE(view);
-    ChangeFile(path, [&](int fd) { c.change(fd, opened); });
+    ChangeFile(path, [&](int fd) {
+      if (c.ok) {
+        c.change(fd, opened);
+      } else {
+        UntilItsChangeTimeMoves(fd, opened, [&] { c.change(fd, opened); });
+      }
+    });
     if (c.ok) {
       EXPECT_TRUE(view->Check().ok()) << view->Check().ToString();
     } else {
@@ -206,10 +224,12 @@ TEST(MappedFilePosix, APageLostStaysAFailureWhenTheFileComesBack) {
     }
     // The same bytes, size and modification time as at the opening; the change time moved.
     ChangeFile(path, [&](int fd) {
-      ASSERT_EQ(::pwrite(fd, original.data(), original.size(), 0),
-                static_cast<ssize_t>(original.size()));
-      const timespec times[2] = {opened.st_atim, opened.st_mtim};
-      ASSERT_EQ(::futimens(fd, times), 0);
+      UntilItsChangeTimeMoves(fd, opened, [&] {
+        ASSERT_EQ(::pwrite(fd, original.data(), original.size(), 0),
+                  static_cast<ssize_t>(original.size()));
+        const timespec times[2] = {opened.st_atim, opened.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+      });
     });
     ExpectChanged(view->Check(), path);
     // Pages never lost read the file's bytes again; lost ones stay zeros.
