@@ -34,9 +34,13 @@ std::string TreeAndContents(const std::string& root) {
   return all;
 }
 
-// FooApp: 40 folders of 3 folders of 10 files to convert and a picture to copy, and one file
-// large enough to be read in place and written behind: 1,481 entries.
+// FooApp: 40 folders of 3 folders of 10 files to convert and a picture to copy, a file large
+// enough to be read in place and written behind, and a file 30 folders deep, deeper than the
+// folders the file system may keep open: 1,512 entries.
 void MakeTree(const TempDir& dir) {
+  std::string deep = "FooApp";
+  for (int depth = 0; depth < 30; ++depth) deep += "/deep" + std::to_string(depth) + "Foo";
+  WriteFile(dir / (deep + "/bottomFoo.cpp"), "Foo at the bottom\n");
   for (int d = 0; d < 40; ++d) {
     const std::string folder = dir / ("FooApp/dir" + std::to_string(d) + "Foo");
     for (int s = 0; s < 3; ++s) {
@@ -64,7 +68,7 @@ TEST(DescriptorLimit, EightWorkersGiveWhatOneGives) {
                        "--nofile=" + std::to_string(limit), CliPath(), "--from", "Foo", "--to",
                        "Bar", "--answer", "all", "--jobs", jobs, dir / "FooApp"});
   };
-  for (const int limit : {16, 24, 40}) {
+  for (const int limit : {16, 24, 40, 64}) {
     SCOPED_TRACE("a limit of " + std::to_string(limit));
     const ProgramResult alone = run(limit, "1");
     ASSERT_EQ(alone.status, 0) << alone.err;
