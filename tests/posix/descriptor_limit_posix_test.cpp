@@ -1,13 +1,17 @@
 // zandrel-cli under a low limit of open descriptors: a folder mirror with workers gives the tree
 // and the log that one file at a time gives, whatever the descriptors the workers would hold.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix_file_system.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +20,7 @@ namespace {
 
 using testing::CliPath;
 using testing::ListTree;
+using testing::MakeFolders;
 using testing::ProgramResult;
 using testing::ReadFile;
 using testing::RunProgram;
@@ -56,6 +61,44 @@ void MakeTree(const TempDir& dir) {
   std::string big;
   while (big.size() < (9u << 20)) big += "a line of Foo\n";
   WriteFile(dir / "FooApp/bigFoo.cpp", big);
+}
+
+// Each call that needs a descriptor fails with kTooManyOpen once the process has as many open as
+// it may, so that the walk knows to try it again once its workers let theirs go.
+TEST(DescriptorLimit, ACallShortOfDescriptorsSaysSo) {
+  TempDir dir;
+  WriteFile(dir / "a.cpp", "Foo\n");
+  MakeFolders(dir / "sub");
+  PosixFileSystem files;
+  ASSERT_TRUE(files.HoldOutputRoot(dir.path()).ok());
+  const std::vector<std::function<Status()>> calls = {
+      [&] { return files.OpenRead(dir / "a.cpp").status(); },
+      [&] { return files.OpenWrite(dir / "b.cpp", 0644).status(); },
+      [&] { return files.ListFolder(dir / "sub").status(); },
+      [&] { return files.CopyFile(dir / "a.cpp", dir / "c.cpp"); },
+  };
+  // Each call once first, so that the child below needs nothing new of the sanitizers.
+  for (const auto& call : calls) (void)call();
+  for (const char* made : {"b.cpp", "c.cpp"}) std::filesystem::remove(dir / made);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lowest = ::dup(0);  // the next descriptor the process would get
+    ::close(lowest);
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowest);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(100);
+    int wrong = 0;  // a bit for each call that did not say so
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i]().code() != FsCode::kTooManyOpen) wrong |= 1 << i;
+    }
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a bit for each call that did not say so";
 }
 
 TEST(DescriptorLimit, EightWorkersGiveWhatOneGives) {
