@@ -23,6 +23,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "platform/text_encoding.h"
 
 namespace zandrel {
 namespace {
@@ -282,6 +283,49 @@ void BM_JapaneseStream(benchmark::State& state, CodePage code_page) {
   state.counters["hits"] = steps;
 }
 
+// The Japanese text in UTF-8.
+const std::string& JapaneseUtf8Text() {
+  static const std::string text = EncodeUtf8(DecodeShiftJis(JapaneseText()).value()).value();
+  return text;
+}
+
+// ConvertStream over the Japanese text in UTF-8, the pattern in UTF-8.
+void BM_JapaneseUtf8Stream(benchmark::State& state) {
+  const std::string& text = JapaneseUtf8Text();
+  ScriptedDialogs dialogs;
+  const PassContext context{dialogs};
+  const Pattern pattern("NewTool", "MyApp", CodePage::kUtf8);
+  int steps = 0;
+  if (!ConvertInMemory(state, text, steps, [&](InputFile& in, OutputFile& out, int& count) {
+        return ConvertStream(in, out, pattern, context, count).result;
+      })) {
+    return;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
+// A whole file in memory through ConvertFileContents, its encoding decided from all of its bytes
+// first, on a UTF-8 system: what the decision costs beside the stream over the same text.
+void BM_ConvertFileInMemory(benchmark::State& state, const std::string* (*text_of)()) {
+  const std::string& text = *text_of();
+  MemoryFileSystem files({}, {.keep_written = false});
+  files.Put("/p/in.cpp", text);
+  ScriptedDialogs dialogs;
+  const EngineContext context{files, dialogs};
+  int steps = 0;
+  for (auto _ : state) {
+    const ConvertResult r = ConvertFileContents(context, "/p/in.cpp", "NewTool", "MyApp");
+    if (r.result <= 0 || !r.failure.ok()) {
+      state.SkipWithError("the conversion failed");
+      return;
+    }
+    steps = r.result;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["hits"] = steps;
+}
+
 // The reference: copying the same text, the least any conversion must do.
 void BM_CopyReference(benchmark::State& state) {
   const std::string& text = CaseText(kCases[0]);
@@ -384,6 +428,15 @@ void RegisterAll() {
                                CodePage::kShiftJis);
   benchmark::RegisterBenchmark("ConvertStream/memory/japanese_cp1252", BM_JapaneseStream,
                                CodePage::SingleByte(1252));
+  benchmark::RegisterBenchmark("ConvertStream/memory/japanese_utf8", BM_JapaneseUtf8Stream);
+  benchmark::RegisterBenchmark(
+      "ConvertFile/memory/case_forms", BM_ConvertFileInMemory,
+      +[] { return &CaseText(kCases[0]); });
+  benchmark::RegisterBenchmark(
+      "ConvertFile/memory/japanese_cp932", BM_ConvertFileInMemory, +[] { return &JapaneseText(); });
+  benchmark::RegisterBenchmark(
+      "ConvertFile/memory/japanese_utf8", BM_ConvertFileInMemory,
+      +[] { return &JapaneseUtf8Text(); });
   benchmark::RegisterBenchmark("Copy/memory/reference", BM_CopyReference);
   benchmark::RegisterBenchmark("ConvertFileContents/file_256MB", BM_ConvertFileContents)
       ->UseRealTime()

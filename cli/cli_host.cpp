@@ -4,6 +4,7 @@
 #include "cli/console_output.h"
 #include "cli/messages.h"
 #include "cli/variant_site_text.h"
+#include "platform/escaped_text.h"
 
 namespace zandrel {
 namespace {
@@ -51,7 +52,8 @@ void CliHost::ClearProgress() {
 
 void CliHost::AppendLog(std::string_view text) {
   ClearProgress();
-  Put(out_, WithUnixLineEnds(text));
+  // Scripts read the log byte for byte; a terminal shows names with their control bytes escaped.
+  Put(out_, WithUnixLineEnds(log_on_terminal_ ? EscapeControlBytesKeepingLineEnds(text) : text));
   std::fflush(out_);
 }
 
@@ -80,7 +82,8 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   std::string line;
   for (;;) {
     const AnswerLine read =
-        Ask(site_text + WithUnixLineEnds(question) + "\n", cli_text::kAnswerPrompt, line);
+        Ask(site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n",
+            cli_text::kAnswerPrompt, line);
     if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
     if (read == AnswerLine::kTooLong) continue;
     if (line == "a") return PromptChoice::kReplaceAll;
@@ -104,7 +107,8 @@ bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
   std::string line;
   for (;;) {
     const AnswerLine read =
-        Ask(folder + std::string(cli_text::kMirrorQuestion) + "\n", cli_text::kMirrorPrompt, line);
+        Ask(EscapeControlBytes(folder) + std::string(cli_text::kMirrorQuestion) + "\n",
+            cli_text::kMirrorPrompt, line);
     if (read == AnswerLine::kEnd) return false;
     if (read == AnswerLine::kLine && line == "y") return true;
     if (read == AnswerLine::kLine && line == "c") return false;
@@ -122,7 +126,9 @@ AnswerLine CliHost::Ask(std::string_view question, std::string_view answers, std
   return read;
 }
 
-void CliHost::Notice(std::string_view text) { Say(WithUnixLineEnds(text)); }
+void CliHost::Notice(std::string_view text) {
+  SayShown(WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(text)));
+}
 
 }  // namespace zandrel
 
@@ -133,7 +139,9 @@ void CliHost::ShowVariantSite(const VariantSite& site) {
   site_text_ = VariantSiteText(site, colour_ ? SiteMarking::kColour : SiteMarking::kCaret);
 }
 
-void CliHost::Say(std::string_view line) {
+void CliHost::Say(std::string_view line) { SayShown(EscapeControlBytes(line)); }
+
+void CliHost::SayShown(std::string_view line) {
   ClearProgress();
   std::fflush(out_);
   Put(err_, cli_text::kNoticePrefix);
@@ -151,7 +159,13 @@ void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string
   } else {
     left_out_.Add(reason, detail);
   }
-  if (plan_) plan_("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")");
+  if (plan_) {
+    plan_(EscapeControlBytes("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")"));
+  }
+}
+
+void CliHost::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  Say("removed " + std::to_string(count) + " stale temporary files in " + folder);
 }
 
 void CliHost::MirrorExists(const std::string& folder) {

@@ -18,13 +18,15 @@
 namespace zandrel {
 
 // The command line as the host of one drop: the log goes to `out` as it grows (with "\n" for
-// "\r\n"), notices and questions to `err`, answers come from `in`.
+// "\r\n"), notices and questions to `err`, answers come from `in`. Control bytes in names are
+// shown escaped (EscapeControlBytes) everywhere but in the log on a file or a pipe.
 class CliHost final : public DropHost {
  public:
   CliHost(std::string from, std::string to, AnswerMode mode, std::FILE* in, std::FILE* out,
           std::FILE* err)
       : from_(std::move(from)), to_(std::move(to)), mode_(mode), in_(in), out_(out), err_(err) {
     progress_on_terminal_ = IsTerminal(err);
+    log_on_terminal_ = IsTerminal(out);
     // Without standard input (on Windows, `in` is then null) every answer is the end of input.
     answers_from_terminal_ = in != nullptr && IsTerminal(in);
     // Colour as terminals take it, unless NO_COLOR asks for none.
@@ -34,7 +36,7 @@ class CliHost final : public DropHost {
   }
 
   void ReadFields(DropFields& fields) override;
-  // Prints `text` on `out` as it comes, with "\n" for "\r\n".
+  // Prints `text` on `out` as it comes, with "\n" for "\r\n", escaped on a terminal.
   void AppendLog(std::string_view text) override;
   // In ask mode: shows the site kept by ShowVariantSite, the question and the answers; a
   // spelling answered with A is converted (6), in every file from then on, without asking.
@@ -49,6 +51,8 @@ class CliHost final : public DropHost {
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   // Prints "zandrel-cli: " and the remark on one line of stderr.
   void Remark(const FileRemark& remark) override { Say(remark.ToString()); }
+  // Says on stderr how many stale temporaries were removed from `folder`.
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
   // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the
@@ -62,7 +66,7 @@ class CliHost final : public DropHost {
   // Makes LeftOut print its line through `plan` (a preview's printer of changes).
   void SetPlan(std::function<void(std::string_view)> plan) { plan_ = std::move(plan); }
   const LeftOutTally& left_out() const { return left_out_; }
-  // Writes "zandrel-cli: " and `line` on stderr.
+  // Writes "zandrel-cli: " and `line`, its control bytes escaped, on stderr.
   void Say(std::string_view line);
   // On a terminal, shows the count on one line of stderr, at most ten times a second.
   void Progress(int count) override;
@@ -75,6 +79,8 @@ class CliHost final : public DropHost {
   std::FILE* err_;
   const std::atomic<bool>* stop_ = nullptr;
   const ExcludeRules* exclude_ = nullptr;
+  // Writes "zandrel-cli: " and `line` as it is (shown text already) on stderr.
+  void SayShown(std::string_view line);
   // Removes the progress line before anything else is written.
   void ClearProgress();
   // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.
@@ -86,6 +92,7 @@ class CliHost final : public DropHost {
   std::set<std::string> convert_always_;  // spellings answered A
   LeftOutTally left_out_;
   bool progress_on_terminal_ = false;
+  bool log_on_terminal_ = false;
   bool answers_from_terminal_ = false;
   bool colour_ = false;
   bool progress_shown_ = false;

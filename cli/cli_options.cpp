@@ -13,6 +13,7 @@ struct RawValues {
   std::string answer = "ask";
   std::string unlisted = "skip";
   std::string jobs;
+  std::string code_page;
   bool help = false, version = false, list_types = false;
 };
 
@@ -43,6 +44,7 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--forms", options.forms);
   app.add_option("--jobs", raw.jobs);
+  app.add_option("--code-page", raw.code_page);
   app.add_flag("--list-types", raw.list_types);
   app.add_flag("-h,--help", raw.help);
   app.add_flag("--version", raw.version);
@@ -91,6 +93,14 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
       return "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
     }
     options.jobs = count;
+  }
+  if (Given(app, "--code-page")) {
+    const std::optional<LegacyText> legacy = ParseLegacyText(raw.code_page);
+    if (!legacy) {
+      return "--code-page takes bytes or the number of a code page the system knows (932, 936, "
+             "949, 950, 1252, ...)";
+    }
+    options.legacy = *legacy;
   }
   return {};
 }

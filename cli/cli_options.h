@@ -43,6 +43,7 @@ struct CliOptions {
   bool remove_partial = false;     // remove what a stopped folder batch created
   bool forms = false;              // replace FROM's forms without separators and with '_' too
   int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
+  LegacyText legacy;               // the code page of text that is neither UTF-16 nor UTF-8
   std::vector<std::string> paths;  // as given, not yet made absolute
 };
 

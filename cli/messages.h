@@ -19,7 +19,8 @@ inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
     "                   [--exclude-from FILE]... [--exclude-build] [--exclude-vcs] [--gitignore]\n"
-    "                   [--remove-partial] [--forms] [--jobs N] [--] PATH...\n"
+    "                   [--remove-partial] [--forms] [--jobs N] [--code-page N|bytes]\n"
+    "                   [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
     "       zandrel-cli --help | --version\n";
 

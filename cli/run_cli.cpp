@@ -17,6 +17,7 @@
 #include "cli/named_files.h"
 #include "cli/stop_signals.h"
 #include "drop/drop_files.h"
+#include "drop/encoding_report.h"
 #include "drop/exclude_rules.h"
 #include "drop/file_workers.h"
 #include "drop/remove_created.h"
@@ -81,6 +82,15 @@ constexpr std::string_view kHelp =
     "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
     "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
     "one\n"
+    "  --code-page N    the code page of text files that are neither UTF-16 nor UTF-8 (a file of\n"
+    "                   valid UTF-8 with a character past ASCII is UTF-8): N is its number (932,\n"
+    "                   936, 949, 950, 1252, ...), or bytes to match byte by byte; default: the\n"
+#ifdef _WIN32
+    "                   system's code page\n"
+#else
+    "                   system's, or 932 for a file that is valid code page 932 holding a\n"
+    "                   double-byte character\n"
+#endif
     "  --list-types     print the file-type table: name, a tab, flags\n"
     "  --help, --version\n";
 
@@ -290,6 +300,7 @@ DropOptions DropOptionsOf(const CliOptions& options, const std::vector<std::stri
   }
   for (const std::string& pattern : options.exclude) drop_options.exclude.Add(pattern);
   drop_options.gitignore = options.gitignore;
+  drop_options.legacy = options.legacy;
   if (options.forms) drop_options.forms = {FormsRule::kSeparatorForms, &form_tally};
   // A preview prints each change as it is made, and each file's forms are counted as it is
   // converted: one file at a time.
@@ -330,6 +341,9 @@ int RunDrop(const CliOptions& options, const std::vector<std::string>& paths,
   const DropOutcome outcome =
       OnDropFiles(DropContext{fs, host, snapshot, &drop_options, &stop}, fields, paths);
   if (const std::string summary = host.left_out().Summary(); !summary.empty()) host.Say(summary);
+  if (const std::string read_as = EncodingReport(outcome.encodings); !read_as.empty()) {
+    host.Say(read_as);
+  }
   if (options.forms && outcome.end != DropEnd::kRefused) {
     const std::vector<NameForm> forms =
         NameFormsOf(options.to, options.from, FormsRule::kSeparatorForms, fs.Rules().code_page);

@@ -4,6 +4,7 @@
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "drop/stale_sweep.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -49,6 +50,7 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   outcome.copied += tree.copied;
   outcome.skipped += tree.skipped;
   outcome.failures += tree.failures;
+  outcome.encodings.Add(tree.encodings);
   Log(context, fields, drop_text::kFolderHeader);
   if (tree.result >= 0) {
     // The folder made (its parent as it is); empty when the name did not convert.
@@ -72,8 +74,8 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
 // Converts, copies or skips the dropped file `path` and returns its log line; sets `abandoned`
 // when its conversion was cancelled or aborted.
 std::string HandleDroppedFile(const DropContext& context, const std::string& path,
-                              std::string_view to, std::string_view from, DropOutcome& outcome,
-                              bool& abandoned) {
+                              std::string_view to, std::string_view from, StaleSweep& sweep,
+                              DropOutcome& outcome, bool& abandoned) {
   const PathRules rules = context.fs.Rules();
   const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
@@ -84,6 +86,7 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
   };
   const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
   if (!decided) report(decided.status());
+  if (decided && *decided != FileClass::kUnknown) sweep.Before(FolderOf(path, rules));
   switch (decided ? *decided : FileClass::kUnknown) {
     case FileClass::kUnknown:
       ++outcome.skipped;
@@ -95,9 +98,11 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
     case FileClass::kConvert: {
       const ConvertResult r = ConvertFileContents(
           EngineContext{context.fs, context.host,
-                        context.options ? context.options->forms : FormsChoice{}},
+                        context.options ? context.options->forms : FormsChoice{},
+                        context.options ? context.options->legacy : LegacyText{}},
           path, to, from);
       if (r.remark) context.host.Remark(*r.remark);
+      if (r.encoding && r.result >= 0) outcome.encodings.Add(*r.encoding);
       if (r.result == -1) {
         abandoned = true;
         return FormatText(drop_text::kAbandonedLine, {name});
@@ -154,6 +159,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
     headed = true;
   };
   HeldRoots held(context.fs);
+  StaleSweep sweep(context.fs, host);
   bool abandoned = false;
   bool stopped = false;
   for (const std::string& path : paths) {
@@ -172,7 +178,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
       break;
     }
-    Log(context, fields, HandleDroppedFile(context, path, to, from, outcome, abandoned));
+    Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
     if (abandoned) break;
   }
   head();

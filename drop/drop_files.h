@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "drop/created_log.h"
-#include "drop/drop_options.h"
-
 #include "drop/drop_host.h"
+#include "drop/drop_options.h"
 #include "platform/file_system.h"
 #include "settings/file_types.h"
 
@@ -36,11 +35,12 @@ enum class DropEnd {
 // What a drop did: how it ended and what it made. Files are counted as the log lines count them.
 struct DropOutcome {
   DropEnd end = DropEnd::kFinished;
-  int converted = 0;  // files written by the conversion pass, with or without a replacement
-  int copied = 0;     // files copied unchanged
-  int skipped = 0;    // files left out: unlisted or excluded, links and special files, names
-                      // that did not convert
-  int failures = 0;   // file-system calls that failed, each reported to the host
+  int converted = 0;        // files written by the conversion pass, with or without a replacement
+  int copied = 0;           // files copied unchanged
+  int skipped = 0;          // files left out: unlisted or excluded, links and special files, names
+                            // that did not convert
+  int failures = 0;         // file-system calls that failed, each reported to the host
+  EncodingTally encodings;  // what the converted files were read as
   // When a folder batch was cancelled or failed: what it created (nothing it only overwrote),
   // in order, and the file it was writing when it stopped (empty when none was left).
   bool folder_batch = false;  // a folder was mirrored (or its batch stopped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ class DropHost : public UserDialogs {
   // the extension or the pattern the reason names.
   virtual void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
     (void)path, (void)reason, (void)detail;
+  }
+  // Before the drop wrote into `folder`, it removed `count` temporaries there that writers of
+  // this program, killed before they finished, had left.
+  virtual void StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+    (void)folder, (void)count;
   }
   // The folder a batch mirrors into exists already: the files it holds will be overwritten.
   virtual void MirrorExists(const std::string& folder) { (void)folder; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drop/exclude_rules.h"
+#include "engine/file_encoding.h"
 #include "engine/name_forms.h"
 
 namespace zandrel {
@@ -19,7 +20,8 @@ struct DropOptions {
   bool gitignore = false;  // each folder's .gitignore file adds its patterns for the paths below it
   // The forms of `from` replaced in names and contents, and where their replacements are counted.
   FormsChoice forms;
-  int jobs = 1;  // files of a folder mirror converted and copied at once; 1: one after another
+  LegacyText legacy;  // the code page of text that is neither UTF-16 nor UTF-8
+  int jobs = 1;       // files of a folder mirror converted and copied at once; 1: one after another
 };
 
 // Why a file or folder was left out of a drop.

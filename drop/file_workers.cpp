@@ -32,8 +32,9 @@ int DefaultJobs() {
 #endif
 }
 
-FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from)
-    : fs_(fs), to_(to), from_(from) {
+FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
+                         const LegacyText& legacy)
+    : fs_(fs), to_(to), from_(from), legacy_(legacy) {
   count = BudgetOf(OpenFileLimit(), count).workers;
   threads_.reserve(static_cast<std::size_t>(count));
   try {
@@ -120,8 +121,8 @@ void FileWorkers::Run(FileJob& job) {
     return;
   }
   AbsentUser user;
-  job.converted =
-      ConvertFileContentsInto(EngineContext{fs_, user}, job.destination, job.source, to_, from_);
+  job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_}, job.destination,
+                                          job.source, to_, from_);
   job.asked = user.asked;
 }
 

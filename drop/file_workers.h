@@ -42,9 +42,11 @@ struct FileJob {
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
-  // `from`; fewer when the descriptors the process may have open fit fewer beside the walk (down
-  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads).
-  FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from);
+  // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says; fewer when the descriptors the
+  // process may have open fit fewer beside the walk (down to 1, DescriptorBudget), maybe none
+  // when the system starts no more (see Threads).
+  FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
+              const LegacyText& legacy = {});
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
   // Drops the jobs not started, waits for the running ones and ends the threads.
@@ -68,6 +70,7 @@ class FileWorkers {
 
   FileSystem& fs_;
   std::string_view to_, from_;
+  LegacyText legacy_;
   std::mutex mutex_;
   std::condition_variable queued_;    // a job was queued, or the threads must end
   std::condition_variable finished_;  // a job is done

@@ -14,6 +14,7 @@
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "drop/stale_sweep.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
@@ -77,6 +78,9 @@ class InTurnHost final : public DropHost {
       host_.LeftOut(path, reason, detail);
     });
   }
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override {
+    pending_.Do([this, folder, count] { host_.StaleTemporariesRemoved(folder, count); });
+  }
   void MirrorExists(const std::string& folder) override { host_.MirrorExists(folder); }
   bool ConfirmMirrorOverwrite(const std::string& folder) override {
     return host_.ConfirmMirrorOverwrite(folder);
@@ -105,7 +109,8 @@ class TreeWalk {
       : context_(context),
         options_(context.options ? *context.options : kTableRules),
         host_(context.host, pending_),
-        engine_{context.fs, context.host, options_.forms},
+        sweep_(context.fs, host_),
+        engine_{context.fs, context.host, options_.forms, options_.legacy},
         rules_(context.fs.Rules()),
         prefix_(parent_prefix),
         root_(folder_path),
@@ -119,7 +124,7 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -274,6 +279,8 @@ class TreeWalk {
         return -2;
       } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
         return -1;
+      } else {
+        sweep_.Before(mirror);
       }
       context_.host.Progress(++count_);
     }
@@ -304,6 +311,8 @@ class TreeWalk {
         if (!pending_.steps.empty()) pending_.steps.back().made_folder = mirror;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
+      } else {
+        sweep_.Before(mirror);
       }
       // An existing folder is mirrored into as it is; what is written below a link or a file
       // standing there is refused by the file system, which never follows a link on the way.
@@ -437,6 +446,7 @@ class TreeWalk {
     }
     Remember(new_path, false, fresh);
     ++result_.converted;
+    if (r.encoding) result_.encodings.Add(*r.encoding);
     Progress();
     return 0;
   }
@@ -602,6 +612,7 @@ class TreeWalk {
   DropOptions options_;  // a copy: the .gitignore files met add to its patterns
   Pending pending_;
   InTurnHost host_;
+  StaleSweep sweep_;  // the existing mirror folders, before anything is written in them
   EngineContext engine_;
   PathRules rules_;
   const std::string& prefix_;

@@ -45,4 +45,9 @@ inline const std::string_view kNoNameReason = SystemText("its new name \"%s\" is
 inline const std::string_view kTwoSourcesReason =
     SystemText("both %s and %s would be written to it: the second is left out");
 
+// What the converted files of a drop were read as, when more than one encoding was met.
+inline const std::string_view kReadAsFirstOne = SystemText("%s file as %s");
+inline const std::string_view kReadAsFirst = SystemText("%s files as %s");
+inline const std::string_view kReadAsNext = SystemText(", %s as %s");
+
 }  // namespace zandrel::drop_text

@@ -5,6 +5,7 @@
 #include "engine/background_output.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
+#include "engine/file_encoding.h"
 #include "engine/text_kind.h"
 #include "platform/code_page.h"
 
@@ -78,63 +79,150 @@ FileRemark RemarkOn(const std::string& source_path, RemarkKind kind, const Statu
   return {kind, source_path, why.reason() + "; " + std::string(done)};
 }
 
-// How the contents of one file were converted, and the remark when they were not converted in
-// their own encoding.
+// How the contents of one file were converted, what they were read as, and the remark when they
+// were not converted in their own encoding.
 struct ContentsOutcome {
   StreamOutcome stream;
   std::optional<FileRemark> remark;
+  std::optional<FileEncoding> encoding;
 };
 
-// Converts `in` into `out` in the encoding its first bytes tell; kUnsound (nothing more written)
-// when the text must be copied unchanged instead, with the remark's reason. Bytes are read into
-// blocks lent by `blocks` when it is set. Text taken as bytes is read from `mapped` instead when
-// it is set; UTF-16 text is read from `in` whatever.
+// Files up to this size are held whole while their encoding is decided, then converted from
+// memory; a larger one not read in place is read twice.
+constexpr std::size_t kHoldWhole = std::size_t{1} << 20;
+// The bytes a larger file is scanned in at once.
+constexpr std::size_t kScanBlock = std::size_t{256} << 10;
+
+// Scans the whole text of a file whose first bytes `peeked` holds, from `mapped` when it is set
+// (releasing each window once scanned) or else by reading `in` on, until the end or until more
+// bytes cannot change the decision under `rule`. `peeked` then gives the file from its start.
+StatusOr<TextScan> ScanText(PeekedInputFile& peeked, InputFile& in, MappedFile* mapped,
+                            LegacyText::Rule rule) {
+  TextScan scan;
+  if (mapped != nullptr) {
+    const std::string_view bytes = mapped->Bytes();
+    for (std::size_t at = 0; at < bytes.size() && !scan.Settled(rule); at += kScanBlock) {
+      const std::size_t end = std::min(bytes.size(), at + kScanBlock);
+      scan.Feed(bytes.substr(at, end - at));
+      mapped->Release(at, end);
+    }
+    return scan;
+  }
+  const StatusOr<bool> whole = peeked.HoldAhead(kHoldWhole);
+  if (!whole) return whole.status();
+  scan.Feed(peeked.first());
+  if (*whole) return scan;
+  std::string block(kScanBlock, '\0');
+  while (!scan.Settled(rule)) {
+    const StatusOr<std::size_t> n = in.Read(block.data(), block.size());
+    if (!n) return n.status();
+    if (*n == 0) break;
+    scan.Feed(std::string_view(block.data(), *n));
+  }
+  if (Status again = peeked.Restart(); !again.ok()) return again;
+  return scan;
+}
+
+// The encoding a byte-order mark or XML declaration tells, for `kind` other than kBytes.
+FileEncoding EncodingOfKind(TextKind kind, const CodePage& system) {
+  FileEncoding encoding;
+  encoding.code_page = CodePage::kUtf8;
+  encoding.as_typed = false;
+  switch (kind) {
+    case TextKind::kUtf8:
+    case TextKind::kBytes:
+      encoding.kind = FileEncoding::Kind::kUtf8;
+      encoding.as_typed = system.is_utf8();
+      break;
+    case TextKind::kUtf16Little:
+      encoding.kind = FileEncoding::Kind::kUtf16Little;
+      break;
+    case TextKind::kUtf16Big:
+      encoding.kind = FileEncoding::Kind::kUtf16Big;
+      break;
+    case TextKind::kUtf32Little:
+      encoding.kind = FileEncoding::Kind::kUtf32Little;
+      break;
+  }
+  return encoding;
+}
+
+// Converts `in` into `out` in the encoding decided for it (by its first bytes, or by all of
+// them); kUnsound (nothing more written) when the text must be copied unchanged instead, with the
+// remark's reason. Bytes are read into blocks lent by `blocks` when it is set. Text taken as bytes
+// is read from `mapped` instead when it is set; UTF-16 text is read from `in` whatever.
 ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, MappedFile* mapped,
                                 OutputFile& out, BlockLender* blocks,
                                 const std::string& source_path, std::string_view to,
                                 std::string_view from, const PassContext& pass, int& steps) {
   PeekedInputFile peeked(in);
   if (Status read = peeked.Peek(); !read.ok()) {
-    return {{StreamResult::kReadFailed, std::move(read)}, {}};
+    return {{StreamResult::kReadFailed, std::move(read)}, {}, {}};
   }
-  const CodePage& code_page = context.fs.Rules().code_page;
-  Pattern pattern(to, from, code_page);
+  const CodePage& system = context.fs.Rules().code_page;
   const TextKind kind = TextKindOf(peeked.first());
+  FileEncoding encoding = EncodingOfKind(kind, system);
+  if (kind == TextKind::kBytes) {
+    const LegacyText::Rule rule = RuleOn(context.legacy, system);
+    StatusOr<TextScan> scan = ScanText(peeked, in, mapped, rule);
+    if (!scan) return {{StreamResult::kReadFailed, scan.status()}, {}, {}};
+    encoding = DecideEncoding(*scan, context.legacy, system);
+  }
   // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one.
   const auto as_bytes = [&](const Pattern& bytes_pattern) {
     return mapped != nullptr
                ? ConvertMappedStream(*mapped, out, bytes_pattern, pass, steps, {}, blocks)
                : ConvertStream(peeked, out, bytes_pattern, pass, steps, {}, blocks);
   };
-  if (kind == TextKind::kUtf32Little) {
-    const Status why(FsAction::kConvert, FsCode::kEncoding, {}, "UTF-32 text is not converted");
+  const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
     return {{StreamResult::kUnsound, why},
-            RemarkOn(source_path, RemarkKind::kUtf32Copied, why, "copied unchanged")};
-  }
-  if (kind == TextKind::kBytes || (kind == TextKind::kUtf8 && code_page.is_utf8())) {
-    return {as_bytes(pattern), {}};
-  }
-  if (kind == TextKind::kUtf8) {
-    // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
-    StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, code_page);
-    if (!utf8) {
-      return {as_bytes(pattern), RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
-                                          "its UTF-8 text was converted as bytes")};
+            RemarkOn(source_path, remark, why, "copied unchanged"),
+            encoding};
+  };
+  switch (encoding.kind) {
+    case FileEncoding::Kind::kUtf32Little:
+      return copied(RemarkKind::kUtf32Copied, Status(FsAction::kConvert, FsCode::kEncoding, {},
+                                                     "UTF-32 text is not converted"));
+    case FileEncoding::Kind::kLegacy: {
+      if (encoding.as_typed) return {as_bytes(Pattern(to, from, encoding.code_page)), {}, encoding};
+      // Text of another code page than the system's: FROM and TO go in as its bytes.
+      StatusOr<Pattern> pattern = MakeCodePagePattern(to, from, system, encoding.code_page);
+      if (!pattern) return copied(RemarkKind::kCodePageCopied, pattern.status());
+      return {as_bytes(*pattern), {}, encoding};
     }
-    return {as_bytes(*utf8), {}};
+    case FileEncoding::Kind::kUtf8: {
+      if (encoding.as_typed) {
+        return {as_bytes(Pattern(to, from, CodePage::kUtf8)), {}, encoding};
+      }
+      // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
+      StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, system);
+      if (!utf8) {
+        return {as_bytes(Pattern(to, from, system)),
+                RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
+                         "its UTF-8 text was converted as bytes"),
+                encoding};
+      }
+      return {as_bytes(*utf8), {}, encoding};
+    }
+    case FileEncoding::Kind::kUtf16Little:
+    case FileEncoding::Kind::kUtf16Big:
+      break;
   }
-  const ByteOrder order = kind == TextKind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
-  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, code_page, order);
+  const ByteOrder order =
+      encoding.kind == FileEncoding::Kind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
+  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, system, order);
   if (!units) {
-    return {as_bytes(pattern), RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
-                                        "its UTF-16 text was converted as bytes")};
+    return {as_bytes(Pattern(to, from, system)),
+            RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
+                     "its UTF-16 text was converted as bytes"),
+            encoding};
   }
   StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
   std::optional<FileRemark> remark;
   if (stream.result == StreamResult::kUnsound) {
     remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
   }
-  return {std::move(stream), std::move(remark)};
+  return {std::move(stream), std::move(remark), encoding};
 }
 
 // Converts `in` into `out` as ConvertContents does (written behind, and read from a view kept in
@@ -173,16 +261,16 @@ PassContext SiteContext(const EngineContext& context, Question question,
 ConvertResult ConvertFileContents(const EngineContext& context, const std::string& source_path,
                                   std::string_view to, std::string_view from) {
   auto in = context.fs.OpenRead(source_path);
-  if (!in) return {0, in.status(), {}};
+  if (!in) return {0, in.status(), {}, {}};
   const std::string output_path = SingleFileOutputPath(context.fs.Rules(), source_path);
-  if (output_path.empty()) return {0, {}, {}};
+  if (output_path.empty()) return {0, {}, {}, {}};
   std::unique_ptr<MappedFile> mapped;  // outlives the output, which may write from it
   auto out = context.fs.OpenWrite(output_path, (*in)->Permissions());
-  if (!out) return {0, out.status(), {}};
+  if (!out) return {0, out.status(), {}, {}};
   // Only a file that was there can be the source (a hard link to it, say).
   if ((*out)->Replaces() && context.fs.SameFile(source_path, output_path)) {
     (*out)->Abandon();
-    return {0, SameFileRefusal(output_path), {}};
+    return {0, SameFileRefusal(output_path), {}, {}};
   }
   const bool replaces = (*out)->Replaces();
   int steps = 0;
@@ -195,35 +283,35 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   if (stream.result == StreamResult::kUnsound) {
     // Text that cannot be converted soundly is copied byte for byte instead.
     Status copied = context.fs.CopyFile(source_path, output_path);
-    if (copied.ok()) return {0, {}, std::move(contents.remark)};
+    if (copied.ok()) return {0, {}, std::move(contents.remark), contents.encoding};
     if (!replaces) context.fs.Remove(output_path);
-    return {0, std::move(copied), std::move(contents.remark)};
+    return {0, std::move(copied), std::move(contents.remark), contents.encoding};
   }
   if (stream.result == StreamResult::kDone && closed.ok()) {
-    return {steps, {}, std::move(contents.remark)};
+    return {steps, {}, std::move(contents.remark), contents.encoding};
   }
   if (!replaces) context.fs.Remove(output_path);  // what was new goes; a replaced file stays
   if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
-    return {-1, {}, std::move(contents.remark)};
+    return {-1, {}, std::move(contents.remark), contents.encoding};
   }
   return {0, stream.failure.ok() ? std::move(closed) : std::move(stream.failure),
-          std::move(contents.remark)};
+          std::move(contents.remark), contents.encoding};
 }
 
 ConvertResult ConvertFileContentsInto(const EngineContext& context,
                                       const std::string& destination_path,
                                       const std::string& source_path, std::string_view to,
                                       std::string_view from) {
-  if (destination_path == source_path) return {-2, SameFileRefusal(destination_path), {}};
+  if (destination_path == source_path) return {-2, SameFileRefusal(destination_path), {}, {}};
   auto in = context.fs.OpenRead(source_path);
-  if (!in) return {-1, in.status(), {}};
+  if (!in) return {-1, in.status(), {}, {}};
   std::unique_ptr<MappedFile> mapped;  // outlives the output, which may write from it
   auto out = context.fs.OpenWrite(destination_path, (*in)->Permissions());
-  if (!out) return {-1, out.status(), {}};
+  if (!out) return {-1, out.status(), {}, {}};
   // Only a file that was there can be the source; a new one needs no check.
   if ((*out)->Replaces() && context.fs.SameFile(source_path, destination_path)) {
     (*out)->Abandon();
-    return {-2, SameFileRefusal(destination_path), {}};
+    return {-2, SameFileRefusal(destination_path), {}, {}};
   }
   int steps = 0;
   Status closed;
@@ -233,15 +321,16 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   StreamOutcome& stream = contents.stream;
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
-    if (copied.ok()) return {0, {}, std::move(contents.remark)};
-    return {-1, std::move(copied), std::move(contents.remark)};
+    if (copied.ok()) return {0, {}, std::move(contents.remark), contents.encoding};
+    return {-1, std::move(copied), std::move(contents.remark), contents.encoding};
   }
   if (stream.result == StreamResult::kDone && closed.ok()) {
-    return {steps, {}, std::move(contents.remark)};
+    return {steps, {}, std::move(contents.remark), contents.encoding};
   }
-  if (!stream.failure.ok()) return {-1, std::move(stream.failure), std::move(contents.remark)};
+  if (!stream.failure.ok())
+    return {-1, std::move(stream.failure), std::move(contents.remark), contents.encoding};
   return {-1, stream.result == StreamResult::kDone ? std::move(closed) : Status(),
-          std::move(contents.remark)};
+          std::move(contents.remark), contents.encoding};
 }
 
 }  // namespace zandrel

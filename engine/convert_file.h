@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/file_encoding.h"
 #include "engine/file_remark.h"
 #include "engine/name_forms.h"
 #include "platform/file_system.h"
@@ -17,6 +18,7 @@ struct EngineContext {
   FileSystem& fs;
   UserDialogs& dialogs;
   FormsChoice forms = {};
+  LegacyText legacy = {};  // the code page of text that is neither UTF-16 nor UTF-8
 };
 
 // How the conversion of one file ended: the signed result each function defines, and the
@@ -27,6 +29,9 @@ struct ConvertResult {
   // Set when the contents were not converted in their own encoding: what was done instead
   // (converted as bytes, or copied unchanged with the result 0) and why.
   std::optional<FileRemark> remark;
+  // What the text was read as; unset when the file was not read as text (it did not open, or
+  // failed before its first bytes).
+  std::optional<FileEncoding> encoding;
 };
 
 // Contents that begin with a UTF-16 byte-order mark (FF FE, FE FF) are converted as UTF-16 of

@@ -31,21 +31,31 @@ std::size_t Pattern::FindExact(std::string_view text, std::size_t pos) const {
 
 StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
                                   const CodePage& code_page) {
-  auto utf8 = [&code_page](std::string_view text) -> std::optional<std::string> {
-    const std::optional<std::u16string> units = DecodeText(text, code_page);
-    return units ? EncodeUtf8(*units) : std::nullopt;
+  return MakeCodePagePattern(to, from, code_page, CodePage::kUtf8);
+}
+
+StatusOr<Pattern> MakeCodePagePattern(std::string_view to, std::string_view from,
+                                      const CodePage& system, const CodePage& target) {
+  // `text` in `target`, or why it cannot be.
+  auto in_target = [&](std::string_view text, std::string_view name) -> StatusOr<std::string> {
+    const std::optional<std::u16string> units = DecodeText(text, system);
+    if (!units) {
+      return Status(FsAction::kConvert, FsCode::kEncoding, {},
+                    std::string(name) + " is no text of the system code page");
+    }
+    std::optional<std::string> bytes = EncodeText(*units, target);
+    if (!bytes) {
+      return Status(
+          FsAction::kConvert, FsCode::kEncoding, {},
+          std::string(name) + " has no spelling in code page " + std::to_string(target.number()));
+    }
+    return std::move(*bytes);
   };
-  const std::optional<std::string> from_utf8 = utf8(from);
-  if (!from_utf8) {
-    return Status(FsAction::kConvert, FsCode::kEncoding, {},
-                  "FROM is no text of the system code page");
-  }
-  const std::optional<std::string> to_utf8 = utf8(to);
-  if (!to_utf8) {
-    return Status(FsAction::kConvert, FsCode::kEncoding, {},
-                  "TO is no text of the system code page");
-  }
-  return Pattern(*to_utf8, *from_utf8, CodePage::kUtf8);
+  StatusOr<std::string> target_from = in_target(from, "FROM");
+  if (!target_from) return target_from.status();
+  StatusOr<std::string> target_to = in_target(to, "TO");
+  if (!target_to) return target_to.status();
+  return Pattern(*target_to, *target_from, target);
 }
 
 PassResult SubstituteText(const Pattern& pattern, std::string_view text, VariantState& state,

@@ -74,6 +74,12 @@ class Pattern {
 StatusOr<Pattern> MakeUtf8Pattern(std::string_view to, std::string_view from,
                                   const CodePage& code_page);
 
+// The pattern for text in `target` from `from` and `to`, bytes of `system`; a kConvert /
+// kEncoding failure (without a path) when either is no text of `system` or has no spelling in
+// `target`.
+StatusOr<Pattern> MakeCodePagePattern(std::string_view to, std::string_view from,
+                                      const CodePage& system, const CodePage& target);
+
 // The patterns of the forms of `pattern`'s `from` and `to` under `rule` (NameFormsOf), in its
 // code page, in the order of NameFormsOf.
 std::vector<Pattern> FormPatterns(const Pattern& pattern, FormsRule rule);

@@ -73,6 +73,32 @@ Status PeekedInputFile::Peek() {
   return Status::Ok();
 }
 
+StatusOr<bool> PeekedInputFile::HoldAhead(std::size_t limit) {
+  // Room for the whole file at once when its size is known and within the limit.
+  const std::uint64_t size = in_.Size();
+  std::size_t want = size > 0 && size < limit ? static_cast<std::size_t>(size) + 1 : limit;
+  while (first_.size() < limit) {
+    const std::size_t held = first_.size();
+    if (want <= held) want = std::min(limit, held * 2 + 4096);
+    first_.resize(want);
+    const StatusOr<std::size_t> n = in_.Read(first_.data() + held, want - held);
+    if (!n) {
+      first_.resize(held);
+      return n.status();
+    }
+    first_.resize(held + *n);
+    if (*n == 0) return true;
+  }
+  return false;
+}
+
+Status PeekedInputFile::Restart() {
+  first_.clear();
+  first_.shrink_to_fit();
+  replayed_ = 0;
+  return in_.Rewind();
+}
+
 StatusOr<std::size_t> PeekedInputFile::Read(char* buffer, std::size_t size) {
   if (replayed_ < first_.size()) {
     const std::size_t given = std::min(size, first_.size() - replayed_);

@@ -34,9 +34,16 @@ class PeekedInputFile final : public InputFile {
   // Reads the first bytes, through the first line end; the read's failure when one fails.
   Status Peek();
   std::string_view first() const { return first_; }
+  // Reads on, holding what it reads, to the end of the file or until `limit` bytes are held: true
+  // when the whole file is held (first()), false when more follows; the read's failure when one
+  // fails.
+  StatusOr<bool> HoldAhead(std::size_t limit);
+  // Reads the file once more from its first byte, nothing held; the failure when it cannot.
+  Status Restart();
 
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override;
   unsigned Permissions() const override { return in_.Permissions(); }
+  std::uint64_t Size() const override { return in_.Size(); }
 
  private:
   InputFile& in_;

@@ -20,6 +20,10 @@ Status MakeFolders(FileSystem& fs, const std::string& folder) {
 
 }  // namespace
 
+Status InputFile::Rewind() {
+  return Status(FsAction::kRead, FsCode::kSystem, {}, "the file cannot be read again");
+}
+
 Status FileSystem::ReplaceWhole(const std::string& path, std::string_view bytes) {
   const PathRules rules = Rules();
   const std::size_t at = FindLastChar(path, rules.separator, rules.code_page);

@@ -92,6 +92,9 @@ class InputFile {
   // The whole file in place of Read(), asked before any Read(); null when the system gives no such
   // view, and reading then goes on by Read(). The view may outlive this file.
   virtual std::unique_ptr<MappedFile> Map() { return nullptr; }
+  // Makes the next Read() start again at the first byte; a kRead failure when the file cannot be
+  // read again (the default).
+  virtual Status Rewind();
   // Ok while the file is as it was opened; a kRead failure naming it, worded as MappedFile's,
   // once its end came before its size at opening, or its size or times changed since. Asked once
   // the reading ended. A file that cannot change meanwhile answers Ok.
@@ -170,6 +173,14 @@ class FileSystem {
   }
   // Lets go of every root held.
   virtual void ReleaseOutputRoots() {}
+  // Removes from `folder` the temporaries of this program that a writer killed before Close()
+  // left there: named as its own, a regular file of the user, never a link, and no running
+  // writer; the count removed. A folder that cannot be listed, and a system that leaves no
+  // such temporaries, remove none.
+  virtual std::size_t RemoveStaleTemporaries(const std::string& folder) {
+    (void)folder;
+    return 0;
+  }
 
   // Replaces the file at `path` by `bytes` atomically, or leaves it as it was: the missing folders
   // on the way are made, then a new file is written beside it and put in its place; an existing

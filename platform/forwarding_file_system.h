@@ -38,6 +38,9 @@ class ForwardingFileSystem : public FileSystem {
     return target_.HoldOutputRoot(folder);
   }
   void ReleaseOutputRoots() override { target_.ReleaseOutputRoots(); }
+  std::size_t RemoveStaleTemporaries(const std::string& folder) override {
+    return target_.RemoveStaleTemporaries(folder);
+  }
 
  private:
   FileSystem& target_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/escaped_text.h"
+
 namespace zandrel {
 namespace {
 
@@ -46,6 +48,10 @@ class MemoryInput final : public InputFile {
     return n;
   }
   unsigned Permissions() const override { return permissions_; }
+  Status Rewind() override {
+    pos_ = 0;
+    return Status::Ok();
+  }
 
  private:
   std::string bytes_;
@@ -129,7 +135,7 @@ StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::st
   const bool replaces = QueryEntry(path).has_value();
   return std::unique_ptr<OutputFile>(std::make_unique<PlannedOutput>(
       read_back_.count(path) > 0, replaces, [this, path, permissions](std::string bytes) {
-        plan_("would write " + path);
+        plan_("would write " + EscapeControlBytes(path));
         Planned& file = Plan(path);
         file.permissions = permissions;
         file.bytes = std::move(bytes);
@@ -143,7 +149,7 @@ Status PreviewFileSystem::Remove(const std::string& path) {
   if (info->kind == EntryKind::kFolder && !files_.count(path)) {
     return Status(FsAction::kRemove, FsCode::kSystem, path, "Is a directory");
   }
-  plan_("would delete " + path);
+  plan_("would delete " + EscapeControlBytes(path));
   files_.erase(path);
   if (real_.QueryEntry(path)) deleted_.insert(path);
   return Status::Ok();
@@ -157,7 +163,7 @@ Status PreviewFileSystem::RemoveFolder(const std::string& path) {
   } else {
     folders_.erase(folder);
   }
-  plan_("would remove " + path);
+  plan_("would remove " + EscapeControlBytes(path));
   return Status::Ok();
 }
 
@@ -184,7 +190,7 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
       bytes.append(buffer, *n);
     }
   }
-  plan_("would copy " + source + " -> " + destination);
+  plan_("would copy " + EscapeControlBytes(source) + " -> " + EscapeControlBytes(destination));
   Planned& file = Plan(destination);
   file.bytes = std::move(bytes);
   file.permissions = permissions;
@@ -193,7 +199,7 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
 
 Status PreviewFileSystem::CreateFolder(const std::string& path) {
   // Reported even when the folder exists: the run attempts it and counts it all the same.
-  plan_("would create " + path);
+  plan_("would create " + EscapeControlBytes(path));
   if (QueryEntry(path)) return Refused(FsAction::kCreateFolder, FsCode::kExists, path);
   const auto parent = Parent(path);
   if (!parent || !IsFolder(*parent))

@@ -12,9 +12,9 @@ namespace zandrel {
 
 // A file system that reads from `real` and changes nothing: each change a real run would make is
 // reported to `plan` as one line ("would create FOLDER", "would write FILE", "would copy SOURCE ->
-// FILE", "would delete FILE"), and later calls answer as if it had been made. The bytes a run
-// would write are kept only for the paths in `read_back` (the dropped paths: nothing else is read
-// after the run writes it), so that those read back as written.
+// FILE", "would delete FILE"; control bytes in the paths escaped), and later calls answer as if it
+// had been made. The bytes a run would write are kept only for the paths in `read_back` (the
+// dropped paths: nothing else is read after the run writes it), so that those read back as written.
 class PreviewFileSystem final : public ForwardingFileSystem {
  public:
   PreviewFileSystem(FileSystem& real, std::function<void(std::string_view)> plan,
@@ -33,6 +33,8 @@ class PreviewFileSystem final : public ForwardingFileSystem {
   Status CreateFolder(const std::string& path) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
+  // A preview removes nothing.
+  std::size_t RemoveStaleTemporaries(const std::string&) override { return 0; }
 
   // A file the run would have written.
   struct Planned {

@@ -19,6 +19,7 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   }
   options.exclude_vcs = store.GetInt(kOptionsSection, kExcludeVcsKey, 0) == 1;
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
+  options.code_page = store.GetString(kOptionsSection, kCodePageKey, "");
   const int count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   for (int i = 1; i <= count; ++i) {
     std::string pattern = store.GetString(kOptionsSection, PatternKey(i), "");
@@ -32,6 +33,10 @@ bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
                               kUnlistedNames[static_cast<int>(options.unlisted)]);
   ok = store.WriteInt(kOptionsSection, kExcludeVcsKey, options.exclude_vcs ? 1 : 0) && ok;
   ok = store.WriteInt(kOptionsSection, kExcludeBuildKey, options.exclude_build ? 1 : 0) && ok;
+  // Only a code page chosen is written: a file without the key keeps the system's default.
+  if (!options.code_page.empty() || !store.GetString(kOptionsSection, kCodePageKey, "").empty()) {
+    ok = store.WriteString(kOptionsSection, kCodePageKey, options.code_page) && ok;
+  }
   const int old_count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
   const int count = static_cast<int>(options.exclude_patterns.size());
   ok = store.WriteInt(kOptionsSection, kPatternCountKey, count) && ok;

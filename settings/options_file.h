@@ -16,6 +16,7 @@ inline constexpr std::string_view kExcludeVcsKey = "exclude_vcs";         // 0 o
 inline constexpr std::string_view kExcludeBuildKey = "exclude_build";     // 0 or 1
 inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
 inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
+inline constexpr std::string_view kCodePageKey = "code_page";  // a number, bytes, or "": default
 
 // What the desktop program does with files the table does not list.
 enum class UnlistedChoice { kSkip, kCopy, kText };
@@ -26,6 +27,9 @@ struct WindowOptions {
   bool exclude_vcs = false;
   bool exclude_build = false;
   std::vector<std::string> exclude_patterns;  // gitignore patterns, one each, in order
+  // The code page of text that is neither UTF-16 nor UTF-8, as written: a number, "bytes", or
+  // empty for the system's default.
+  std::string code_page;
 
   friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
 };

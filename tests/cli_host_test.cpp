@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ TEST(CliHost, PrintsEachPieceOfTheLogAsItComes) {
       {"pieces in order", {"#h#\r\n", "a->$a 1\r\n", "done\r\n"}, "#h#\na->$a 1\ndone\n"},
       {"two lines in one piece", {"a\r\nb\r\n"}, "a\nb\n"},
       {"a lone CR stays", {"a\rb\r\n"}, "a\rb\n"},
+      {"control bytes of names stay off a terminal",
+       {"a\x1b[2K\nb\t\x7f->$a 1\r\n"},
+       "a\x1b[2K\nb\t\x7f->$a 1\n"},
       {"Japanese bytes", {ProgramText("変換終了しました\r\n")}, ProgramText("変換終了しました\n")},
   };
   const testing::TempDir dir;
@@ -102,6 +106,54 @@ TEST(CliHost, PrintsEachPieceOfTheLogAsItComes) {
     }
     EXPECT_EQ(Drain(out), c.out);
     EXPECT_EQ(Drain(err), "");
+  }
+}
+
+TEST(CliHost, ShowsControlBytesOfNamesEscapedOnStderr) {
+  const std::string name = "/p/a\x1b[2K\nb";
+  const std::string shown = "/p/a\\x1B[2K\\x0Ab";
+  const std::string answers =
+      ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");
+  const struct {
+    const char* name;
+    std::function<void(CliHost&)> call;
+    std::string err;
+  } kCases[] = {
+      {"mirror question", [&](CliHost& host) { host.ConfirmMirrorOverwrite(name); },
+       shown + " exists already: write into it, overwriting the files it holds?\n" +
+           ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n"},
+      // The question's own line end stays a line end.
+      {"variant question",
+       [&](CliHost& host) { host.VariantPrompt("file " + name + "\r\nconvert 'myapp'?"); },
+       "file " + shown + "\nconvert 'myapp'?\n" + answers + "\n"},
+      {"notice", [&](CliHost& host) { host.Notice("folder " + name + "\r\nsecond line"); },
+       "zandrel-cli: folder " + shown + "\nsecond line\n"},
+      {"failure",
+       [&](CliHost& host) {
+         host.ReportFailure(Status(FsAction::kWrite, FsCode::kSystem, name, "No space left"));
+       },
+       "zandrel-cli: cannot write " + shown + ": No space left\n"},
+      {"remark",
+       [&](CliHost& host) {
+         host.Remark(FileRemark{RemarkKind::kUtf32Copied, name, "UTF-32"});
+       },
+       "zandrel-cli: cannot convert " + shown + ": UTF-32\n"},
+      {"existing mirror", [&](CliHost& host) { host.MirrorExists(name); },
+       "zandrel-cli: " + shown + " exists already: the files it holds will be overwritten\n"},
+  };
+  const testing::TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* in = FileWith(dir, "in", "c\n");
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    {
+      CliHost host("MyApp", "NewTool", AnswerMode::kAsk, in, out, err);
+      c.call(host);
+    }
+    std::fclose(in);
+    EXPECT_EQ(Drain(err), c.err);
+    EXPECT_EQ(Drain(out), "");
   }
 }
 

@@ -69,7 +69,7 @@ TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
 
 TEST(ParseCli, AValueMissingAtTheEndIsAUsageError) {
   for (const char* option : {"--exclude", "--exclude-from", "--from", "--settings", "--answer",
-                             "--unlisted", "--jobs"}) {
+                             "--unlisted", "--jobs", "--code-page"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(Parse({"--from", "a", "--to", "b", "/src/p", option}).usage_error, "");
   }
@@ -106,6 +106,37 @@ TEST(ParseCli, JobsTakesACountOfWorkers) {
     EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"/src/p"});
   }
   EXPECT_NE(Parse({"--list-types", "--jobs", "2"}).usage_error, "");
+}
+
+TEST(ParseCli, CodePageNamesOneTheSystemKnowsOrBytes) {
+  const struct {
+    const char* value;
+    LegacyText::Rule rule;  // kDefault: a usage error
+    unsigned number;
+  } kCases[] = {
+      {"932", LegacyText::Rule::kNamed, 932},  {"1252", LegacyText::Rule::kNamed, 1252},
+      {"936", LegacyText::Rule::kNamed, 936},  {"bytes", LegacyText::Rule::kBytes, 65001},
+      {"1200", LegacyText::Rule::kDefault, 0}, {"77777", LegacyText::Rule::kDefault, 0},
+      {"sjis", LegacyText::Rule::kDefault, 0}, {"", LegacyText::Rule::kDefault, 0},
+      {"932x", LegacyText::Rule::kDefault, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const CliParse parsed = Parse({"--from", "a", "--to", "b", "--code-page", c.value, "/src/p"});
+    if (c.rule == LegacyText::Rule::kDefault) {
+      EXPECT_NE(parsed.usage_error.find("--code-page takes bytes or"), std::string::npos)
+          << parsed.usage_error;
+      continue;
+    }
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.legacy.rule, c.rule);
+    EXPECT_EQ(parsed.options.legacy.named.number(), c.number);
+  }
+  // A double-byte page keeps its lead bytes; not given, the system's default.
+  EXPECT_TRUE(Parse({"--from", "a", "--to", "b", "--code-page", "936", "/p"})
+                  .options.legacy.named.IsLead(0x81));
+  EXPECT_EQ(Parse({"--from", "a", "--to", "b", "/p"}).options.legacy.rule,
+            LegacyText::Rule::kDefault);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
@@ -116,12 +117,17 @@ void DropSession::LeftOut(const std::string&, LeftOutReason reason, std::string_
   summary_.LeftOut(reason, detail);
 }
 
+void DropSession::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  summary_.StaleTemporariesRemoved(folder, count);
+}
+
 // Each modal window comes after the lines written before it.
 std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
   int answer = -1;
   backend_.Call([&] {
     ShowGatheredLog();
-    answer = window_.AskVariant(question);
+    answer = window_.AskVariant(EscapeControlBytesKeepingLineEnds(question));
   });
   return PromptChoiceOf(answer);
 }
@@ -129,7 +135,7 @@ std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question
 void DropSession::Notice(std::string_view text) {
   backend_.Call([&] {
     ShowGatheredLog();
-    window_.ShowNotice(text);
+    window_.ShowNotice(EscapeControlBytesKeepingLineEnds(text));
   });
 }
 
@@ -137,7 +143,7 @@ bool DropSession::ConfirmMirrorOverwrite(const std::string& folder) {
   bool overwrite = false;
   backend_.Call([&] {
     ShowGatheredLog();
-    overwrite = window_.AskMirrorOverwrite(folder);
+    overwrite = window_.AskMirrorOverwrite(EscapeControlBytes(folder));
   });
   return overwrite;
 }
@@ -147,6 +153,7 @@ void DropSession::Ended(const DropOutcome& outcome) {
   DropReport report{outcome, {}, {}};
   {
     std::lock_guard lock(mutex_);
+    summary_.Encodings(outcome.encodings);
     report.summary = summary_.Lines();
     if (!failures_.empty()) {
       report.failures = SystemText(ui_text::kFailuresNotice);

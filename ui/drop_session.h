@@ -25,7 +25,9 @@ struct DropReport {
 };
 
 // What a drop session asks of the window it runs for. Every call comes on the user-interface
-// thread, in the order the drop made them.
+// thread, in the order the drop made them. The notice, the question, the folder and the report's
+// texts come with the control bytes of their names escaped (EscapeControlBytes); the log comes
+// as the drop wrote it.
 class DropWindow {
  public:
   virtual ~DropWindow() = default;
@@ -78,6 +80,7 @@ class DropSession final : private DropHost {
   void ReportFailure(const Status& failure) override;
   void Remark(const FileRemark& remark) override;
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
+  void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
   bool ConfirmMirrorOverwrite(const std::string& folder) override;

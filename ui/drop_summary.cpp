@@ -1,5 +1,6 @@
 #include "ui/drop_summary.h"
 
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
@@ -11,6 +12,15 @@ void CountLine(std::string& text, std::string_view pattern, int count) {
   if (count > 0) text += FillIn(pattern, {std::to_string(count)});
 }
 
+// The window's name of an encoding EncodingTally names.
+std::string EncodingName(const std::string& name) {
+  if (name == "bytes") return std::string(SystemText(ui_text::kEncodingBytes));
+  if (name.starts_with("code page ")) {
+    return FillIn(SystemText(ui_text::kEncodingCodePage), {name.substr(10)});
+  }
+  return name;
+}
+
 }  // namespace
 
 void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
@@ -20,7 +30,11 @@ void DropSummary::LeftOut(LeftOutReason reason, std::string_view detail) {
 void DropSummary::Remark(const FileRemark& remark) {
   ++remarks_;
   RemarkCount& kind = kinds_[static_cast<std::size_t>(remark.kind)];
-  if (kind.count++ == 0) kind.first = remark.path;
+  if (kind.count++ == 0) kind.first = EscapeControlBytes(remark.path);
+}
+
+void DropSummary::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
+  swept_.emplace_back(folder, count);
 }
 
 std::string DropSummary::Lines() const {
@@ -28,7 +42,8 @@ std::string DropSummary::Lines() const {
   if (const int total = left_out_.total(); total > 0) {
     text += FillIn(SystemText(ui_text::kSummaryLeftOut), {std::to_string(total)});
     for (const auto& [extension, count] : left_out_.extensions) {
-      text += FillIn(SystemText(ui_text::kSummaryUnlisted), {extension, std::to_string(count)});
+      text += FillIn(SystemText(ui_text::kSummaryUnlisted),
+                     {EscapeControlBytes(extension), std::to_string(count)});
     }
     CountLine(text, SystemText(ui_text::kSummaryNoExtension), left_out_.without_extension);
     CountLine(text, SystemText(ui_text::kSummaryExcluded), left_out_.excluded);
@@ -40,10 +55,9 @@ std::string DropSummary::Lines() const {
     text += FillIn(SystemText(ui_text::kSummaryRemarks), {std::to_string(remarks_)});
     // The lines of RemarkKind's kinds, in its order.
     const std::string_view patterns[] = {
-        SystemText(ui_text::kRemarkUtf32),
-        SystemText(ui_text::kRemarkUnsound),
-        SystemText(ui_text::kRemarkAsBytes),
-        SystemText(ui_text::kRemarkUtf8AsBytes),
+        SystemText(ui_text::kRemarkUtf32),          SystemText(ui_text::kRemarkUnsound),
+        SystemText(ui_text::kRemarkAsBytes),        SystemText(ui_text::kRemarkUtf8AsBytes),
+        SystemText(ui_text::kRemarkCodePageCopied),
     };
     static_assert(std::extent_v<decltype(patterns)> == std::tuple_size_v<decltype(kinds_)>);
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
@@ -55,6 +69,19 @@ std::string DropSummary::Lines() const {
                                     : kind->first;
       text += FillIn(pattern, {std::to_string(kind->count), first});
     }
+  }
+  if (const auto counts = encodings_.Counts(); counts.size() > 1) {
+    text += SystemText(ui_text::kSummaryEncodings);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      if (i > 0) text += SystemText(ui_text::kSummaryEncodingSeparator);
+      text += FillIn(SystemText(ui_text::kSummaryEncodingCount),
+                     {EncodingName(counts[i].first), std::to_string(counts[i].second)});
+    }
+    text += "\r\n";
+  }
+  for (const auto& [folder, count] : swept_) {
+    text += FillIn(SystemText(ui_text::kSummaryStaleTemporaries),
+                   {EscapeControlBytes(folder), std::to_string(count)});
   }
   return text;
 }

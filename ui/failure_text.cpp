@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
@@ -60,7 +61,9 @@ std::string ReasonText(const Status& status) {
 
 std::string FailureText(const Status& failure) {
   if (failure.ok()) return {};
-  return FillIn(PatternOf(failure.action()), {failure.path(), ReasonText(failure)});
+  // One line, whatever the path and the reason hold.
+  return FillIn(PatternOf(failure.action()),
+                {EscapeControlBytes(failure.path()), EscapeControlBytes(ReasonText(failure))});
 }
 
 }  // namespace zandrel::ui

@@ -81,7 +81,20 @@ inline constexpr std::string_view kRemarkUnsound =
 inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列として変換: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkUtf8AsBytes =
     " UTF-8 をバイト列として変換: %d 個 (%s)\r\n";
+inline constexpr std::string_view kRemarkCodePageCopied =
+    " 変換先名称などがその文字コードで書けないため変換せずにコピー: %d 個 (%s)\r\n";
 inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";
+// ... and, when the converted files were read in more than one encoding, how many in each (%s:
+// the encoding, %d: a count; "バイト列" for text of no encoding, "コードページ %d" for another).
+inline constexpr std::string_view kSummaryEncodings = "#文字コード# ";
+inline constexpr std::string_view kSummaryEncodingCount = "%s %d 個";
+inline constexpr std::string_view kSummaryEncodingSeparator = "、";
+inline constexpr std::string_view kEncodingBytes = "バイト列";
+inline constexpr std::string_view kEncodingCodePage = "コードページ %s";
+// ... and each folder (%s) from which the stale temporaries (%d: how many) of a killed writer
+// were removed before the drop wrote there.
+inline constexpr std::string_view kSummaryStaleTemporaries =
+    "#一時ファイル# %s に残っていた古い一時ファイル %d 個を削除しました\r\n";
 
 // The notice after a drop in which file-system calls failed, before one line per failure.
 inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";

@@ -21,6 +21,10 @@ DropOptions ToDropOptions(const WindowOptions& options) {
   if (options.exclude_vcs) AddVersionControlFolders(drop.exclude);
   if (options.exclude_build) AddBuildOutput(drop.exclude);
   for (const std::string& pattern : options.exclude_patterns) drop.exclude.Add(pattern);
+  // A code page the system does not know leaves the default.
+  if (const std::optional<LegacyText> legacy = ParseLegacyText(options.code_page)) {
+    drop.legacy = *legacy;
+  }
   drop.jobs = DefaultJobs();
   return drop;
 }

@@ -2,6 +2,7 @@
 
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
+#include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
@@ -186,8 +187,10 @@ void CZandrelDlg::ReadNames(std::string& from, std::string& to) {
 
 void CZandrelDlg::ShowLog(std::string_view text) {
   if (!peer()) return;
-  result_log_ += text;
-  AppendDlgItemText(IDC_RESULT_LOG, text);
+  // A window shows names as a terminal does: a control byte never breaks or forges a line.
+  const std::string shown = EscapeControlBytesKeepingLineEnds(text);
+  result_log_ += shown;
+  AppendDlgItemText(IDC_RESULT_LOG, shown);
 }
 
 void CZandrelDlg::ShowBusy(int count) {
@@ -238,14 +241,18 @@ void CZandrelDlg::DropEnded(const DropReport& report) {
 void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(SystemText(ui_text::kPartialExisted), {outcome.partial});
+    lines += FillIn(SystemText(ui_text::kPartialExisted), {EscapeControlBytes(outcome.partial)});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
   if (created.empty()) {
     lines += SystemText(ui_text::kCreatedNothing);
   } else {
-    CCreatedDlg list(created, outcome.partial_created ? outcome.partial : std::string());
+    // The list shows the names escaped; what is removed is the batch's own record.
+    std::vector<CreatedEntry> shown = created;
+    for (CreatedEntry& entry : shown) entry.path = EscapeControlBytes(entry.path);
+    CCreatedDlg list(shown,
+                     outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
       lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
     } else {
@@ -254,7 +261,8 @@ void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
         if (step.result == RemovalResult::kRemoved) {
           ++removed;
         } else if (step.result == RemovalResult::kKept) {
-          lines += FillIn(SystemText(ui_text::kCreatedChanged), {step.entry.path});
+          lines +=
+              FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
         } else {
           lines += FailureText(step.failure) + "\r\n";
         }

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -20,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/posix/at_path.h"
 #include "platform/posix/posix_mapped_file.h"
+#include "platform/posix/stale_temporaries.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel {
@@ -190,6 +189,11 @@ class PosixInputFile final : public InputFile {
                     std::string(platform_text::kChangedWhileRead));
     }
     return CheckUnchanged(fd_, path_, opened_);
+  }
+  Status Rewind() override {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return PosixError(FsAction::kRead, path_, errno);
+    left_ = Size();  // an end met early stays a change
+    return Status::Ok();
   }
 
  private:
@@ -447,18 +451,6 @@ PathInfo InfoOf(const struct stat& st) {
                   static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-// A name for a temporary beside the file it will replace, unlikely to be met there.
-std::string TemporaryName() {
-  static std::atomic<std::uint64_t> counter{0};
-  const std::uint64_t seed =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 32) ^
-      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-  char name[32];
-  std::snprintf(name, sizeof name, ".zandrel-%016llx", static_cast<unsigned long long>(seed));
-  return name;
-}
-
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
@@ -673,7 +665,7 @@ std::unique_ptr<PosixOutputFile> OpenOutput(int dir, const char* name, const std
     return nullptr;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryName();
+    std::string temp = NewTemporaryName();
     do {
       fd = ::openat(replace_dir, temp.c_str(), flags, permissions);
     } while (fd < 0 && errno == EINTR);
@@ -810,6 +802,26 @@ std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
     return std::nullopt;
   }
   return InfoOf(st);
+}
+
+std::size_t PosixFileSystem::RemoveStaleTemporaries(const std::string& folder) {
+  int fd = -1;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const Root& root : roots_) {
+      if (root.path == folder) fd = ::fcntl(root.folder->fd, F_DUPFD_CLOEXEC, 0);
+    }
+  }
+  if (fd < 0) {
+    Place place;
+    Status status;
+    if (!ResolveShared(folder, FsAction::kList, place, status)) return 0;
+    fd = ::openat(place.dir(), place.name(), kFolderHandle | O_NOFOLLOW);
+    if (fd < 0) return 0;
+  }
+  const std::size_t removed = RemoveStaleTemporariesAt(fd, ::geteuid());
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace zandrel

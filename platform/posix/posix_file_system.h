@@ -34,6 +34,9 @@ class PosixFileSystem final : public FileSystem {
   // Also follows a link to the file it leads to, keeps the old file's owner where it may, makes
   // the missing folders the user's only (0700) and syncs the file and its folder.
   Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
+  // Temporaries are named ".zandrel-PID-START-COUNTER" (stale_temporaries.h); the folder is
+  // reached as a path to be written is, and a stale one must be the user's (the effective id's).
+  std::size_t RemoveStaleTemporaries(const std::string& folder) override;
 
   class Place;  // a path's folder as a descriptor, and its last component
 

@@ -20,6 +20,7 @@ class FaultyInput final : public InputFile {
   }
   unsigned Permissions() const override { return inner_->Permissions(); }
   std::uint64_t Size() const override { return inner_->Size(); }
+  Status Rewind() override { return inner_->Rewind(); }
 
  private:
   FaultyFileSystem& fs_;

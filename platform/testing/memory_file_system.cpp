@@ -71,6 +71,10 @@ class MemoryInput final : public InputFile {
     if (!fs_.options().map_files || content_->bytes.empty()) return nullptr;
     return std::make_unique<MemoryView>(path_, content_);
   }
+  Status Rewind() override {
+    pos_ = 0;
+    return Status::Ok();
+  }
 
  private:
   MemoryFileSystem& fs_;

@@ -6,13 +6,12 @@
 #undef CopyFile  // the interface's own name, not the macro of the A/W calls
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 
 #include "platform/messages.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/stale_temporaries.h"
 #include "platform/win32/wide_text.h"
 
 namespace zandrel {
@@ -170,6 +169,16 @@ class Win32InputFile final : public InputFile {
   std::uint64_t Size() const override { return size_; }
   Status Check() const override {
     return cut_short_ ? ChangedWhileRead(path_) : CheckUnchanged(file_.get(), path_, opened_);
+  }
+  // An end met early stays a change.
+  Status Rewind() override {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN)) {
+      return Status(FsAction::kRead, FsCode::kSystem, path_,
+                    ErrorText(::GetLastError(), code_page_));
+    }
+    left_ = size_;
+    return Status::Ok();
   }
 
  private:
@@ -345,19 +354,6 @@ Status RefuseReservedName(const std::wstring& wide, const std::string& path, FsA
   return Status(action, FsCode::kSystem, path, std::string(*reason));
 }
 
-// A name for a temporary beside the file it will replace, unlikely to be met there.
-std::wstring TemporaryName() {
-  static std::atomic<std::uint64_t> counter{0};
-  LARGE_INTEGER now{};
-  ::QueryPerformanceCounter(&now);
-  const std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
-                             (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-                             (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-  wchar_t name[32];
-  std::swprintf(name, std::size(name), L".zandrel-%016llx", static_cast<unsigned long long>(seed));
-  return name;
-}
-
 // The attributes that a replacing file takes over from the file it replaces.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -462,7 +458,7 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
       (attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT;
   DWORD failure = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && failure == ERROR_FILE_EXISTS; ++attempt) {
-    std::wstring temp = folder + TemporaryName();
+    std::wstring temp = folder + NewTemporaryName();
     file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, flags, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       return std::make_unique<Win32OutputFile>(file, path, code_page_, std::move(temp), wide);
@@ -759,6 +755,17 @@ std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
   Status status;
   if (!CheckWay(*wide, path, FsAction::kRead, way, status)) return std::nullopt;
   return QueryPath(path, true);
+}
+
+std::size_t Win32FileSystem::RemoveStaleTemporaries(const std::string& folder) {
+  const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kList, code_page_);
+  if (!wide) return 0;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  HeldFolders::Way way;
+  Status status;
+  // The way to an entry of the folder: each folder up to the folder itself checked and held.
+  if (!CheckWay(*wide + L"\\.zandrel-", folder, FsAction::kList, way, status)) return 0;
+  return RemoveStaleTemporariesIn(*wide);
 }
 
 }  // namespace zandrel

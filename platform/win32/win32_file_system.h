@@ -43,6 +43,9 @@ class Win32FileSystem final : public FileSystem {
   void ReleaseOutputRoots() override;
   // Flushes the new file to the disk and moves it over the old one with write-through.
   Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
+  // Temporaries are named ".zandrel-PID-START-COUNTER" (stale_temporaries.h); the folder is
+  // reached as a path to be written is, and a stale one must be the user's and open nowhere.
+  std::size_t RemoveStaleTemporaries(const std::string& folder) override;
 
  private:
   // Checks the way to the extended path `wide` (`path` in bytes) below a held root, as `action`;

@@ -2,6 +2,7 @@
 // as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <filesystem>
@@ -72,8 +73,8 @@ TEST(KilledMidBatch, AnExistingMirrorStaysWhole) {
   for (std::size_t at = 0; (at = converted.find("FooApp", at)) != std::string::npos; at += 6) {
     converted.replace(at, 6, "BarApp");
   }
-  const std::vector<std::string> args = {testing::CliPath(), "--from",   "Foo", "--to", "Bar",
-                                         "--answer",         "convert", dir / "FooApp"};
+  const std::vector<std::string> args = {
+      testing::CliPath(), "--from", "Foo", "--to", "Bar", "--answer", "convert", dir / "FooApp"};
   testing::WaitProgram(testing::StartProgram(args, {}));
   for (const long delay_ms : {5L, 20L, 40L, 80L, 160L}) {
     SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
@@ -86,6 +87,47 @@ TEST(KilledMidBatch, AnExistingMirrorStaysWhole) {
       ASSERT_TRUE(ReadFile(dir / ("BarApp/Bar" + std::to_string(i) + ".cpp")) == converted) << i;
     }
   }
+}
+
+TEST(KilledWhileReplacing, TheNextDropIntoTheFolderRemovesTheTemporaryAndSaysSo) {
+  // A big output is being replaced when its writer is killed: the old file stays, and so does
+  // the temporary, with its room, until the next drop into that folder.
+  TempDir dir;
+  std::string text;
+  for (int line = 0; line < 1'000'000; ++line) text += "Foo line " + std::to_string(line) + "\n";
+  WriteFile(dir / "src/Foo.cpp", text);
+  const std::string old_output = "the output of an earlier run\n";
+  WriteFile(dir / "src/$Foo.cpp", old_output);
+  const std::vector<std::string> args = {
+      testing::CliPath(), "--from", "Foo", "--to", "Bar", "--answer", "all", dir / "src/Foo.cpp"};
+  // Killed once its temporary shows; a run that ends before it is seen is started again.
+  std::string temporary;
+  for (int attempt = 0; attempt < 20 && temporary.empty(); ++attempt) {
+    WriteFile(dir / "src/$Foo.cpp", old_output);
+    const int pid = testing::StartProgram(args, {});
+    bool ended = false;
+    for (int look = 0; look < 200'000 && temporary.empty() && !ended; ++look) {
+      for (const std::string& name : testing::NamesIn(dir / "src")) {
+        if (name.starts_with(".zandrel-")) temporary = name;
+      }
+      ended = temporary.empty() && ::waitpid(pid, nullptr, WNOHANG) == pid;
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      testing::WaitProgram(pid);
+    }
+  }
+  ASSERT_FALSE(temporary.empty()) << "no run was caught replacing its output";
+  ASSERT_TRUE(testing::Exists(dir / ("src/" + temporary)));
+  EXPECT_EQ(ReadFile(dir / "src/$Foo.cpp"), old_output);
+
+  const testing::ProgramResult next = testing::RunProgram(args);
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("zandrel-cli: removed 1 stale temporary files in " + dir / "src\n"),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(testing::NamesIn(dir / "src"), (std::vector<std::string>{"$Foo.cpp", "Foo.cpp"}));
+  EXPECT_EQ(ReadFile(dir / "src/$Foo.cpp").substr(0, 10), "Bar line 0");
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <windows.h>
 #undef CopyFile
 
-#include <cwctype>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32/stale_temporaries.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/support/win_files.h"
@@ -21,16 +21,10 @@ using testing::Names;
 using testing::PutFile;
 using testing::WinTempDir;
 
-// True for ".zandrel-" and 16 hexadecimal digits.
+// True for the name of a temporary of this process: ".zandrel-PID-START-COUNTER".
 bool IsTemporaryName(const std::wstring& name) {
-  const std::wstring prefix = L".zandrel-";
-  if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0) {
-    return false;
-  }
-  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-    if (!std::iswxdigit(name[i])) return false;
-  }
-  return true;
+  const std::optional<std::string> ascii = BytesOf(name, CP_UTF8);
+  return ascii && WriterOfTemporary(*ascii) == ThisWriter();
 }
 
 // Holds a file open for reading without sharing deletion, so nothing can be moved over it.

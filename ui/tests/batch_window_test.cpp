@@ -284,5 +284,41 @@ TEST_F(BatchWindow, AStoppedBatchListsWhatItCreatedAndRemovesItWhenAsked) {
   }
 }
 
+TEST_F(BatchWindow, TheListOfAStoppedBatchAndItsLinesShowNamesWithControlBytesEscaped) {
+  const std::string root = dir_ / "MyApp\x1b[2K", mirror = dir_ / "NewTool\x1b[2K";
+  const std::string shown = dir_ / "NewTool\\x1B[2K";
+  WriteFile(root + "/a\nMyApp0.cpp", "MyApp\r\n");
+  WriteFile(root + "/a\nMyApp1.cpp", "MyApp\r\nMyapp\r\n");  // asks; cancelled there
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+    answerer_.Then([](QWidget* prompt) { Item<QPushButton>(prompt, 2)->click(); });
+    QStringList rows;
+    answerer_.Then([&](QWidget* list) {
+      auto* tree = Item<QTreeWidget>(list, IDC_CREATED_LIST);
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        rows << tree->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
+                    tree->topLevelItem(i)->text(1);
+      }
+      // A file replaced meanwhile is kept, and said so.
+      WriteFile(mirror + "/other", "mine\r\n");
+      std::filesystem::rename(mirror + "/other", mirror + "/a\nNewTool0.cpp");
+      Item<QPushButton>(list, IDC_REMOVE_CREATED)->click();
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_EQ(rows, QStringList({FromBytes(shown + " | フォルダ"),
+                                 FromBytes(shown + "/a\\x0ANewTool0.cpp | ファイル"),
+                                 FromBytes(shown + "/a\\x0ANewTool1.cpp | ファイル (書きかけ)")}));
+    const std::string log = dialog.result_log();
+    EXPECT_NE(
+        log.find("削除せず残しました (作成後に変更あり): " + shown + "/a\\x0ANewTool0.cpp\r\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    dialog.EndDialog(2);
+  });
+}
+
 }  // namespace
 }  // namespace zandrel::ui::uitest

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "drop/messages.h"
+#include "engine/format_text.h"
+#include "engine/messages.h"
 #include "platform/default_platform.h"
 #include "tests/support/expected_log.h"
 #include "tests/support/recording_host.h"
@@ -54,8 +56,9 @@ class RecordingWindow final : public DropWindow {
     Heard("notice " + std::string(text));
     if (while_asked) while_asked();
   }
-  int AskVariant(std::string_view) override {
+  int AskVariant(std::string_view question) override {
     Heard("variant");
+    questions.emplace_back(question);
     if (while_asked) while_asked();
     const int answer = answers.empty() ? 2 : answers.front();
     if (!answers.empty()) answers.pop_front();
@@ -75,7 +78,8 @@ class RecordingWindow final : public DropWindow {
   bool overwrite = false;             // the answer about an existing mirror
   std::function<void()> while_asked;  // runs while a notice or a question is open
   std::vector<std::string> events;
-  std::string log;  // every text ShowLog gave
+  std::vector<std::string> questions;  // the variant questions' texts, in order
+  std::string log;                     // every text ShowLog gave
   std::optional<DropReport> report;
   int off_ui_thread = 0;  // calls that came on another thread
 
@@ -283,6 +287,20 @@ TEST_F(DropSessionTest, TheSummarySaysWhatWasLeftOutAndNotConvertedAsText) {
   EXPECT_NE(summary.find("zzz"), std::string::npos) << summary;
 }
 
+TEST_F(DropSessionTest, TheSummarySaysWhereStaleTemporariesWereRemoved) {
+  WriteFile(dir / "a.cpp", "MyApp");
+  // Named as a temporary of a writer that cannot run: no process id goes that high.
+  const std::string stale = ".zandrel-2147483646-1-0";
+  WriteFile(dir / stale, "left by a kill");
+  Drop({dir / "a.cpp"});
+  ASSERT_TRUE(window.report);
+  EXPECT_NE(
+      window.report->summary.find(FillIn(ui_text::kSummaryStaleTemporaries, {dir.path(), "1"})),
+      std::string::npos)
+      << window.report->summary;
+  EXPECT_FALSE(zandrel::testing::Exists(dir / stale));
+}
+
 TEST_F(DropSessionTest, TheWindowsAnswersReachTheDrop) {
   const std::string converted = ExpectedLog().Converted("b.cpp", "$b.cpp", 1).Done();
   const std::string abandoned = ExpectedLog().Abandoned("b.cpp");
@@ -355,6 +373,78 @@ TEST_F(DropSessionTest, OneDropAtATime) {
   EXPECT_TRUE(session.Start(*fs_, snapshot, {}, {dir / "a.cpp"}));
   backend_.RunUntilIdle();
   EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "ended"), 2);
+}
+
+// Whether `text` holds no control byte but in CR LF line ends.
+bool OnlyLineEndsControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
+  const struct {
+    const char* name;
+    std::string raw, shown, extension;  // the extension is shown in lower case
+  } kFragments[] = {
+      {"erase and move up", "\x1b[2K\x1b[1A", "\\x1B[2K\\x1B[1A", "\\x1B[2k\\x1B[1a"},
+      {"LF", "nl\nfake", "nl\\x0Afake", "nl\\x0Afake"},
+      {"CR", "cr\rfake", "cr\\x0Dfake", "cr\\x0Dfake"},
+      {"tab and DEL", "t\t\x7f", "t\\x09\\x7F", "t\\x09\\x7F"},
+      {"Shift-JIS trail byte 0x5C", "\x95\x5c", "\x95\x5c", "\x95\x5c"},
+      {"UTF-8", "名前", "名前", "名前"},
+  };
+  for (const auto& f : kFragments) {
+    SCOPED_TRACE(f.name);
+    TempDir here;
+    const std::string source = here / ("MyApp" + f.raw);
+    const std::string mirror = here.path() + "/NewTool" + f.shown;
+    WriteFile(source + "/" + f.raw + "A.q" + f.raw, "x");      // left out
+    WriteFile(source + "/" + f.raw + "MyApp.cpp", "Myapp\n");  // asked about
+    WriteFile(source + "/" + f.raw + "MyApp.h", "MyApp\n");    // cannot be written
+    WriteFile(here / ("NewTool" + f.raw + "/" + f.raw + "NewTool.h/x"), "");
+    window.events.clear();
+    window.questions.clear();
+    window.answers = {6};
+    window.overwrite = true;
+    Drop({source});
+    ASSERT_GE(window.events.size(), 3u);
+    EXPECT_EQ(window.events[1], NoticeOf(drop_text::kFolderNotice));
+    EXPECT_EQ(window.events[2], "mirror " + mirror);
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(
+        window.questions[0],
+        FormatText(engine_text::kFolderQuestion,
+                   {here.path() + "/MyApp" + f.shown + "/" + f.shown + "MyApp.cpp", "Myapp"}));
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->failures,
+              std::string(SystemText(ui_text::kFailuresNotice)) +
+                  FillIn(SystemText(ui_text::kCannotWrite),
+                         {mirror + "/" + f.shown + "NewTool.h",
+                          std::string(SystemText(ui_text::kReasonNotRegular))}) +
+                  "\r\n");
+    EXPECT_NE(window.report->summary.find(
+                  FillIn(SystemText(ui_text::kSummaryUnlisted), {".q" + f.extension, "1"})),
+              std::string::npos)
+        << window.report->summary;
+    EXPECT_TRUE(OnlyLineEndsControl(window.report->summary)) << window.report->summary;
+
+    // A notice of two lines keeps its line end; the name in it is escaped.
+    const std::string plain = here / f.raw;
+    WriteFile(plain + "/a.cpp", "MyApp\n");
+    window.events.clear();
+    Drop({plain});
+    ASSERT_GE(window.events.size(), 3u);
+    EXPECT_EQ(window.events[2], NoticeOf(FormatText(drop_text::kMirrorIsSourceNotice,
+                                                    {here.path() + "/" + f.shown, "MyApp", "MyApp",
+                                                     here.path() + "/MyApp"})));
+  }
 }
 
 }  // namespace

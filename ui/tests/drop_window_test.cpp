@@ -282,5 +282,41 @@ TEST_F(DropWindow, AFolderBatchOfThousandsRepaintsAndShowsItsCount) {
   EXPECT_TRUE(Exists(dir_ / "NewTool/sub0/NewTool0.cpp"));
 }
 
+TEST_F(DropWindow, TheLogPaneAndTheFailureNoticeShowNamesWithTheirControlBytesEscaped) {
+  const std::string esc = dir_ / "esc\x1b[2K\x1b[1A\x1b[2KMyApp.cpp", nl = dir_ / "nl\nMyApp.h",
+                    unlisted = dir_ / "u\r.q\x7f";
+  WriteFile(esc, "MyApp\r\n");
+  WriteFile(nl, "MyApp\r\n");
+  WriteFile(unlisted, "x");
+  // A folder where the output goes: it cannot be written.
+  ASSERT_EQ(::mkdir((dir_ / "$nl\nMyApp.h").c_str(), 0755), 0);
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QString notice;
+    answerer_.Then([&](QWidget* box) {
+      notice = static_cast<QMessageBox*>(box)->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({esc, nl, unlisted})));
+    ASSERT_TRUE(WaitForDrop(dialog));
+    const std::string log = dialog.result_log();
+    EXPECT_NE(
+        log.find("#変換結果#\r\nesc\\x1B[2K\\x1B[1A\\x1B[2KMyApp.cpp->$esc\\x1B[2K\\x1B[1A\\x1B["
+                 "2KMyApp.cpp 1個変換しました\r\nnl\\x0AMyApp.h->$nl\\x0AMyApp.h"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("u\\x0D.q\\x7F Skip\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 一覧にない拡張子 .q\\x7F: 1 個\r\n"), std::string::npos) << log;
+    const std::string pane =
+        Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText().toStdString();
+    EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
+    EXPECT_NE(pane.find("nl\\x0AMyApp.h"), std::string::npos) << pane;
+    EXPECT_TRUE(notice.contains(FromBytes(dir_.path() + "/$nl\\x0AMyApp.h を書き込めません: ")))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QChar('\n') + QStringLiteral("MyApp.h"))) << notice.toStdString();
+    dialog.EndDialog(2);
+  });
+}
+
 }  // namespace
 }  // namespace zandrel::ui::uitest

@@ -1,8 +1,6 @@
 // The main window: start, the closing paths and what each saves, keys, commands and menus.
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
@@ -150,7 +149,9 @@ TEST_F(MainWindow, ATerminationRequestEndsTheWindowsOverTheMainWindowFirst) {
     int ended_with;
   } overs[] = {
       {"the about box", [](CZandrelDlg&) { return CAboutDlg().DoModal(); }, shell::IDCANCEL},
-      {"a notice", [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); }, 1},
+      {"a notice",
+       [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); },
+       1},
       {"a question",
        [](CZandrelDlg&) {
          return shell::AfxMessageBox("question", shell::MessageBoxButtons::kYesNo);
@@ -376,6 +377,33 @@ TEST_F(MainWindow, SettingsThatCannotBeWrittenGetANoticeAtExit) {
   EXPECT_TRUE(text.startsWith(QStringLiteral("設定ファイルを書き込めません:")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromStdString(unwritable)));
+}
+
+TEST_F(MainWindow, ATerminationRequestWithSettingsThatCannotBeWrittenEndsWithTheReasonOnStderr) {
+  WriteFile(dir_ / "file", "not a folder");
+  const std::string unwritable = dir_ / "file/Zandrel.ini";
+  CZandrelApp app(unwritable);
+  int notices = 0;
+  ::testing::internal::CaptureStderr();
+  RunApp(app, answerer_, [&](CZandrelDlg&, QtDialogPeer& peer) {
+    // A notice that opens all the same is counted and closed, so that the test ends.
+    answerer_.Then([&](QWidget* box) {
+      ++notices;
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QEventLoop loop;
+    QObject::connect(peer.window(), &QDialog::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    loop.exec();
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(app.saved.has_value());
+  EXPECT_EQ(*app.saved, SaveResult::kFailed);
+  EXPECT_EQ(notices, 0) << "no notice waits for an answer while the program ends";
+  EXPECT_EQ(answerer_.shown(), 1) << "the main window alone was shown";
+  EXPECT_NE(err.find("設定ファイルを書き込めません:"), std::string::npos) << err;
+  EXPECT_NE(err.find(unwritable), std::string::npos) << err;
 }
 
 TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {

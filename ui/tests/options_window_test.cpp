@@ -194,13 +194,13 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
         "#未変換# 1 個のファイルは文字コードのとおりには変換していません\n"
         " UTF-32 のため変換せずにコピー: 1 個 ("}},
       {"text, VCS, build output and a pattern",
-       {UnlistedChoice::kText, true, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}},
+       {UnlistedChoice::kText, true, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}, {}},
        {"NewTool.cpp", "NewTool.vcxproj", "Makefile"},
        {".git", "Debug", "NewTool.obj", "wide.cpp"},
        {"#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\n"
         " 除外パターンに一致: 4 個\n"}},
       {"copy",
-       {UnlistedChoice::kCopy, false, false, {}},
+       {UnlistedChoice::kCopy, false, false, {}, {}},
        {"NewTool.vcxproj", "Makefile", "NewTool.obj", ".git/config"},
        {},
        {}},

@@ -93,6 +93,14 @@ TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
        " UTF-16 が乱れているため変換せずにコピー: 1 個 (/p/b.rc)\r\n"
        " UTF-16 をバイト列として変換: 1 個 (/p/d.rc)\r\n"
        " UTF-8 をバイト列として変換: 1 個 (/p/e.xml)\r\n"},
+      {"names and extensions with control bytes, escaped",
+       {{R::kUnlisted, ".q\x1b[2k\n"}},
+       {{RemarkKind::kUtf32Copied, "/p/a\r\nb.rc", "UTF-32 text is not converted"}},
+       "#対象外# 1 個のファイル(フォルダ)は変換もコピーもしていません\r\n"
+       " 一覧にない拡張子 .q\\x1B[2k\\x0A: 1 個\r\n"
+       " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n"
+       "#未変換# 1 個のファイルは文字コードのとおりには変換していません\r\n"
+       " UTF-32 のため変換せずにコピー: 1 個 (/p/a\\x0D\\x0Ab.rc)\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +138,9 @@ TEST(FailureText, TheProgramsWordsAroundTheReason) {
        "フォルダ /p/New を作成できません: 既にあります"},
       {Status(FsAction::kList, FsCode::kSystem, "/p/f", "not a folder"),
        "フォルダ /p/f の中を読めません: フォルダではありません"},
+      // One line, whatever the path and the reason hold.
+      {Status(FsAction::kWrite, FsCode::kSystem, "/p/a\r\n\x1b[1A\x7f", "bad\tname"),
+       "/p/a\\x0D\\x0A\\x1B[1A\\x7F を書き込めません: bad\\x09name"},
       {Status(), ""},
   };
   for (const auto& c : cases) {
@@ -144,26 +155,43 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
     WindowOptions options;
     UnlistedRule unlisted;
     std::vector<std::pair<std::string, bool>> excluded;  // a folder's relative path, left out
+    LegacyText legacy = {};
   } cases[] = {
       {"the defaults", {}, UnlistedRule::kSkip, {{".git", false}, {"Debug", false}}},
       {"text and VCS",
-       {UnlistedChoice::kText, true, false, {}},
+       {UnlistedChoice::kText, true, false, {}, {}},
        UnlistedRule::kText,
        {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
       {"copy and build output",
-       {UnlistedChoice::kCopy, false, true, {}},
+       {UnlistedChoice::kCopy, false, true, {}, {}},
        UnlistedRule::kCopy,
        {{".git", false}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
-       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}},
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, {}},
        UnlistedRule::kSkip,
        {{"keep", true}, {"Debug", false}, {"Release", true}}},
+      {"a code page named",
+       {UnlistedChoice::kSkip, false, false, {}, "1252"},
+       UnlistedRule::kSkip,
+       {},
+       LegacyText::Named(CodePage::SingleByte(1252))},
+      {"bytes",
+       {UnlistedChoice::kSkip, false, false, {}, "bytes"},
+       UnlistedRule::kSkip,
+       {},
+       {LegacyText::Rule::kBytes, {}}},
+      {"a code page the system lacks",
+       {UnlistedChoice::kSkip, false, false, {}, "77777"},
+       UnlistedRule::kSkip,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const DropOptions drop = ToDropOptions(c.options);
     EXPECT_EQ(drop.unlisted, c.unlisted);
     EXPECT_EQ(drop.jobs, DefaultJobs());  // the command line's default
+    EXPECT_EQ(drop.legacy.rule, c.legacy.rule);
+    EXPECT_EQ(drop.legacy.named.number(), c.legacy.named.number());
     for (const auto& [path, excluded] : c.excluded) {
       EXPECT_EQ(drop.exclude.Match(path, true).has_value(), excluded) << path;
     }
@@ -205,6 +233,10 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   options.unlisted = UnlistedChoice::kCopy;
   options.exclude_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
+  options.code_page = "936";
+  ASSERT_TRUE(Save(options));
+  EXPECT_EQ(Load(), options);
+  options.code_page.clear();  // back to the default: the key is emptied, not left at 936
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;

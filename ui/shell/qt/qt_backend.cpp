@@ -14,6 +14,7 @@
 
 #include "platform/process_info.h"
 #include "platform/termination_pipe.h"
+#include "ui/shell/notice_on_stderr.h"
 #include "ui/shell/qt/qt_dialog.h"
 #include "ui/shell/qt/qt_font.h"
 #include "ui/shell/qt/qt_text.h"
@@ -65,6 +66,10 @@ std::unique_ptr<DialogPeer> QtBackend::CreateDialog(const DialogTemplate& dialog
 
 int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                           MessageBoxButtons buttons) {
+  if (ending_) {  // no one is left to answer: the Escape answer, the text on stderr
+    WriteNoticeToStderr(caption, text);
+    return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
+  }
   QMessageBox box(QMessageBox::NoIcon, FromUtf8(caption), FromUtf8(text), QMessageBox::NoButton,
                   WidgetOf(owner));
   box.setTextFormat(Qt::PlainText);
@@ -153,6 +158,7 @@ void QtBackend::RunInBackground(std::function<void()> work, std::function<void()
 
 void QtBackend::WatchTermination(std::function<void()> request) {
   termination_request_ = std::move(request);
+  ending_ = false;
   if (!termination_request_ || termination_) return;
   const int pipe = TerminationPipe();
   if (pipe < 0) return;
@@ -160,6 +166,7 @@ void QtBackend::WatchTermination(std::function<void()> request) {
   QObject::connect(termination_.get(), &QSocketNotifier::activated, qApp, [this, pipe] {
     DrainTerminationPipe(pipe);
     if (!termination_request_) return;
+    ending_ = true;
     // Open message boxes give their Escape answer first, so every modal loop can end.
     for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
       if (*it) (*it)->reject();

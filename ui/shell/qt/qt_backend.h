@@ -39,7 +39,9 @@ class QtBackend final : public Backend {
   void Post(std::function<void()> call) override;
   void Call(std::function<void()> call) override;
   void RunInBackground(std::function<void()> work, std::function<void()> done) override;
-  // Watches the system's termination requests (SIGTERM on POSIX) through a pipe.
+  // Watches the system's termination requests (SIGTERM on POSIX) through a pipe. Once one came,
+  // until the next watch begins, message boxes are not shown: their text goes to stderr and they
+  // answer as Escape does.
   void WatchTermination(std::function<void()> request) override;
 
   // The help window, once opened.
@@ -53,6 +55,7 @@ class QtBackend final : public Backend {
   std::vector<QPointer<QMessageBox>> boxes_;  // the message boxes open, the latest last
   std::unique_ptr<QSocketNotifier> termination_;
   std::function<void()> termination_request_;
+  bool ending_ = false;  // a termination request came: the program is ending
 };
 
 }  // namespace zandrel::shell::qt

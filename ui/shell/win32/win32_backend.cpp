@@ -4,6 +4,7 @@
 
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
+#include "ui/shell/notice_on_stderr.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
 
@@ -146,6 +147,10 @@ LRESULT CALLBACK Win32Backend::BoxFilter(int code, WPARAM wparam, LPARAM lparam)
 
 int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                              MessageBoxButtons buttons) {
+  if (ending_) {  // no one is left to answer: the Escape answer, the text on stderr
+    WriteNoticeToStderr(caption, text);
+    return buttons == MessageBoxButtons::kOk ? 1 : kIdNo;
+  }
   const std::wstring wide_caption = WindowTextOf(caption);
   const std::wstring wide_text = WindowTextOf(text);
   const bool question = buttons == MessageBoxButtons::kYesNo;
@@ -162,6 +167,10 @@ void Win32Backend::Notice(HWND owner, std::string_view text) {
   caption = caption.substr(caption.find_last_of(L"\\/") + 1);
   if (const std::size_t dot = caption.rfind(L'.'); dot != std::wstring::npos && dot > 0) {
     caption.resize(dot);
+  }
+  if (ending_) {
+    WriteNoticeToStderr(Utf8OfWindowText(caption), text);
+    return;
   }
   const std::wstring wide = WindowTextOf(text);
   boxes_.push_back({nullptr, false});
@@ -239,10 +248,12 @@ void Win32Backend::RunInBackground(std::function<void()> work, std::function<voi
 
 void Win32Backend::WatchTermination(std::function<void()> request) {
   termination_request_ = std::move(request);
+  ending_ = false;
 }
 
 void Win32Backend::RequestTermination() {
   if (!termination_request_) return;
+  ending_ = true;
   for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
     if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
   }

@@ -43,7 +43,7 @@ class Win32Backend final : public Backend {
   // A notice of the backend's own (UTF-8) over `owner`, captioned with the program's name.
   void Notice(HWND owner, std::string_view text);
   // The system asks the program to end: the open message boxes give their Escape answer, then
-  // the watcher hears it.
+  // the watcher hears it; until the next watch begins, later boxes go to stderr instead.
   void RequestTermination();
   // The hidden window that runs the calls posted to the user-interface thread.
   HWND call_window() const { return call_window_; }
@@ -57,6 +57,7 @@ class Win32Backend final : public Backend {
   DWORD ui_thread_;
   HWND call_window_ = nullptr;
   std::function<void()> termination_request_;
+  bool ending_ = false;  // a termination request came: boxes are not shown, their text on stderr
   struct OpenBox {
     HWND window;
     bool question;

@@ -70,6 +70,22 @@ TEST_F(MainWin32, EachWayOfClosingSavesWhatItShould) {
   EXPECT_EQ(steps_.unexpected(), 0);
 }
 
+TEST_F(MainWin32, ARequestToEndWithSettingsThatCannotBeWrittenEndsWithTheReasonOnStderr) {
+  ASSERT_TRUE(PutFile(dir_ / L"file", "not a folder"));
+  const std::string unwritable = dir_.bytes() + "\\file\\Zandrel.ini";
+  CZandrelApp app(unwritable);
+  ::testing::internal::CaptureStderr();
+  Run(app, [&](MainWindow&) {
+    // As the system asks a program to end: a close request to its windows.
+    ::PostMessageW(backend_.call_window(), WM_CLOSE, 0, 0);
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(app.saved.has_value());
+  EXPECT_EQ(*app.saved, SaveResult::kFailed);
+  EXPECT_EQ(steps_.unexpected(), 0) << "no notice waits for an answer while the program ends";
+  EXPECT_NE(err.find(unwritable), std::string::npos) << err;
+}
+
 TEST_F(MainWin32, ThePromptIsAnsweredByEachButtonAndKey) {
   struct Case {
     const char* how;
