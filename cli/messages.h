@@ -36,6 +36,10 @@ inline constexpr std::string_view kNoSettingsFile = "--settings names no file:";
 // Followed by the path and the system's reason when --exclude-from names no file (a usage error).
 inline constexpr std::string_view kNoPatternFile = "--exclude-from names no file:";
 
+// The --exclude-from file, and the most patterns one may hold (a usage error past them).
+inline constexpr std::string_view kTooManyPatterns =
+    "--exclude-from %s holds more than %d patterns";
+
 // Followed by the path and the system's reason when a file of patterns cannot be read.
 inline constexpr std::string_view kUnreadablePatterns = "cannot read the pattern file";
 

@@ -14,7 +14,7 @@ bool NamesNothing(const std::string& name) {
   return absolute && !DefaultFileSystem()->QueryEntry(absolute->front());
 }
 
-NamedFileRead ReadNamedFile(const std::string& name) {
+NamedFileRead ReadNamedFile(const std::string& name, std::size_t limit) {
   NamedFileRead read;
   const std::optional<std::vector<std::string>> absolute = AbsolutePaths({name}, read.reason);
   if (!absolute) return read;
@@ -23,7 +23,7 @@ NamedFileRead ReadNamedFile(const std::string& name) {
     read.missing = true;
     return read;
   }
-  StatusOr<std::string> bytes = system->ReadWhole(absolute->front());
+  StatusOr<std::string> bytes = system->ReadWhole(absolute->front(), limit);
   if (!bytes) {
     read.reason = bytes.status().reason();
     return read;

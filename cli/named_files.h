@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,7 @@ struct NamedFileRead {
 };
 
 // Reads the file `name` names on the command line (relative to the current folder) from the
-// system.
-NamedFileRead ReadNamedFile(const std::string& name);
+// system; a file of more than `limit` bytes is not read, as too large.
+NamedFileRead ReadNamedFile(const std::string& name, std::size_t limit);
 
 }  // namespace zandrel

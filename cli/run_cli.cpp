@@ -21,8 +21,10 @@
 #include "drop/exclude_rules.h"
 #include "drop/file_workers.h"
 #include "drop/remove_created.h"
+#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
 #include "settings/settings_file.h"
@@ -235,12 +237,13 @@ int PrintAbout(CliAction action, std::FILE* out, std::FILE* err) {
 }
 
 // The patterns of the --exclude-from files, in order; nullopt, with `status` set and the reason
-// on `err`, when one is missing or cannot be read.
+// on `err`, when one is missing, holds more than kMaxPatternsPerFile patterns (usage errors),
+// cannot be read or is larger than a settings file may be.
 std::optional<std::vector<std::string>> ReadPatternFiles(const CliOptions& options, std::FILE* err,
                                                          int& status) {
   std::vector<std::string> patterns;
   for (const std::string& file : options.exclude_from) {
-    const NamedFileRead read = ReadNamedFile(file);
+    const NamedFileRead read = ReadNamedFile(file, kMaxSettingsFileSize);
     if (read.missing) {
       status = UsageError(
           err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
@@ -251,7 +254,13 @@ std::optional<std::vector<std::string>> ReadPatternFiles(const CliOptions& optio
       status = kFailed;
       return std::nullopt;
     }
-    for (std::string& line : PatternLines(*read.bytes)) patterns.push_back(std::move(line));
+    std::vector<std::string> lines = PatternLines(*read.bytes, kMaxPatternsPerFile + 1);
+    if (lines.size() > kMaxPatternsPerFile) {
+      status = UsageError(
+          err, FormatText(cli_text::kTooManyPatterns, {file, std::to_string(kMaxPatternsPerFile)}));
+      return std::nullopt;
+    }
+    for (std::string& line : lines) patterns.push_back(std::move(line));
   }
   return patterns;
 }

@@ -1,5 +1,7 @@
 #include "drop/drop_files.h"
 
+#include <new>
+
 #include "drop/dropped_file_class.h"
 #include "drop/folder_tree.h"
 #include "drop/messages.h"
@@ -172,13 +174,24 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       outcome.end = DropEnd::kRefused;
       return outcome;
     }
-    held.HoldFolderOf(path);
-    head();
-    if (context.fs.IsFolder(path)) {
-      if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
-      break;
+    try {
+      held.HoldFolderOf(path);
+      head();
+      if (context.fs.IsFolder(path)) {
+        if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
+        break;
+      }
+      Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
+    } catch (const std::bad_alloc&) {
+      // Memory ran out (a folder batch ends by itself, with what it made): the drop ends as a
+      // failure, the paths after this one untouched.
+      ++outcome.failures;
+      host.ReportFailure(
+          Status(FsAction::kConvert, FsCode::kSystem, path, std::string(drop_text::kOutOfMemory)));
+      Log(context, fields, drop_text::kStoppedLine);
+      outcome.end = DropEnd::kFailed;
+      return outcome;
     }
-    Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
     if (abandoned) break;
   }
   head();

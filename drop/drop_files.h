@@ -29,7 +29,7 @@ enum class DropEnd {
   kFinished,  // every path was handled (some may have failed); the log ends "変換終了しました"
   kCancelled,  // the user cancelled, or a conversion was abandoned at a second variant
   kRefused,    // empty names, a path too long, or a folder tree that would overwrite its source
-  kFailed,     // a folder batch stopped at a file it could not read or write
+  kFailed,     // a folder batch stopped at a file it could not read or write, or memory ran out
 };
 
 // What a drop did: how it ended and what it made. Files are counted as the log lines count them.

@@ -156,65 +156,190 @@ std::optional<ExcludeRules::Pattern> ExcludeRules::Parse(std::string_view patter
   return p;
 }
 
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// True when `glob` matches only the text equal to it: no wildcard, class or quote.
+bool IsLiteral(std::string_view glob) {
+  return glob.find_first_of("*?[\\") == std::string_view::npos;
+}
+
+// The ".ext" of a "*.ext" glob whose ext is literal and holds no '.'; empty for any other glob.
+std::string_view ExtensionGlob(std::string_view glob) {
+  if (glob.size() < 2 || glob[0] != '*' || glob[1] != '.') return {};
+  const std::string_view extension = glob.substr(1);
+  if (!IsLiteral(extension) || extension.find('.', 1) != std::string_view::npos) return {};
+  return extension;
+}
+
+// The ".ext" ending `name` from its last '.'; empty when it holds none.
+std::string_view ExtensionOfName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+}  // namespace
+
+void ExcludeRules::PatternSet::Add(Pattern pattern) {
+  const std::size_t position = patterns_.size();
+  auto bucket = [&](Lookup& lookup, std::string key) {
+    (pattern.folders_only ? lookup.folders : lookup.any)[std::move(key)].push_back(position);
+  };
+  if (IsLiteral(pattern.glob)) {
+    if (pattern.anchored) {
+      bucket(paths_, pattern.base + pattern.glob);
+    } else {
+      bucket(names_, pattern.glob);
+    }
+  } else if (const std::string_view extension = ExtensionGlob(pattern.glob);
+             !pattern.anchored && !extension.empty()) {
+    bucket(extensions_, std::string(extension));
+  } else {
+    tried_.push_back(position);
+  }
+  kinds_.insert_or_assign(pattern.text, pattern.kind);
+  patterns_.push_back(std::move(pattern));
+}
+
+const ExcludeRules::Pattern* ExcludeRules::PatternSet::Last(std::string_view relative,
+                                                            std::string_view name, bool is_folder,
+                                                            std::size_t* globs_tried) const {
+  std::size_t found = kNone;
+  const auto later = [&](std::size_t position) { return found == kNone || position > found; };
+  // The last pattern of a bucket that applies: its key matched, its base may not.
+  const auto look_up = [&](const Buckets& buckets, std::string_view key) {
+    if (key.empty()) return;
+    const auto hit = buckets.find(std::string(key));
+    if (hit == buckets.end()) return;
+    for (auto p = hit->second.rbegin(); p != hit->second.rend() && later(*p); ++p) {
+      if (Applies(patterns_[*p], relative, name, is_folder)) {
+        found = *p;
+        return;
+      }
+    }
+  };
+  for (const Lookup* lookup : {&names_, &paths_, &extensions_}) {
+    const std::string_view key = lookup == &names_   ? name
+                                 : lookup == &paths_ ? relative
+                                                     : ExtensionOfName(name);
+    look_up(lookup->any, key);
+    if (is_folder) look_up(lookup->folders, key);
+  }
+  // The other patterns, last first: the first that matches wins, unless a later one was found.
+  for (auto p = tried_.rbegin(); p != tried_.rend() && later(*p); ++p) {
+    const Pattern& pattern = patterns_[*p];
+    if (pattern.folders_only && !is_folder) continue;
+    if (globs_tried != nullptr) ++*globs_tried;
+    if (Applies(pattern, relative, name, is_folder)) {
+      found = *p;
+      break;
+    }
+  }
+  return found == kNone ? nullptr : &patterns_[found];
+}
+
+std::optional<ExcludeKind> ExcludeRules::PatternSet::KindOf(std::string_view text) const {
+  const auto hit = kinds_.find(std::string(text));
+  if (hit == kinds_.end()) return std::nullopt;
+  return hit->second;
+}
+
 bool ExcludeRules::Add(std::string_view pattern, ExcludeKind kind) {
   std::optional<Pattern> p = Parse(pattern);
   if (!p) return false;
   p->kind = kind;
-  patterns_.push_back(std::move(*p));
+  patterns_.Add(std::move(*p));
   return true;
 }
 
-void ExcludeRules::AddGitignore(std::string_view folder, std::string_view text) {
+std::size_t ExcludeRules::AddGitignore(std::string_view folder, std::string_view text) {
   const std::string base = folder.empty() ? std::string() : std::string(folder) + "/";
   // The walk goes depth first: the patterns of a folder that is not above this one are done with.
-  std::erase_if(nested_, [&](const Pattern& p) { return base.compare(0, p.base.size(), p.base); });
-  for (const std::string& line : PatternLines(text)) {
+  std::erase_if(nested_, [&](const Layer& layer) {
+    return base.compare(0, layer.base.size(), layer.base) != 0;
+  });
+  Layer layer{base, {}};
+  std::size_t ignored = 0;
+  std::size_t taken = 0;
+  for (std::string_view line = NextPatternLine(text); !line.empty(); line = NextPatternLine(text)) {
     std::optional<Pattern> p = Parse(line);
     if (!p) continue;
-    p->text = base + ".gitignore: " + line;
+    if (taken == kMaxPatternsPerFile) {
+      ++ignored;
+      continue;
+    }
+    ++taken;
+    p->text = base + ".gitignore: ";
+    p->text += line;
     p->base = base;
     p->kind = ExcludeKind::kGitignore;
-    nested_.push_back(std::move(*p));
+    layer.set.Add(std::move(*p));
   }
+  if (!layer.set.empty()) nested_.push_back(std::move(layer));
+  return ignored;
 }
 
-void ExcludeRules::Apply(const Pattern& p, std::string_view relative, std::string_view name,
-                         bool is_folder, std::optional<std::string_view>& verdict) {
-  if (p.folders_only && !is_folder) return;
+bool ExcludeRules::Applies(const Pattern& p, std::string_view relative, std::string_view name,
+                           bool is_folder) {
+  if (p.folders_only && !is_folder) return false;
   if (!p.base.empty()) {
     // A .gitignore's pattern: only below its folder, anchored there.
     if (relative.size() <= p.base.size() || relative.compare(0, p.base.size(), p.base) != 0) {
-      return;
+      return false;
     }
     relative.remove_prefix(p.base.size());
   }
-  if (GlobMatch(p.glob, p.anchored ? relative : name)) {
-    verdict = p.negated ? std::nullopt : std::optional<std::string_view>(p.text);
-  }
+  return GlobMatch(p.glob, p.anchored ? relative : name);
 }
 
-std::optional<std::string_view> ExcludeRules::Match(std::string_view relative,
-                                                    bool is_folder) const {
+namespace {
+
+// The last name of `relative`.
+std::string_view LastName(std::string_view relative) {
   const std::size_t slash = relative.rfind('/');
-  const std::string_view name =
-      slash == std::string_view::npos ? relative : relative.substr(slash + 1);
+  return slash == std::string_view::npos ? relative : relative.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<std::string_view> ExcludeRules::Match(std::string_view relative, bool is_folder,
+                                                    std::size_t* globs_tried) const {
+  const std::string_view name = LastName(relative);
+  // Patterns given with Add come after every .gitignore's, and deeper files after outer ones.
+  const Pattern* last = patterns_.Last(relative, name, is_folder, globs_tried);
+  for (auto layer = nested_.rbegin(); last == nullptr && layer != nested_.rend(); ++layer) {
+    last = layer->set.Last(relative, name, is_folder, globs_tried);
+  }
+  if (last == nullptr || last->negated) return std::nullopt;
+  return last->text;
+}
+
+std::optional<std::string_view> ExcludeRules::MatchEachInOrder(std::string_view relative,
+                                                               bool is_folder) const {
+  const std::string_view name = LastName(relative);
   std::optional<std::string_view> verdict;
-  for (const Pattern& p : nested_) Apply(p, relative, name, is_folder, verdict);
-  for (const Pattern& p : patterns_) Apply(p, relative, name, is_folder, verdict);
+  auto apply = [&](const PatternSet& set) {
+    for (const Pattern& p : set.patterns()) {
+      if (Applies(p, relative, name, is_folder)) {
+        verdict = p.negated ? std::nullopt : std::optional<std::string_view>(p.text);
+      }
+    }
+  };
+  for (const Layer& layer : nested_) apply(layer.set);
+  apply(patterns_);
   return verdict;
 }
 
 std::optional<ExcludeKind> ExcludeRules::KindOf(std::string_view reported) const {
-  for (const auto* list : {&patterns_, &nested_}) {
-    for (auto p = list->rbegin(); p != list->rend(); ++p) {
-      if (p->text == reported) return p->kind;
-    }
+  if (std::optional<ExcludeKind> kind = patterns_.KindOf(reported)) return kind;
+  for (auto layer = nested_.rbegin(); layer != nested_.rend(); ++layer) {
+    if (std::optional<ExcludeKind> kind = layer->set.KindOf(reported)) return kind;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> PatternLines(std::string_view text) {
-  std::vector<std::string> lines;
+std::string_view NextPatternLine(std::string_view& text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -228,6 +353,16 @@ std::vector<std::string> PatternLines(std::string_view text) {
       line.remove_suffix(1);
     }
     if (line.empty() || line[0] == '#') continue;
+    return line;
+  }
+  return {};
+}
+
+std::vector<std::string> PatternLines(std::string_view text, std::size_t limit) {
+  std::vector<std::string> lines;
+  while (lines.size() < limit) {
+    const std::string_view line = NextPatternLine(text);
+    if (line.empty()) break;
     lines.emplace_back(line);
   }
   return lines;

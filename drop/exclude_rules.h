@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "settings/pattern_limit.h"
 
 namespace zandrel {
 
@@ -21,7 +25,8 @@ enum class ExcludeKind {
 // `[...]` classes, `**` across folders, a trailing `/` for folders only, a leading or inner `/`
 // anchoring the pattern at the dropped folder, `!` taking a path back in, `\` quoting the next
 // character. Later patterns win, and patterns given with Add win over those of .gitignore files;
-// nothing below an excluded folder is taken back.
+// nothing below an excluded folder is taken back. Literal names and paths and "*.ext" patterns
+// are looked up by name, path or extension; only the other patterns are tried one by one.
 class ExcludeRules {
  public:
   // Adds a pattern; false, adding nothing, when it names no path (empty, or only "/" or "!").
@@ -30,13 +35,18 @@ class ExcludeRules {
   // "" for the dropped folder itself), holding `text`: they apply below `folder` only, anchored
   // there, and are reported as "FOLDER/.gitignore: PATTERN". Lines that name no path are skipped.
   // Folders come in the order of a depth-first walk: adding one drops the patterns of the folders
-  // that are not above it, since no path below them comes again.
-  void AddGitignore(std::string_view folder, std::string_view text);
+  // that are not above it, since no path below them comes again. Takes the first
+  // kMaxPatternsPerFile patterns and returns how many more there were, ignored.
+  std::size_t AddGitignore(std::string_view folder, std::string_view text);
   bool empty() const { return patterns_.empty() && nested_.empty(); }
 
   // The pattern that leaves out `relative` ('/'-separated, below the dropped folder), a folder
-  // when `is_folder`; nullopt when it stays in.
-  std::optional<std::string_view> Match(std::string_view relative, bool is_folder) const;
+  // when `is_folder`; nullopt when it stays in. Adds to `*globs_tried`, when given, how many
+  // patterns were matched as globs (the looked-up ones are not counted).
+  std::optional<std::string_view> Match(std::string_view relative, bool is_folder,
+                                        std::size_t* globs_tried = nullptr) const;
+  // Match's answer found by trying every pattern in order, none looked up: its reference in tests.
+  std::optional<std::string_view> MatchEachInOrder(std::string_view relative, bool is_folder) const;
 
   // The kind of the pattern Match reported as `reported`, when these rules hold it.
   std::optional<ExcludeKind> KindOf(std::string_view reported) const;
@@ -51,18 +61,56 @@ class ExcludeRules {
     bool folders_only = false;
     bool anchored = false;  // matched against the whole relative path, else against its name
   };
-  static std::optional<Pattern> Parse(std::string_view pattern);
-  // Applies `p` to `relative` (whose last name is `name`), updating `verdict`.
-  static void Apply(const Pattern& p, std::string_view relative, std::string_view name,
-                    bool is_folder, std::optional<std::string_view>& verdict);
+  // Patterns in the order added, with the literal and "*.ext" ones indexed by what they match.
+  class PatternSet {
+   public:
+    void Add(Pattern pattern);
+    bool empty() const { return patterns_.empty(); }
+    const std::vector<Pattern>& patterns() const { return patterns_; }
+    // The last pattern that matches `relative` (whose last name is `name`); null when none does.
+    const Pattern* Last(std::string_view relative, std::string_view name, bool is_folder,
+                        std::size_t* globs_tried) const;
+    // The kind of the last pattern reported as `text`.
+    std::optional<ExcludeKind> KindOf(std::string_view text) const;
 
-  std::vector<Pattern> patterns_;
-  std::vector<Pattern> nested_;  // from .gitignore files, outer folders first
+   private:
+    // Positions of patterns, ascending, by the name, path or extension they match: one map for
+    // patterns of any path, one for those of folders only.
+    using Buckets = std::unordered_map<std::string, std::vector<std::size_t>>;
+    struct Lookup {
+      Buckets any, folders;
+    };
+    std::vector<Pattern> patterns_;
+    Lookup names_;       // literal names, matched against a path's last name
+    Lookup paths_;       // anchored literals, by the whole relative path (the base included)
+    Lookup extensions_;  // "*.ext", by ".ext"
+    std::vector<std::size_t> tried_;                      // the other patterns, ascending
+    std::unordered_map<std::string, ExcludeKind> kinds_;  // by text, the last added of each
+  };
+
+  static std::optional<Pattern> Parse(std::string_view pattern);
+  // True when `p` matches `relative` (whose last name is `name`), a folder when `is_folder`.
+  static bool Applies(const Pattern& p, std::string_view relative, std::string_view name,
+                      bool is_folder);
+
+  // The patterns of one .gitignore file, which apply below `base` ("FOLDER/", or "").
+  struct Layer {
+    std::string base;
+    PatternSet set;
+  };
+
+  PatternSet patterns_;
+  std::vector<Layer> nested_;  // one per .gitignore file, outer folders first
 };
 
 // The lines of a file of patterns in gitignore's syntax that hold a pattern: blank lines and
-// "#" comments skipped, a "\r" before the line end and unquoted trailing blanks trimmed.
-std::vector<std::string> PatternLines(std::string_view text);
+// "#" comments skipped, a "\r" before the line end and unquoted trailing blanks trimmed; the
+// first `limit` of them.
+std::vector<std::string> PatternLines(std::string_view text,
+                                      std::size_t limit = static_cast<std::size_t>(-1));
+// The next line of PatternLines in `text`, which loses it and the lines before it; empty at the
+// end.
+std::string_view NextPatternLine(std::string_view& text);
 
 // The folders of version control systems: .git, .svn, .hg, .bzr and CVS.
 void AddVersionControlFolders(ExcludeRules& rules);

@@ -1,8 +1,10 @@
 #include "drop/file_workers.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
+#include "drop/messages.h"
 #include "platform/descriptor_budget.h"
 
 namespace zandrel {
@@ -116,14 +118,26 @@ void FileWorkers::Work() {
 
 void FileWorkers::Run(FileJob& job) {
   job.ran = true;
-  if (job.kind == FileJob::Kind::kCopy) {
-    job.copied = fs_.CopyFile(job.source, job.destination);
-    return;
+  try {
+    if (job.kind == FileJob::Kind::kCopy) {
+      job.copied = fs_.CopyFile(job.source, job.destination);
+      return;
+    }
+    AbsentUser user;
+    job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_}, job.destination,
+                                            job.source, to_, from_);
+    job.asked = user.asked;
+  } catch (const std::bad_alloc&) {
+    // A failed job, which the committer redoes on the drop's thread, where memory that runs out
+    // again ends the batch.
+    Status failure(FsAction::kConvert, FsCode::kSystem, job.source,
+                   std::string(drop_text::kOutOfMemory));
+    if (job.kind == FileJob::Kind::kCopy) {
+      job.copied = std::move(failure);
+    } else {
+      job.converted = ConvertResult{-1, std::move(failure), std::nullopt, std::nullopt};
+    }
   }
-  AbsentUser user;
-  job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_}, job.destination,
-                                          job.source, to_, from_);
-  job.asked = user.asked;
 }
 
 }  // namespace zandrel

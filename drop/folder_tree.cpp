@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -118,7 +119,26 @@ class TreeWalk {
         from_(from),
         separator_(rules_.separator) {}
 
+  // Memory that runs out stops the batch as a failed call does, what it made handed on.
   FolderTreeResult Run() {
+    try {
+      return Walk();
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory();
+    }
+  }
+
+ private:
+  static const DropOptions kTableRules;
+
+  // What the walk is making now: a file being written, or a folder made but not yet remembered.
+  struct Making {
+    std::string path;
+    bool folder = false;
+    bool fresh = false;  // nothing was there before
+  };
+
+  FolderTreeResult Walk() {
     if (const int r = EnterRoot(); r < 0) return Stopped(r);
     // Workers write only into a mirror this batch creates: nothing there can be replaced. The
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
@@ -173,8 +193,25 @@ class TreeWalk {
     return std::move(result_);
   }
 
- private:
-  static const DropOptions kTableRules;
+  // Ends the batch that ran out of memory: what it made ahead is taken back, what it was making
+  // is listed, and the failure is reported.
+  FolderTreeResult OutOfMemory() {
+    Undo();
+    if (making_ && making_->fresh) {
+      const auto info = context_.fs.QueryEntry(making_->path);
+      if (info && !created_.count(info->id)) {
+        if (making_->folder) {
+          Remember(making_->path, true, true);
+        } else {
+          NoteStop(making_->path, true, -1);
+        }
+      }
+    }
+    result_.stop =
+        Status(FsAction::kConvert, FsCode::kSystem, root_, std::string(drop_text::kOutOfMemory));
+    Report(result_.stop);
+    return Stopped(-1);
+  }
 
   FolderTreeResult Stopped(int r) {
     result_.result = r;
@@ -270,7 +307,9 @@ class TreeWalk {
       }
       // Attempted even where something stands, as every folder is (a preview says so too).
       if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+        making_ = Making{mirror, true, true};
         Remember(mirror, true, true);
+        making_.reset();
         fresh = true;
       } else if (made.code() != FsCode::kExists) {
         Report(made);
@@ -306,7 +345,9 @@ class TreeWalk {
       }
       if (stopped < 0) return stopped;
       if (made.ok()) {
+        making_ = Making{mirror, true, true};
         Remember(mirror, true, true);
+        making_.reset();
         fresh = true;
         if (!pending_.steps.empty()) pending_.steps.back().made_folder = mirror;
       } else if (made.code() != FsCode::kExists) {
@@ -425,12 +466,16 @@ class TreeWalk {
     }
     if (const int r = Drain(); r < 0) return r;  // what the user is asked comes in its turn
     const bool fresh = OutputVacant(level, new_path);
+    making_ = Making{new_path, false, fresh};
+    int r = 0;
     if (kind == FileJob::Kind::kCopy) {
       FinishCopy(context_.fs.CopyFile(path, new_path), new_path, fresh);
-      return 0;
+    } else {
+      r = FinishConvert(ConvertFileContentsInto(engine_, new_path, path, to_, from_), new_path,
+                        fresh);
     }
-    return FinishConvert(ConvertFileContentsInto(engine_, new_path, path, to_, from_), new_path,
-                         fresh);
+    making_.reset();
+    return r;
   }
 
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
@@ -627,6 +672,7 @@ class TreeWalk {
   std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own
   std::size_t window_ = 0;              // entries pending at most before the walk waits
   std::uint64_t folders_entered_ = 0;
+  std::optional<Making> making_;
 };
 
 const DropOptions TreeWalk::kTableRules{};

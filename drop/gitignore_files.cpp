@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "drop/messages.h"
+#include "engine/format_text.h"
+#include "platform/ini_settings_store.h"
+
 namespace zandrel {
 
 void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
@@ -12,14 +16,18 @@ void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
   });
   if (!listed) return;
   const char separator = fs.Rules().separator;
-  const StatusOr<std::string> text = fs.ReadWhole(folder + separator + ".gitignore");
+  const StatusOr<std::string> text =
+      fs.ReadWhole(folder + separator + ".gitignore", kMaxSettingsFileSize);
   if (!text) {
     host.ReportFailure(text.status());
     return;
   }
   std::string relative = folder.size() > root.size() ? folder.substr(root.size() + 1) : "";
   std::replace(relative.begin(), relative.end(), separator, '/');
-  rules.AddGitignore(relative, *text);
+  if (rules.AddGitignore(relative, *text) > 0) {
+    host.Notice(FormatText(drop_text::kGitignoreCutNotice, {folder + separator + ".gitignore",
+                                                            std::to_string(kMaxPatternsPerFile)}));
+  }
 }
 
 }  // namespace zandrel

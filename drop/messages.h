@@ -39,6 +39,9 @@ inline const std::string_view kMirrorNotAFolderNotice =
     SystemText("変換先 %s はフォルダではありません (リンクの先には書き込みません)。");
 inline const std::string_view kMirrorNameRefusedNotice =
     SystemText("フォルダ %s を変換できません: %s");
+// The .gitignore file, and how many of its patterns are used.
+inline const std::string_view kGitignoreCutNotice =
+    SystemText("%s: only its first %d patterns are used, the rest are ignored.");
 
 // Reasons of refused entries, after the path they name.
 inline const std::string_view kNoNameReason = SystemText("its new name \"%s\" is not a name");
@@ -49,5 +52,7 @@ inline const std::string_view kTwoSourcesReason =
 inline const std::string_view kReadAsFirstOne = SystemText("%s file as %s");
 inline const std::string_view kReadAsFirst = SystemText("%s files as %s");
 inline const std::string_view kReadAsNext = SystemText(", %s as %s");
+// The reason of a drop that ran out of memory, after the path it was converting.
+inline const std::string_view kOutOfMemory = SystemText("out of memory");
 
 }  // namespace zandrel::drop_text

@@ -11,6 +11,7 @@ std::vector<Pattern> FormPatterns(const Pattern& pattern, FormsRule rule) {
   for (const NameForm& form :
        NameFormsOf(pattern.to(), pattern.from(), rule, pattern.code_page())) {
     patterns.emplace_back(form.to, form.from, pattern.code_page());
+    patterns.back().ShowLike(pattern);
   }
   return patterns;
 }

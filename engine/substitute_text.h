@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,17 +40,20 @@ class Pattern {
   CaseClass Classify(std::string_view occurrence) const {
     return chars_ ? ClassifyCase(occurrence, code_page_) : ClassifyCase(occurrence);
   }
-  // An occurrence as the bytes put into the question and the notice: itself.
-  std::string_view VariantText(std::string_view occurrence, std::string&) const {
-    return occurrence;
+  // An occurrence as the bytes put into the question and the notice: itself, or in the system's
+  // code page when the text is in another.
+  std::string_view VariantText(std::string_view occurrence, std::string& buffer) const {
+    return shown_ == nullptr ? occurrence : ShownText(occurrence, buffer);
   }
   // `line` as bytes of the system code page for the site of a question, and the offset there of
-  // the unit at `at`.
-  std::string_view SiteLine(std::string_view line, std::size_t at, std::string&,
-                            std::size_t& offset) const {
-    offset = at;
-    return line;
-  }
+  // the unit at `at`: itself, or recoded when the text is in another code page ('?' for a
+  // character the system's cannot spell; as it is when it is no text of its own code page).
+  std::string_view SiteLine(std::string_view line, std::size_t at, std::string& buffer,
+                            std::size_t& offset) const;
+  // Makes the questions show this pattern's text, of another code page, in `system`'s.
+  void ShowIn(const CodePage& system) { shown_ = std::make_shared<const CodePage>(system); }
+  // Makes the questions show this pattern's text as `other`'s are shown.
+  void ShowLike(const Pattern& other) { shown_ = other.shown_; }
   // The last start of a character at or before `pos`, walking from `from`, which starts one.
   std::size_t CharStartAtOrBefore(std::string_view text, std::size_t from, std::size_t pos) const {
     if (!chars_) return pos;
@@ -63,10 +67,15 @@ class Pattern {
   }
 
  private:
+  // `text` of this pattern's code page in the system's, into `buffer`; `text` itself when it is
+  // no text of this code page.
+  std::string_view ShownText(std::string_view text, std::string& buffer) const;
+
   std::string from_, to_, upper_from_, lower_to_, upper_to_;
   bool has_letters_ = false;
   bool chars_ = false;  // the code page has lead bytes
   CodePage code_page_;
+  std::shared_ptr<const CodePage> shown_;  // the system's code page when the text is in another
 };
 
 // The pattern for UTF-8 text from `from` and `to`, bytes of `code_page`; a kConvert / kEncoding

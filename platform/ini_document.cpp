@@ -1,6 +1,7 @@
 #include "platform/ini_document.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/byte_order_mark.h"
 
@@ -24,10 +25,11 @@ std::string_view Trim(std::string_view text) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
+// `name` in lower case, the key of the index.
+std::string Lowered(std::string_view name) {
+  std::string lowered(name);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerAscii);
+  return lowered;
 }
 
 enum class LineKind { kOther, kHeader, kKey };
@@ -107,54 +109,71 @@ IniDocument::IniDocument(std::string_view text) {
     byte_order_mark_ = text.substr(0, LengthOf(ByteOrderMark::kUtf8));
     text.remove_prefix(byte_order_mark_.size());
   }
+  Section* section = nullptr;  // the section being read; null before the first, or in a repeat
   while (!text.empty()) {
     const std::size_t newline = text.find('\n');
     if (newline == std::string_view::npos) {
       lines_.push_back({std::string(text), ""});
-      break;
+      text = {};
+    } else {
+      const bool crlf = newline > 0 && text[newline - 1] == '\r';
+      const std::size_t content_size = crlf ? newline - 1 : newline;
+      lines_.push_back({std::string(text.substr(0, content_size)), crlf ? "\r\n" : "\n"});
+      text.remove_prefix(newline + 1);
     }
-    const bool crlf = newline > 0 && text[newline - 1] == '\r';
-    const std::size_t content_size = crlf ? newline - 1 : newline;
-    lines_.push_back({std::string(text.substr(0, content_size)), crlf ? "\r\n" : "\n"});
-    text.remove_prefix(newline + 1);
+    const LineAt at = std::prev(lines_.end());
+    const ParsedLine line = Parse(at->content);
+    if (line.kind == LineKind::kHeader) {
+      const auto [entry, fresh] = sections_.try_emplace(Lowered(line.name), Section{at, at, {}});
+      section = fresh ? &entry->second : nullptr;
+      continue;
+    }
+    if (section == nullptr) continue;
+    if (line.kind == LineKind::kKey) section->keys.try_emplace(Lowered(line.name), at);
+    if (!IsBlankOrComment(at->content)) section->last_content = at;
   }
 }
 
-std::size_t IniDocument::FindSection(std::string_view section) const {
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const ParsedLine line = Parse(lines_[i].content);
-    if (line.kind == LineKind::kHeader && EqualIgnoringCase(line.name, section)) return i;
-  }
-  return lines_.size();
+IniDocument::IniDocument(const IniDocument& other) : IniDocument(other.Text()) {}
+
+IniDocument::IniDocument(IniDocument&& other) noexcept { Swap(other); }
+
+IniDocument& IniDocument::operator=(IniDocument other) noexcept {
+  Swap(other);
+  return *this;
 }
 
-std::size_t IniDocument::SectionEnd(std::size_t header) const {
-  std::size_t i = header + 1;
-  while (i < lines_.size() && Parse(lines_[i].content).kind != LineKind::kHeader) ++i;
-  return i;
+void IniDocument::Swap(IniDocument& other) noexcept {
+  // Swapping keeps every iterator of the index valid, in the document that now holds its line.
+  byte_order_mark_.swap(other.byte_order_mark_);
+  lines_.swap(other.lines_);
+  sections_.swap(other.sections_);
+  std::swap(lines_parsed_, other.lines_parsed_);
+}
+
+const IniDocument::Section* IniDocument::Find(std::string_view name) const {
+  const auto found = sections_.find(Lowered(name));
+  return found == sections_.end() ? nullptr : &found->second;
 }
 
 std::optional<std::string> IniDocument::Value(std::string_view section,
                                               std::string_view key) const {
-  const std::size_t header = FindSection(section);
-  if (header == lines_.size()) return std::nullopt;
-  const std::size_t end = SectionEnd(header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const ParsedLine line = Parse(lines_[i].content);
-    if (line.kind == LineKind::kKey && EqualIgnoringCase(line.name, key)) {
-      return std::string(Decode(line.value));
-    }
-  }
-  return std::nullopt;
+  const Section* found = Find(section);
+  if (found == nullptr) return std::nullopt;
+  const auto line = found->keys.find(Lowered(key));
+  if (line == found->keys.end()) return std::nullopt;
+  ++lines_parsed_;
+  return std::string(Decode(Parse(line->second->content).value));
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
-  const std::size_t header = FindSection(section);
-  if (header == lines_.size()) return names;
-  const std::size_t end = SectionEnd(header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const ParsedLine line = Parse(lines_[i].content);
+  const Section* found = Find(section);
+  if (found == nullptr) return names;
+  for (auto at = std::next(found->header); at != lines_.end(); ++at) {
+    ++lines_parsed_;
+    const ParsedLine line = Parse(at->content);
+    if (line.kind == LineKind::kHeader) break;
     if (line.kind == LineKind::kKey) names.emplace_back(line.name);
   }
   return names;
@@ -162,33 +181,36 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
 
 bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   if (!CanStoreSection(section) || !CanStoreKey(key) || !CanStoreValue(value)) return false;
-  const std::size_t header = FindSection(section);
-  if (header == lines_.size()) {
+  const auto found = sections_.find(Lowered(section));
+  if (found == sections_.end()) {
     if (!lines_.empty()) {
       if (lines_.back().end.empty()) lines_.back().end = kLineEnd;
       if (!Trim(lines_.back().content).empty()) lines_.push_back({"", std::string(kLineEnd)});
     }
     std::string header_line(1, '[');  // appended piece by piece: GCC 12 misreads "[" + s + "]"
     header_line.append(section).push_back(']');
-    lines_.push_back({std::move(header_line), std::string(kLineEnd)});
-    lines_.push_back({std::string(key) + "=" + Encode(value), std::string(kLineEnd)});
+    const LineAt header =
+        lines_.insert(lines_.end(), {std::move(header_line), std::string(kLineEnd)});
+    const LineAt added = lines_.insert(
+        lines_.end(), {std::string(key) + "=" + Encode(value), std::string(kLineEnd)});
+    Section& made = sections_[Lowered(section)] = Section{header, added, {}};
+    made.keys.emplace(Lowered(key), added);
     return true;
   }
-  const std::size_t end = SectionEnd(header);
-  std::size_t last_content = header;
-  for (std::size_t i = header + 1; i < end; ++i) {
-    const ParsedLine line = Parse(lines_[i].content);
-    if (line.kind == LineKind::kKey && EqualIgnoringCase(line.name, key)) {
-      if (Decode(line.value) == value) return true;
-      std::string rewritten = std::string(line.name) + "=" + Encode(value);
-      lines_[i] = {std::move(rewritten), std::string(kLineEnd)};
-      return true;
-    }
-    if (!IsBlankOrComment(lines_[i].content)) last_content = i;
+  Section& at = found->second;
+  const std::string lowered_key = Lowered(key);
+  if (const auto line = at.keys.find(lowered_key); line != at.keys.end()) {
+    ++lines_parsed_;
+    const ParsedLine parsed = Parse(line->second->content);
+    if (Decode(parsed.value) == value) return true;
+    std::string rewritten = std::string(parsed.name) + "=" + Encode(value);
+    *line->second = {std::move(rewritten), std::string(kLineEnd)};
+    return true;
   }
-  if (lines_[last_content].end.empty()) lines_[last_content].end = kLineEnd;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_content) + 1,
-                Line{std::string(key) + "=" + Encode(value), std::string(kLineEnd)});
+  if (at.last_content->end.empty()) at.last_content->end = kLineEnd;
+  at.last_content = lines_.insert(std::next(at.last_content),
+                                  {std::string(key) + "=" + Encode(value), std::string(kLineEnd)});
+  at.keys.emplace(lowered_key, at.last_content);
   return true;
 }
 

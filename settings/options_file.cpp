@@ -2,12 +2,25 @@
 
 #include <algorithm>
 
+#include "settings/pattern_limit.h"
+
 namespace zandrel {
 namespace {
 
 constexpr std::string_view kUnlistedNames[] = {"skip", "copy", "text"};
 
-std::string PatternKey(int index) { return std::string(kPatternKeyPrefix) + std::to_string(index); }
+// What GetString gives for a key that is not there: no value can hold a line break.
+constexpr std::string_view kMissing = "\n";
+
+std::string PatternKey(std::size_t index) {
+  return std::string(kPatternKeyPrefix) + std::to_string(index);
+}
+
+// The count of patterns section Options gives, at most kMaxPatternsPerFile.
+std::size_t PatternCount(const SettingsStore& store) {
+  const int count = store.GetInt(kOptionsSection, kPatternCountKey, 0);
+  return count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), kMaxPatternsPerFile);
+}
 
 }  // namespace
 
@@ -20,9 +33,11 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   options.exclude_vcs = store.GetInt(kOptionsSection, kExcludeVcsKey, 0) == 1;
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
   options.code_page = store.GetString(kOptionsSection, kCodePageKey, "");
-  const int count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
-  for (int i = 1; i <= count; ++i) {
-    std::string pattern = store.GetString(kOptionsSection, PatternKey(i), "");
+  // The keys that are there, up to the count and the cap: a count alone allocates nothing.
+  const std::size_t count = PatternCount(store);
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::string pattern = store.GetString(kOptionsSection, PatternKey(i), kMissing);
+    if (pattern == kMissing) break;
     if (!pattern.empty()) options.exclude_patterns.push_back(std::move(pattern));
   }
   return options;
@@ -37,14 +52,17 @@ bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
   if (!options.code_page.empty() || !store.GetString(kOptionsSection, kCodePageKey, "").empty()) {
     ok = store.WriteString(kOptionsSection, kCodePageKey, options.code_page) && ok;
   }
-  const int old_count = std::clamp(store.GetInt(kOptionsSection, kPatternCountKey, 0), 0, 10000);
-  const int count = static_cast<int>(options.exclude_patterns.size());
-  ok = store.WriteInt(kOptionsSection, kPatternCountKey, count) && ok;
-  for (int i = 1; i <= count; ++i) {
+  const std::size_t old_count = PatternCount(store);
+  const std::size_t count = std::min(options.exclude_patterns.size(), kMaxPatternsPerFile);
+  ok = store.WriteInt(kOptionsSection, kPatternCountKey, static_cast<int>(count)) && ok;
+  for (std::size_t i = 1; i <= count; ++i) {
     ok = store.WriteString(kOptionsSection, PatternKey(i), options.exclude_patterns[i - 1]) && ok;
   }
-  for (int i = count + 1; i <= old_count; ++i) {
-    ok = store.WriteString(kOptionsSection, PatternKey(i), "") && ok;
+  // The patterns left from a longer list are emptied; no key is made for them.
+  for (std::size_t i = count + 1; i <= old_count; ++i) {
+    const std::string old = store.GetString(kOptionsSection, PatternKey(i), kMissing);
+    if (old == kMissing) break;
+    if (!old.empty()) ok = store.WriteString(kOptionsSection, PatternKey(i), "") && ok;
   }
   return ok;
 }

@@ -35,10 +35,13 @@ struct WindowOptions {
 };
 
 // Reads section Options; a missing key or a value it does not know gives that choice's default.
-// A pattern keeps no blanks at its ends (the file's values lose them).
+// A pattern keeps no blanks at its ends (the file's values lose them). The patterns are those of
+// the keys exclude1, exclude2, ... up to the count, the first missing key or kMaxPatternsPerFile;
+// empty ones are passed by.
 WindowOptions LoadOptions(const SettingsStore& store);
 
-// Writes every choice to section Options, emptying pattern keys beyond the new count, without
+// Writes every choice to section Options, the first kMaxPatternsPerFile patterns under the count,
+// and empties the pattern keys of the old count beyond the new one that are there, without
 // flushing the store; false when a value could not be stored.
 bool WriteOptions(SettingsStore& store, const WindowOptions& options);
 

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "cli/run_cli.h"
+#include "drop/exclude_rules.h"
 #include "platform/default_platform.h"
+#include "platform/ini_settings_store.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/program_text.h"
 #include "tests/support/temp_dir.h"
@@ -269,6 +271,42 @@ TEST(CliProject, AMissingFileOfPatternsIsAUsageError) {
       << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(Exists(dir / "BarApp"));
+}
+
+TEST(CliProject, AFileOfPatternsIsBounded) {
+  std::string many;
+  for (std::size_t i = 0; i < kMaxPatternsPerFile; ++i) many += "n" + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    const char* err;  // how standard error begins, "PATTERNS" the file's path
+  } kCases[] = {
+      {"the most bytes", "a.log\n" + std::string(kMaxSettingsFileSize - 6, '#'), 0, ""},
+      {"a byte too many", "a.log\n" + std::string(kMaxSettingsFileSize - 5, '#'), 1,
+       "zandrel-cli: cannot read the pattern file PATTERNS: "},
+      {"the most patterns", many, 0, ""},
+      {"a pattern too many", many + "a.log\n", 2,
+       "zandrel-cli: --exclude-from PATTERNS holds more than 100000 patterns\nusage: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+    WriteFile(dir / "patterns.txt", c.text);
+    const CliRun run = RunIn(dir, {"--exclude-from", dir / "patterns.txt", dir / "FooApp"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    std::string err = c.err;
+    if (const std::size_t at = err.find("PATTERNS"); at != std::string::npos) {
+      err.replace(at, 8, dir / "patterns.txt");
+    }
+    if (c.status == 0) {
+      EXPECT_TRUE(Exists(dir / "BarApp/a.cpp")) << run.err;
+    } else {
+      EXPECT_EQ(run.err.rfind(err, 0), 0u) << run.err;
+      EXPECT_FALSE(Exists(dir / "BarApp"));
+    }
+  }
 }
 
 TEST(CliProject, AStoppedBatchSaysWhatItMadeOrRemovesIt) {

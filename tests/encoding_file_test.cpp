@@ -178,5 +178,47 @@ TEST(EncodingFile, ALargeFileIsDecidedWholeBeforeItIsConverted) {
   }
 }
 
+// Records the site of each question.
+class SiteDialogs : public ScriptedDialogs {
+ public:
+  using ScriptedDialogs::ScriptedDialogs;
+  bool WantsVariantSites() const override { return true; }
+  void ShowVariantSite(const VariantSite& site) override {
+    lines.emplace_back(site.line);
+    offsets.push_back(site.offset);
+  }
+  std::vector<std::string> lines;
+  std::vector<std::size_t> offsets;
+};
+
+TEST(EncodingFile, AQuestionShowsTheTextInTheSystemsCodePage) {
+  const struct {
+    const char* what;
+    CodePage system;
+    Spelling spelling;
+  } cases[] = {
+      {"Shift-JIS on a UTF-8 system", CodePage::kUtf8, Spelling::kShiftJis},
+      {"UTF-8 on a Shift-JIS system", CodePage::kShiftJis, Spelling::kUtf8},
+      {"UTF-8 with a mark on a Shift-JIS system", CodePage::kShiftJis, Spelling::kUtf8Marked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathRules rules;
+    rules.code_page = c.system;
+    MemoryFileSystem fs(rules);
+    fs.Put("/p/a.txt", Spelled("表示 Myapp 表\r\n", c.spelling));
+    SiteDialogs dialogs({7});  // not converted
+    const ConvertResult r =
+        ConvertFileContents(EngineContext{fs, dialogs}, "/p/a.txt", "NewTool", "MyApp");
+    EXPECT_TRUE(r.failure.ok()) << r.failure.ToString();
+    ASSERT_EQ(dialogs.lines.size(), 1u);
+    // The line as the system spells it, the variant where it stands there.
+    const std::string shown_line = Typed("表示 Myapp 表", c.system);
+    EXPECT_EQ(dialogs.lines[0].substr(0, shown_line.size()), shown_line);
+    EXPECT_EQ(dialogs.lines[0].substr(dialogs.offsets[0], 5), "Myapp");
+    EXPECT_EQ(fs.Contents("/p/$a.txt"), Spelled("表示 Myapp 表\r\n", c.spelling));
+  }
+}
+
 }  // namespace
 }  // namespace zandrel
