@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "drop/messages.h"
+#include "platform/descriptor_budget.h"
 
 namespace zandrel {
 namespace {
@@ -36,9 +37,10 @@ int DefaultJobs() {
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
                          const LegacyText& legacy, TitleCase title)
     : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title) {
-  threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
+  count = BudgetOf(OpenFileLimit(), count).workers;
+  threads_.reserve(static_cast<std::size_t>(count));
   try {
-    for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // The system starts no more threads (a process limit): the ones started do the work.
   } catch (...) {

@@ -43,7 +43,8 @@ class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
   // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says, FROM's title form as `title`
-  // says; fewer, maybe none, when the system starts no more (see Threads).
+  // says; fewer when the descriptors the process may have open fit fewer beside the walk (down
+  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads).
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
               const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant);
   FileWorkers(const FileWorkers&) = delete;

@@ -384,7 +384,12 @@ class TreeWalk {
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
       mirror = levels_.back().mirror + separator_ + *converted;
-      if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+      Status made = context_.fs.CreateFolder(mirror);
+      if (AloneAgain(made, stopped)) {
+        made = context_.fs.CreateFolder(mirror);
+      }
+      if (stopped < 0) return stopped;
+      if (made.ok()) {
         making_ = Making{mirror, true, true};
         Remember(mirror, true, true);
         making_.reset();
@@ -412,6 +417,8 @@ class TreeWalk {
   StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped,
                                           bool whole = false) {
     auto entries = context_.fs.ListFolder(path);
+    if (AloneAgain(entries.status(), stopped)) entries = context_.fs.ListFolder(path);
+    if (stopped < 0) return entries;
     if (!pending_.steps.empty() && entries &&
         std::any_of(entries->begin(), entries->end(),
                     [](const FolderEntry& entry) { return entry.link; })) {
@@ -445,6 +452,15 @@ class TreeWalk {
     return true;
   }
 
+  // True once the files pending, when there were any, are committed after `failure`, a call of
+  // the walk's own that found too many files open: it is then made again alone, as one file at a
+  // time makes it (the workers' files may be why it failed). `stopped` < 0 when the batch stopped.
+  bool AloneAgain(const Status& failure, int& stopped) {
+    if (failure.code() != FsCode::kTooManyOpen || pending_.steps.empty()) return false;
+    stopped = Drain();
+    return stopped == 0;
+  }
+
   void Report(const Status& failure) {
     Do([this] { ++result_.failures; });
     host_.ReportFailure(failure);
@@ -475,11 +491,14 @@ class TreeWalk {
   }
 
   // What the file at `path`, whose new path is `new_path`, becomes: a copy in a folder of version
-  // control (or a .git link file), else what its type and the options say.
+  // control (or a .git link file), else what its type and the options say; `stopped` < 0 when the
+  // batch stopped at a file before it instead.
   FileClass Classify(const Level& level, const std::string& path, const std::string& name,
-                     const std::string& new_path) {
+                     const std::string& new_path, int& stopped) {
     if (KeptWhole(level, name, false)) return FileClass::kCopy;
-    const StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
+    StatusOr<FileClass> decided = DroppedFileClass(context_, path, new_path);
+    if (AloneAgain(decided.status(), stopped)) decided = DroppedFileClass(context_, path, new_path);
+    if (stopped < 0) return FileClass::kUnknown;
     if (!decided) {
       Report(decided.status());
       Do([this] { ++result_.skipped; });
@@ -495,8 +514,9 @@ class TreeWalk {
     const std::optional<std::string> converted = NewName(level, path, name, false);
     if (!converted) return 0;
     const std::string new_path = level.mirror + separator_ + *converted;
-    const FileClass decided = Classify(level, path, name, new_path);
-    if (decided == FileClass::kUnknown) return 0;
+    int stopped = 0;
+    const FileClass decided = Classify(level, path, name, new_path, stopped);
+    if (decided == FileClass::kUnknown) return stopped;
     const auto kind =
         decided == FileClass::kConvert ? FileJob::Kind::kConvert : FileJob::Kind::kCopy;
     if (workers_ && level.fresh) {

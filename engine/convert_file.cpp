@@ -43,13 +43,13 @@ std::unique_ptr<MappedFile> MapWhenLent(InputFile& in, const BlockLender* blocks
 }
 
 // Makes a stream that ran to its end, or failed, a failed read when the file it was converted
-// from changed meanwhile: what was written is then no conversion of it.
-void CheckSource(const MappedFile* mapped, StreamOutcome& stream) {
-  if (mapped == nullptr || stream.result == StreamResult::kCancelled ||
-      stream.result == StreamResult::kAborted) {
+// from changed meanwhile (as its view `mapped` tells, or `in` itself when it was read): what was
+// written is then no conversion of it.
+void CheckSource(const InputFile& in, const MappedFile* mapped, StreamOutcome& stream) {
+  if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
     return;
   }
-  if (Status same = mapped->Check(); !same.ok()) {
+  if (Status same = mapped != nullptr ? mapped->Check() : in.Check(); !same.ok()) {
     stream = {StreamResult::kReadFailed, std::move(same)};
   }
 }
@@ -57,10 +57,10 @@ void CheckSource(const MappedFile* mapped, StreamOutcome& stream) {
 // Once a stream read from `mapped` is done, writes out what `behind` still writes from its pages
 // and checks the file again, before the output takes its place: bytes changed meanwhile were
 // written as they are now, unconverted. A failed write is left to the output's Close().
-void DrainAndCheckSource(BackgroundOutputFile* behind, const MappedFile* mapped,
-                         StreamOutcome& stream) {
+void DrainAndCheckSource(const InputFile& in, BackgroundOutputFile* behind,
+                         const MappedFile* mapped, StreamOutcome& stream) {
   if (behind == nullptr || mapped == nullptr || stream.result != StreamResult::kDone) return;
-  if (behind->Drain().ok()) CheckSource(mapped, stream);
+  if (behind->Drain().ok()) CheckSource(in, mapped, stream);
 }
 
 // The file's change in place of `closed`, a failed close, when the file changed meanwhile (its
@@ -239,8 +239,8 @@ ContentsOutcome ConvertAndClose(const EngineContext& context, InputFile& in,
   ContentsOutcome contents =
       ConvertContents(context, in, mapped.get(), *out, blocks, source_path, to, from, pass, steps);
   StreamOutcome& stream = contents.stream;
-  CheckSource(mapped.get(), stream);
-  DrainAndCheckSource(blocks, mapped.get(), stream);
+  CheckSource(in, mapped.get(), stream);
+  DrainAndCheckSource(in, blocks, mapped.get(), stream);
   if (stream.result != StreamResult::kDone) out->Abandon();
   closed = stream.result == StreamResult::kDone ? out->Close() : Status();
   CheckSourceAfter(mapped.get(), closed);

@@ -95,6 +95,10 @@ class InputFile {
   // Makes the next Read() start again at the first byte; a kRead failure when the file cannot be
   // read again (the default).
   virtual Status Rewind();
+  // Ok while the file is as it was opened; a kRead failure naming it, worded as MappedFile's,
+  // once its end came before its size at opening, or its size or times changed since. Asked once
+  // the reading ended. A file that cannot change meanwhile answers Ok.
+  virtual Status Check() const { return Status::Ok(); }
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is

@@ -19,7 +19,7 @@ inline const std::string_view kCannotUse = SystemText("cannot use");
 // The reason of a write the system took no byte of, and gave no error for.
 inline const std::string_view kWroteNothing = SystemText("the system wrote nothing");
 
-// The reason of a read whose file was cut short or written to while it was read in place.
+// The reason of a read whose file was cut short, grew or was written to while it was read.
 inline const std::string_view kChangedWhileRead = SystemText("the file changed while it was read");
 
 }  // namespace zandrel::platform_text

@@ -24,6 +24,7 @@ enum class FsCode {
   kNotFound,        // nothing at the path
   kSystem,          // any other refusal of the system; the reason holds its text
   kEncoding,        // text whose encoding does not allow the conversion; the reason says why
+  kTooManyOpen,     // the process or the system has as many files open as it may
 };
 
 // The outcome of a file-system call: success, or the action, the path and the reason of a
@@ -58,7 +59,7 @@ std::string NotFoundReason();
 template <typename T>
 class StatusOr {
  public:
-  StatusOr(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
+  StatusOr(T value) : value_(std::move(value)) {}          // NOLINT: a value converts implicitly
   StatusOr(Status status) : status_(std::move(status)) {}  // NOLINT: so does a failure
   bool ok() const { return status_.ok(); }
   explicit operator bool() const { return ok(); }

@@ -4,6 +4,7 @@
 
 #include "platform/default_platform.h"
 #include "platform/testing/faulty_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
 #include "tests/support/program_text.h"
@@ -134,6 +135,55 @@ TEST_F(ConvertFileTest, FailedReadOrWriteIsNoSuccess) {
     EXPECT_EQ(into.result, -1);
     EXPECT_EQ(into.failure.path(), op == FsOp::kRead ? dir / "a.cpp" : dir / "b.cpp");
     EXPECT_EQ(ReadFile(dir / "a.cpp"), "MyApp\n");
+  }
+}
+
+// Rewrites the source in place when it is asked about a variant, then answers 6.
+class RewritingDialogs final : public ScriptedDialogs {
+ public:
+  RewritingDialogs(MemoryFileSystem& files, std::string path, std::string bytes)
+      : ScriptedDialogs({6}), files_(files), path_(std::move(path)), bytes_(std::move(bytes)) {}
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    EXPECT_TRUE(files_.Rewrite(path_, bytes_));
+    return ScriptedDialogs::VariantPrompt(question);
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string path_, bytes_;
+};
+
+// A source read by blocks and rewritten while a question waits is no conversion: a failure that
+// names it, no new output, a replaced one as it was.
+TEST(ConvertFileChanged, ASourceRewrittenWhileAQuestionWaitsIsAFailure) {
+  const std::string text = "MyApp one\nMyapp two\nMyApp three\n";
+  const struct {
+    const char* label;
+    std::string rewritten;
+  } kChanges[] = {
+      {"the same size", std::string(text.size(), 'x')},
+      {"cut short", "MyApp"},
+      {"grown", text + "more\n"},
+  };
+  for (const auto& c : kChanges) {
+    for (const bool replaces : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (replaces ? ", replacing" : ", new"));
+      MemoryFileSystem files;
+      files.Put("/p/a.cpp", text);
+      if (replaces) files.Put("/p/$a.cpp", "the old output");
+      RewritingDialogs dialogs(files, "/p/a.cpp", c.rewritten);
+      const ConvertResult r = ConvertFileContents({files, dialogs}, "/p/a.cpp", "NewTool", "MyApp");
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.failure.ToString(), "cannot read /p/a.cpp: the file changed while it was read");
+      EXPECT_EQ(files.Contents("/p/$a.cpp"),
+                replaces ? std::optional<std::string>("the old output") : std::nullopt);
+      files.Put("/p/a.cpp", text);
+      RewritingDialogs into_dialogs(files, "/p/a.cpp", c.rewritten);
+      const ConvertResult into =
+          ConvertFileContentsInto({files, into_dialogs}, "/q.cpp", "/p/a.cpp", "NewTool", "MyApp");
+      EXPECT_EQ(into.result, -1);
+      EXPECT_EQ(into.failure.ToString(), r.failure.ToString());
+    }
   }
 }
 

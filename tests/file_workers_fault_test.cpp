@@ -208,5 +208,128 @@ TEST(FileWorkersFaults, WhatAStopCannotTakeBackIsListedAsCreated) {
   }
 }
 
+// A system short of descriptors while the workers hold outputs open: the walk's own call on
+// `refused` fails as the system would fail it then. With `workers` set, that call waits until a
+// worker holds an output, and the outputs stay open until it was refused.
+class ScarceDescriptors final : public ForwardingFileSystem {
+ public:
+  ScarceDescriptors(FileSystem& inner, std::string refused, bool workers)
+      : ForwardingFileSystem(inner), refused_(std::move(refused)), workers_(workers) {}
+
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    auto file = target().OpenWrite(path, permissions);
+    if (!file || std::this_thread::get_id() == main_) return file;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++open_;
+    }
+    changed_.notify_all();
+    return std::unique_ptr<OutputFile>(std::make_unique<Held>(*this, std::move(file.value())));
+  }
+  Status CreateFolder(const std::string& path) override {
+    if (Refuse(path)) return Status(FsAction::kCreateFolder, FsCode::kTooManyOpen, path, kReason);
+    return target().CreateFolder(path);
+  }
+  StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    if (Refuse(path)) return Status(FsAction::kList, FsCode::kTooManyOpen, path, kReason);
+    return target().ListFolder(path);
+  }
+
+ private:
+  static constexpr const char* kReason = "Too many open files";
+
+  // A worker's output, open until it is closed or given up.
+  class Held final : public OutputFile {
+   public:
+    Held(ScarceDescriptors& system, std::unique_ptr<OutputFile> inner)
+        : system_(system), inner_(std::move(inner)) {}
+    ~Held() override { Let(); }
+    Status Write(std::string_view bytes) override { return inner_->Write(bytes); }
+    Status Close() override {
+      Status closed = inner_->Close();
+      Let();
+      return closed;
+    }
+    void Abandon() override {
+      inner_->Abandon();
+      Let();
+    }
+    bool Replaces() const override { return inner_->Replaces(); }
+
+   private:
+    void Let() {
+      if (let_) return;
+      let_ = true;
+      std::unique_lock<std::mutex> lock(system_.mutex_);
+      system_.changed_.wait(lock, [this] { return system_.refusals_ > 0 || !system_.workers_; });
+      --system_.open_;
+    }
+    ScarceDescriptors& system_;
+    std::unique_ptr<OutputFile> inner_;
+    bool let_ = false;
+  };
+
+  // True when the walk's call on `path` must fail now: a worker holds an output open.
+  bool Refuse(const std::string& path) {
+    if (path != refused_ || std::this_thread::get_id() != main_) return false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (workers_ && refusals_ == 0) changed_.wait(lock, [this] { return open_ > 0; });
+    if (open_ == 0) return false;
+    ++refusals_;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+  }
+
+  std::string refused_;
+  bool workers_;
+  std::thread::id main_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int open_ = 0;      // outputs the workers hold open
+  int refusals_ = 0;  // calls refused
+};
+
+// A listing or a folder made by the walk that fails while the workers hold descriptors is made
+// again once they are done, as one file at a time makes it.
+TEST(FileWorkersFaults, AWalkCallShortOfDescriptorsIsMadeAgainAlone) {
+  const struct {
+    const char* label;
+    const char* refused;  // below the test's folder
+  } cases[] = {
+      {"a listing", "FooApp/sub"},
+      {"a new folder", "BarApp/sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const int jobs : {1, 8}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs));
+      TempDir dir;
+      for (char n = 'a'; n <= 'd'; ++n) {
+        WriteFile(dir / (std::string("FooApp/") + n + ".cpp"), "Foo\n");
+      }
+      WriteFile(dir / "FooApp/sub/e.cpp", "Foo e\n");
+      const std::unique_ptr<FileSystem> system = DefaultFileSystem();
+      ScarceDescriptors scarce(*system, dir / c.refused, jobs > 1);
+      std::atomic<bool> never{false};
+      StoppingHost host(never, -1);
+      FileTypeTable table;
+      SetDefaultFileTypes(table);
+      const FileTypeSnapshot snapshot = TakeSnapshot(table);
+      DropOptions options;
+      options.jobs = jobs;
+      DropFields fields;
+      const std::vector<std::string> paths = {dir / "FooApp"};
+      const DropOutcome outcome =
+          OnDropFiles(DropContext{scarce, host, snapshot, &options, nullptr}, fields, paths);
+      EXPECT_EQ(outcome.end, DropEnd::kFinished);
+      EXPECT_EQ(host.failures, std::vector<std::string>{});
+      EXPECT_EQ(outcome.converted, 5);
+      EXPECT_EQ(testing::ReadFile(dir / "BarApp/sub/e.cpp"), "Bar e\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zandrel

@@ -16,6 +16,7 @@
 
 #include "drop/drop_files.h"
 #include "platform/default_platform.h"
+#include "platform/descriptor_budget.h"
 #include "platform/forwarding_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -438,6 +439,31 @@ TEST(FileWorkers, TheDefaultIsTheCoresAtMostEight) {
   const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
   EXPECT_EQ(DefaultJobs(), std::min(cores, 8));
 #endif
+}
+
+// The workers and the file system's caches fit half of what the process may have open.
+TEST(FileWorkers, TheWorkersFitTheDescriptorsTheProcessMayOpen) {
+  const struct {
+    std::optional<std::size_t> limit;
+    int jobs;
+    DescriptorBudget expected;
+  } cases[] = {
+      {std::nullopt, 8, {256, 16, 8}},  // no limit: the caches as ever, every worker asked
+      {16, 8, {2, 1, 1}},               // very low: one worker
+      {40, 8, {5, 2, 1}},
+      {64, 8, {8, 4, 3}},
+      {256, 8, {32, 16, 8}},
+      {4096, 8, {256, 16, 8}},  // plenty: never more workers than asked, nor larger caches
+      {4096, 0, {256, 16, 1}},
+      {0, 4, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit ? std::to_string(*c.limit) + " descriptors" : "no limit");
+    const DescriptorBudget budget = BudgetOf(c.limit, c.jobs);
+    EXPECT_EQ(budget.held_folders, c.expected.held_folders);
+    EXPECT_EQ(budget.recent_folders, c.expected.recent_folders);
+    EXPECT_EQ(budget.workers, c.expected.workers);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/descriptor_budget.h"
 #include "platform/messages.h"
 #include "platform/posix/at_path.h"
 #include "platform/posix/posix_mapped_file.h"
@@ -31,6 +32,7 @@ Status PosixError(FsAction action, const std::string& path, int error) {
   FsCode code = FsCode::kSystem;
   if (error == EEXIST) code = FsCode::kExists;
   if (error == ENOENT) code = FsCode::kNotFound;
+  if (error == EMFILE || error == ENFILE) code = FsCode::kTooManyOpen;
   return Status(action, code, path, std::strerror(error));
 }
 
@@ -139,47 +141,67 @@ int WriteAllRanges(int fd, std::span<const std::string_view> ranges) {
   }
 }
 
+// Ok while the file open at `fd` (named `path`) has the size, modification time and change time
+// of `opened`; the failure of a file that changed while it was read otherwise.
+Status CheckUnchanged(int fd, const std::string& path, const struct stat& opened) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return PosixError(FsAction::kRead, path, errno);
+  if (now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec ||
+      now.st_ctim.tv_sec != opened.st_ctim.tv_sec ||
+      now.st_ctim.tv_nsec != opened.st_ctim.tv_nsec) {
+    return Status(FsAction::kRead, FsCode::kSystem, path,
+                  std::string(platform_text::kChangedWhileRead));
+  }
+  return Status::Ok();
+}
+
 // A file being read. Its size when opened tells where it ends, so the end costs no read of its
-// own (a file that grows meanwhile is read as long as it was; one of size 0 is read to its end).
+// own (a file that grows meanwhile is read as long as it was; one of size 0 is read to its end);
+// an end met before it, or a size or time changed by then, is a change Check() reports.
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, unsigned permissions, std::string path, std::uint64_t size,
-                 const timespec& modified)
+  PosixInputFile(int fd, std::string path, const struct stat& opened)
       : fd_(fd),
-        permissions_(permissions),
         path_(std::move(path)),
-        size_(size),
-        left_(size),
-        modified_(modified) {}
+        opened_(opened),
+        left_(static_cast<std::uint64_t>(opened.st_size)) {}
   ~PosixInputFile() override { ::close(fd_); }
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
-    if (size_ > 0 && left_ == 0) return std::size_t{0};
+    if (Size() > 0 && left_ == 0) return std::size_t{0};
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
         const auto got = static_cast<std::uint64_t>(n);
+        if (n == 0 && left_ > 0 && size > 0) cut_short_ = true;
         left_ = n == 0 ? 0 : left_ > got ? left_ - got : 0;
         return static_cast<std::size_t>(n);
       }
       if (errno != EINTR) return PosixError(FsAction::kRead, path_, errno);
     }
   }
-  unsigned Permissions() const override { return permissions_; }
-  std::uint64_t Size() const override { return size_; }
-  std::unique_ptr<MappedFile> Map() override { return MapOpenFile(fd_, path_, size_, modified_); }
+  unsigned Permissions() const override { return opened_.st_mode & 0777; }
+  std::uint64_t Size() const override { return static_cast<std::uint64_t>(opened_.st_size); }
+  std::unique_ptr<MappedFile> Map() override { return MapOpenFile(fd_, path_, opened_); }
+  Status Check() const override {
+    if (cut_short_) {
+      return Status(FsAction::kRead, FsCode::kSystem, path_,
+                    std::string(platform_text::kChangedWhileRead));
+    }
+    return CheckUnchanged(fd_, path_, opened_);
+  }
   Status Rewind() override {
     if (::lseek(fd_, 0, SEEK_SET) != 0) return PosixError(FsAction::kRead, path_, errno);
-    left_ = size_;
+    left_ = Size();  // an end met early stays a change
     return Status::Ok();
   }
 
  private:
   int fd_;
-  unsigned permissions_;
   std::string path_;
-  std::uint64_t size_ = 0;
-  std::uint64_t left_;  // bytes of the size at opening not read yet
-  timespec modified_;   // when the file was last modified, as of its opening
+  struct stat opened_;      // the file as it was when opened
+  std::uint64_t left_;      // bytes of the size at opening not read yet
+  bool cut_short_ = false;  // its end came before its size at opening
 };
 
 // A file being written: new at its own name, or, when `temp` is set, a temporary in the folder
@@ -377,12 +399,11 @@ constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-// Folders held open below a root at most; deeper ones are opened for one call only.
-constexpr std::size_t kMaxHeld = 256;
-// Folders reached last by other threads than the one holding the roots (a folder mirror's
-// workers, writing into several folders at once), by path, kept besides the chain, so that they
-// find theirs without opening the way again. The holder's own calls go as they always went.
-constexpr std::size_t kRecentFolders = 16;
+// The cache holds the folders below a root opened last, at most max_held_ deep (deeper ones are
+// opened for one call only), and the folders reached last by other threads than the one holding
+// the roots (a folder mirror's workers, writing into several folders at once), at most max_recent_
+// by path, so that they find theirs without opening the way again. The holder's own calls go as
+// they always went. Both are sized by the descriptors the process may have open.
 
 class PosixFileSystem::Place {
  public:
@@ -433,6 +454,9 @@ PathInfo InfoOf(const struct stat& st) {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
+  const DescriptorBudget budget = BudgetOf(OpenFileLimit(), 1);
+  max_held_ = budget.held_folders;
+  max_recent_ = budget.recent_folders;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   umask_ = mask & 0777;
@@ -546,7 +570,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
         status = WayRefused(action, path, dir, name, errno);
         return false;
       }
-      if (depth < kMaxHeld) {
+      if (depth < max_held_) {
         chain_.push_back({name, std::make_shared<OpenFolder>(fd)});
         place.held_ = chain_.back().folder;
       } else {
@@ -561,7 +585,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
   if (worker && place.owned_ < 0) {  // a folder the cache keeps
-    if (recent_.size() == kRecentFolders) recent_.erase(recent_.begin());
+    if (recent_.size() >= max_recent_) recent_.erase(recent_.begin());
     recent_.push_back({std::string(folder_path), place.held_});
   }
   return true;
@@ -592,8 +616,7 @@ StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string
   Status status;
   int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
   if (fd < 0) return status;
-  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-      fd, st.st_mode & 0777, path, static_cast<std::uint64_t>(st.st_size), st.st_mtim));
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, path, st));
 }
 
 namespace {
@@ -705,6 +728,8 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   }
   if (out) {
     status = CopyContents(in, out->fd(), source, destination);
+    // A source cut short, grown or written to meanwhile gave no copy of itself.
+    if (status.ok()) status = CheckUnchanged(in, source, in_st);
     if (status.ok()) {
       status = out->Close();
     } else {

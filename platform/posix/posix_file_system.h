@@ -78,6 +78,9 @@ class PosixFileSystem final : public FileSystem {
   std::vector<HeldFolder> chain_;     // the folders below it opened last, outermost first
   std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
   std::thread::id holder_;            // the thread that held the roots last
+  // The caches' sizes, within the descriptors the process may have open (DescriptorBudget).
+  std::size_t max_held_ = 0;    // folders held in the chain at most; deeper ones open per call
+  std::size_t max_recent_ = 0;  // folders kept for the workers at most
 };
 
 // The code page named by the codeset of the current LC_CTYPE locale.

@@ -128,13 +128,14 @@ void Unregister(Slot& slot) {
 class PosixMappedFile final : public MappedFile {
  public:
   PosixMappedFile(int fd, std::string path, const char* bytes, std::size_t size, std::size_t mapped,
-                  const timespec& modified, Slot& slot)
+                  const struct stat& opened, Slot& slot)
       : fd_(fd),
         path_(std::move(path)),
         bytes_(bytes),
         size_(size),
         mapped_(mapped),
-        modified_(modified),
+        modified_(opened.st_mtim),
+        changed_(opened.st_ctim),
         slot_(slot) {}
   PosixMappedFile(const PosixMappedFile&) = delete;
   PosixMappedFile& operator=(const PosixMappedFile&) = delete;
@@ -161,7 +162,7 @@ class PosixMappedFile final : public MappedFile {
       return Status(FsAction::kRead, FsCode::kSystem, path_, std::strerror(errno));
     }
     if (slot_.faulted.load() || static_cast<std::uint64_t>(st.st_size) != size_ ||
-        st.st_mtim.tv_sec != modified_.tv_sec || st.st_mtim.tv_nsec != modified_.tv_nsec) {
+        !Same(st.st_mtim, modified_) || !Same(st.st_ctim, changed_)) {
       return Status(FsAction::kRead, FsCode::kSystem, path_,
                     std::string(platform_text::kChangedWhileRead));
     }
@@ -174,14 +175,19 @@ class PosixMappedFile final : public MappedFile {
   const char* bytes_;
   std::size_t size_;
   std::size_t mapped_;  // size_ rounded up to whole pages
-  timespec modified_;
+  static bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  timespec modified_;  // the modification time at opening, which anyone may put back
+  timespec changed_;   // the change time at opening, which only the system sets
   Slot& slot_;
 };
 
 }  // namespace
 
-std::unique_ptr<MappedFile> MapOpenFile(int fd, const std::string& path, std::uint64_t size,
-                                        const timespec& modified) {
+std::unique_ptr<MappedFile> MapOpenFile(int fd, const std::string& path,
+                                        const struct stat& opened) {
+  const auto size = static_cast<std::uint64_t>(opened.st_size);
   if (size == 0 || size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return nullptr;
   std::call_once(g_guard_once, InstallGuard);
   if (!g_guarded) return nullptr;
@@ -203,7 +209,7 @@ std::unique_ptr<MappedFile> MapOpenFile(int fd, const std::string& path, std::ui
   // The file is read from start to end: read ahead far, and let the pages behind age out soon.
   ::madvise(view, mapped, MADV_SEQUENTIAL);
   return std::make_unique<PosixMappedFile>(own, path, static_cast<const char*>(view), bytes, mapped,
-                                           modified, *slot);
+                                           opened, *slot);
 }
 
 }  // namespace zandrel

@@ -38,7 +38,11 @@ class MemoryInput final : public InputFile {
  public:
   MemoryInput(MemoryFileSystem& fs, std::string path, std::shared_ptr<const Content> content,
               unsigned permissions)
-      : fs_(fs), path_(std::move(path)), content_(std::move(content)), permissions_(permissions) {}
+      : fs_(fs),
+        path_(std::move(path)),
+        content_(std::move(content)),
+        permissions_(permissions),
+        generation_(content_->generation) {}
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
     fs_.NoteRead(size);
     const MemoryFileOptions& options = fs_.options();
@@ -56,6 +60,12 @@ class MemoryInput final : public InputFile {
   }
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return content_->size; }
+  // A file rewritten since it was opened has changed, whatever its size.
+  Status Check() const override {
+    if (content_->generation == generation_) return Status::Ok();
+    return Status(FsAction::kRead, FsCode::kSystem, path_,
+                  std::string(platform_text::kChangedWhileRead));
+  }
   std::unique_ptr<MappedFile> Map() override {
     // As on a disk, an empty file gives no view.
     if (!fs_.options().map_files || content_->bytes.empty()) return nullptr;
@@ -71,6 +81,7 @@ class MemoryInput final : public InputFile {
   std::string path_;
   std::shared_ptr<const Content> content_;
   unsigned permissions_;
+  std::uint64_t generation_;  // the content's at opening
   std::size_t pos_ = 0;
   std::size_t reads_ = 0;
 };
@@ -164,6 +175,7 @@ bool MemoryFileSystem::Rewrite(const std::string& path, std::string bytes) {
   Content& content = *it->second.content;
   content.size = bytes.size();
   content.bytes = std::move(bytes);
+  ++content.generation;
   it->second.change_time = ++clock_;
   return true;
 }

@@ -40,8 +40,8 @@ class MemoryFileSystem final : public FileSystem {
   // Lays out a folder, folders on the way included.
   void PutFolder(const std::string& path);
   // Writes `bytes` over the file at `path` in place, as another program would: files open on it
-  // read them from where they are, and a view of it shows them and fails its Check() when the
-  // size changed. False when no file is there.
+  // read them from where they are and fail their Check(), and a view of it shows them and fails
+  // its Check() when the size changed. False when no file is there.
   bool Rewrite(const std::string& path, std::string bytes);
   // The bytes of a file; nullopt when no file is there.
   std::optional<std::string> Contents(const std::string& path) const;
@@ -63,7 +63,8 @@ class MemoryFileSystem final : public FileSystem {
   // A file's bytes; shared by the files open on it, so that they outlive a removal.
   struct Content {
     std::string bytes;
-    std::uint64_t size = 0;  // of the bytes written, kept or only counted
+    std::uint64_t size = 0;        // of the bytes written, kept or only counted
+    std::uint64_t generation = 0;  // counts the rewrites in place, so readers see a change
   };
   // Puts `content` in place of the file at `path` (made when missing): a replacement's close.
   Status Install(const std::string& path, std::shared_ptr<Content> content, unsigned permissions);

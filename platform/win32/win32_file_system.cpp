@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "platform/messages.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/stale_temporaries.h"
 #include "platform/win32/wide_text.h"
@@ -48,6 +49,8 @@ FsCode CodeOf(DWORD error) {
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
       return FsCode::kExists;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FsCode::kTooManyOpen;
     default:
       return FsCode::kSystem;
   }
@@ -100,10 +103,48 @@ std::optional<std::uint64_t> VolumeOf(HANDLE file) {
   return serial;
 }
 
+// What tells that an open file changed: its size, last write time and change time.
+struct FileState {
+  std::int64_t size = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// The state of the open file `file`; nullopt when the system does not tell it.
+std::optional<FileState> StateOf(HANDLE file) {
+  FILE_BASIC_INFO basic;
+  LARGE_INTEGER size;
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileSizeEx(file, &size)) {
+    return std::nullopt;
+  }
+  return FileState{size.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
+}
+
+Status ChangedWhileRead(const std::string& path) {
+  return Status(FsAction::kRead, FsCode::kSystem, path,
+                std::string(platform_text::kChangedWhileRead));
+}
+
+// Ok while the open file `file` (named `path`) is in the state `opened`, or where the system
+// told no state; the failure of a file that changed while it was read otherwise.
+Status CheckUnchanged(HANDLE file, const std::string& path,
+                      const std::optional<FileState>& opened) {
+  if (!opened || StateOf(file) == opened) return Status::Ok();
+  return ChangedWhileRead(path);
+}
+
+// A file being read; an end met before its size at opening, or a size or time changed by then,
+// is a change Check() reports.
 class Win32InputFile final : public InputFile {
  public:
   Win32InputFile(HANDLE file, std::string path, unsigned permissions, unsigned code_page)
-      : file_(file), path_(std::move(path)), permissions_(permissions), code_page_(code_page) {
+      : file_(file),
+        path_(std::move(path)),
+        permissions_(permissions),
+        code_page_(code_page),
+        opened_(StateOf(file)) {
     LARGE_INTEGER bytes;
     if (::GetFileSizeEx(file, &bytes)) left_ = size_ = static_cast<std::uint64_t>(bytes.QuadPart);
   }
@@ -115,14 +156,21 @@ class Win32InputFile final : public InputFile {
     const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>({size, want, kMaxTransfer}));
     if (!::ReadFile(file_.get(), buffer, chunk, &read, nullptr)) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) return std::size_t{0};
-      return Status(FsAction::kRead, FsCode::kSystem, path_, ErrorText(error, code_page_));
+      if (error != ERROR_HANDLE_EOF) {
+        return Status(FsAction::kRead, FsCode::kSystem, path_, ErrorText(error, code_page_));
+      }
+      read = 0;
     }
+    if (read == 0 && left_ > 0 && chunk > 0) cut_short_ = true;
     left_ -= std::min<std::uint64_t>(left_, read);
     return std::size_t{read};
   }
   unsigned Permissions() const override { return permissions_; }
   std::uint64_t Size() const override { return size_; }
+  Status Check() const override {
+    return cut_short_ ? ChangedWhileRead(path_) : CheckUnchanged(file_.get(), path_, opened_);
+  }
+  // An end met early stays a change.
   Status Rewind() override {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN)) {
@@ -140,6 +188,8 @@ class Win32InputFile final : public InputFile {
   std::string path_;
   unsigned permissions_;
   unsigned code_page_;
+  std::optional<FileState> opened_;  // as the file was at its opening
+  bool cut_short_ = false;           // its end came before its size at opening
 };
 
 }  // namespace
@@ -489,6 +539,7 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
     }
   }
   if (!out) return status;
+  const std::optional<FileState> opened = StateOf(in.get());
   // A buffer no larger than the file needs (see Win32InputFile::Read).
   LARGE_INTEGER source_size{};
   ::GetFileSizeEx(in.get(), &source_size);
@@ -501,7 +552,14 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
       out->Abandon();
       return failed;
     }
-    if (read == 0) break;
+    if (read == 0) {
+      // A source cut short, grown or written to meanwhile gave no copy of itself.
+      if (Status same = CheckUnchanged(in.get(), source, opened); !same.ok()) {
+        out->Abandon();
+        return same;
+      }
+      break;
+    }
     if (!WriteAll(out->handle(), buffer.data(), read)) {
       out->Fail(::GetLastError());
       break;

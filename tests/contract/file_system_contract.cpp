@@ -473,4 +473,47 @@ TEST_P(FileSystemContract, AViewInPlaceShowsTheFileAndTellsWhenItChanged) {
   }
 }
 
+// A file read to its end tells, once read, whether it was cut short or grew meanwhile.
+TEST_P(FileSystemContract, AFileReadWhileItChangesFailsItsCheck) {
+  const std::string bytes(40000, 'b');
+  {
+    Put("read.bin", bytes);
+    auto in = fs_->OpenRead(At("read.bin"));
+    ASSERT_TRUE(in) << in.status().ToString();
+    std::string got;
+    std::vector<char> buffer(4096);
+    StatusOr<std::size_t> read = std::size_t{0};
+    while ((read = (*in)->Read(buffer.data(), buffer.size())) && *read > 0) {
+      got.append(buffer.data(), *read);
+    }
+    ASSERT_TRUE(read.ok()) << read.status().ToString();
+    EXPECT_TRUE(got == bytes);
+    EXPECT_TRUE((*in)->Check().ok()) << (*in)->Check().ToString();
+  }
+  if (!GetParam().rewrite_in_place) GTEST_SKIP() << "no rewrite behind its back here";
+  const struct {
+    const char* name;
+    std::string rewritten;
+  } kChanges[] = {
+      {"cut short", "other bytes"},
+      {"grown", bytes + "more"},
+  };
+  for (const auto& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    Put("read.bin", bytes);
+    auto in = fs_->OpenRead(At("read.bin"));
+    ASSERT_TRUE(in) << in.status().ToString();
+    std::vector<char> buffer(4096);
+    ASSERT_TRUE((*in)->Read(buffer.data(), buffer.size()).ok());
+    ASSERT_TRUE(GetParam().rewrite_in_place(*fs_, At("read.bin"), c.rewritten));
+    StatusOr<std::size_t> read = std::size_t{0};
+    while ((read = (*in)->Read(buffer.data(), buffer.size())) && *read > 0) {
+    }
+    ASSERT_TRUE(read.ok()) << read.status().ToString();
+    const Status checked = (*in)->Check();
+    ExpectFailure(checked, FsAction::kRead, At("read.bin"));
+    EXPECT_EQ(checked.reason(), platform_text::kChangedWhileRead);
+  }
+}
+
 }  // namespace zandrel::testing

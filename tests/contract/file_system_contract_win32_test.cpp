@@ -31,6 +31,21 @@ bool MakeSymlink(const std::string& target, const std::string& link) {
   return ::CreateSymbolicLinkW(wide_link->c_str(), wide_target->c_str(), folder | 0x2) != 0;
 }
 
+// Truncates the file and writes `bytes` into it through a handle of its own.
+bool RewriteInPlace(FileSystem&, const std::string& path, const std::string& bytes) {
+  const auto wide = WideOf(path, SystemCodePage());
+  if (!wide) return false;
+  const HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+      written == bytes.size();
+  return ::CloseHandle(file) != 0 && ok;
+}
+
 std::unique_ptr<FileSystem> MakeWin32(FileSystem&, const std::string&) {
   return std::make_unique<Win32FileSystem>(SystemCodePage(), nullptr);
 }
@@ -49,11 +64,16 @@ const std::function<bool(const std::string&, const std::string&)> kLinks =
     UnderWine() ? nullptr
                 : std::function<bool(const std::string&, const std::string&)>(MakeSymlink);
 
-INSTANTIATE_TEST_SUITE_P(
-    Win32, FileSystemContract,
-    ::testing::Values(FileSystemUnderTest{"Win32", MakeWin32, false, kLinks, true},
-                      FileSystemUnderTest{"Preview", MakePreview, false, kLinks, true}),
-    ContractName);
+INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContract,
+                         ::testing::Values(FileSystemUnderTest{.name = "Win32",
+                                                               .make = MakeWin32,
+                                                               .keeps_permissions = false,
+                                                               .make_symlink = kLinks,
+                                                               .names_ignore_case = true,
+                                                               .rewrite_in_place = RewriteInPlace},
+                                           FileSystemUnderTest{"Preview", MakePreview, false,
+                                                               kLinks, true}),
+                         ContractName);
 
 }  // namespace
 }  // namespace zandrel::testing

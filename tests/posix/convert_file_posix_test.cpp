@@ -141,6 +141,78 @@ TEST_F(ConvertFileTest, ASourceChangedWhileConvertedIsAFailureAndLeavesNoOutput)
   }
 }
 
+// A file read by blocks (under 8 MiB) that is cut short, grows, or is rewritten at its size with
+// its modification time put back while a question waits: a failure that names it, no "$" file, or
+// the old one as it was.
+TEST_F(ConvertFileTest, ASourceReadByBlocksChangedWhileConvertedIsAFailure) {
+  std::string several_blocks;  // read in several blocks: the change comes before the last
+  for (int i = 0; several_blocks.size() < (3u << 20); ++i) {
+    if (i == 100) several_blocks += "Myapp ";
+    several_blocks += "line " + std::to_string(i) + " MyApp\n";
+  }
+  const std::string source = dir / "small.cpp";
+  const std::string output = dir / "$small.cpp";
+  // Other bytes at the same size, the modification time put back, again until the change time
+  // moves (changes within one tick of the system's clock leave it as it was).
+  const auto rewrite_keeping_time = [&] {
+    struct stat opened, now;
+    ASSERT_EQ(::stat(source.c_str(), &opened), 0);
+    const int fd = ::open(source.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    do {
+      ASSERT_EQ(::pwrite(fd, "XXXX", 4, 0), 4);
+      const timespec times[2] = {opened.st_atim, opened.st_mtim};
+      ASSERT_EQ(::futimens(fd, times), 0);
+      ASSERT_EQ(::fstat(fd, &now), 0);
+    } while (now.st_ctim.tv_sec == opened.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec);
+    ::close(fd);
+  };
+  const struct {
+    const char* label;
+    std::string text;
+    std::function<void()> change;
+  } kChanges[] = {
+      {"one block, cut short", "MyApp one\nMyapp two\nMyApp three\n",
+       [&] { ASSERT_EQ(::truncate(source.c_str(), 4), 0); }},
+      {"one block, grown", "MyApp one\nMyapp two\nMyApp three\n",
+       [&] {
+         const int fd = ::open(source.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, "more\n", 5), 5);
+         ::close(fd);
+       }},
+      {"one block, rewritten with its time put back", "MyApp one\nMyapp two\nMyApp three\n",
+       rewrite_keeping_time},
+      {"several blocks, cut short", several_blocks,
+       [&] { ASSERT_EQ(::truncate(source.c_str(), 2 << 20), 0); }},
+      {"several blocks, rewritten with its time put back", several_blocks, rewrite_keeping_time},
+  };
+  for (const auto& c : kChanges) {
+    for (const bool replaces : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (replaces ? ", replacing" : ", new"));
+      WriteFile(source, c.text);
+      if (replaces) WriteFile(output, "the old converted file");
+      // Its times must differ from the ones a change within the same tick would give.
+      const timespec past[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), past, 0), 0);
+      ChangingDialogs dialogs(c.change);
+      const ConvertResult r = ConvertFileContents({*fs, dialogs}, source, "NewTool", "MyApp");
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.failure.ToString(),
+                "cannot read " + source + ": the file changed while it was read");
+      EXPECT_EQ(dialogs.questions.size(), 1u);
+      if (replaces) {
+        EXPECT_EQ(ReadFile(output), "the old converted file");
+        EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"$small.cpp", "small.cpp"}));
+        ASSERT_TRUE(fs->Remove(output).ok());
+      } else {
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"small.cpp"});
+      }
+    }
+  }
+}
+
 // The source is written to right after its view is first checked, which the conversion does as
 // soon as its stream ends; the output's write of the source's last bytes waits for that check, so
 // those bytes go out after the change.

@@ -52,6 +52,18 @@ void ChangeFile(const std::string& path, Change change) {
   ::close(fd);
 }
 
+// Makes `change` to the file open at `fd` again until its change time is no longer that of
+// `opened`: changes within one tick of the system's clock leave it as it was.
+template <typename Change>
+void UntilItsChangeTimeMoves(int fd, const struct stat& opened, Change change) {
+  struct stat now;
+  do {
+    change();
+    ASSERT_EQ(::fstat(fd, &now), 0);
+  } while (now.st_ctim.tv_sec == opened.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec);
+}
+
 void ExpectChanged(const Status& checked, const std::string& path) {
   EXPECT_FALSE(checked.ok());
   EXPECT_EQ(checked.action(), FsAction::kRead);
@@ -124,7 +136,7 @@ TEST(MappedFilePosix, ThreadsReadingAFileCutShortAtOnceAllReadZerosPastItsEnd) {
   ExpectChanged(view->Check(), path);
 }
 
-TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrModificationTime) {
+TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrTimes) {
   const std::string original = Pattern(3 * kPage);
   const struct {
     const char* name;
@@ -132,12 +144,21 @@ TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrModificationTime) {
     bool ok;
   } kCases[] = {
       {"untouched", [](int, const struct stat&) {}, true},
+      // Setting times moves the change time, which no one can put back.
       {"its times set to what they were",
        [](int fd, const struct stat& opened) {
          const timespec times[2] = {opened.st_atim, opened.st_mtim};
          ASSERT_EQ(::futimens(fd, times), 0);
        },
-       true},
+       false},
+      {"rewritten at the same size, its time put back",
+       [](int fd, const struct stat& opened) {
+         const std::string other(static_cast<std::size_t>(opened.st_size), 'x');
+         ASSERT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+         const timespec times[2] = {opened.st_atim, opened.st_mtim};
+         ASSERT_EQ(::futimens(fd, times), 0);
+       },
+       false},
       {"modified a second later",
        [](int fd, const struct stat& opened) {
          timespec times[2] = {opened.st_atim, opened.st_mtim};
@@ -169,13 +190,20 @@ TEST(MappedFilePosix, CheckTellsAChangeOfSizeOrModificationTime) {
     ASSERT_EQ(::stat(path.c_str(), &opened), 0);
     const std::unique_ptr<MappedFile> view = MapPath(path);
     ASSERT_TRUE(view);
-    ChangeFile(path, [&](int fd) { c.change(fd, opened); });
+    ChangeFile(path, [&](int fd) {
+      if (c.ok) {
+        c.change(fd, opened);
+      } else {
+        UntilItsChangeTimeMoves(fd, opened, [&] { c.change(fd, opened); });
+      }
+    });
     if (c.ok) {
       EXPECT_TRUE(view->Check().ok()) << view->Check().ToString();
     } else {
       ExpectChanged(view->Check(), path);
     }
-    EXPECT_TRUE(view->Bytes().substr(0, original.size()) == original);
+    // The view shows the file as it is now.
+    EXPECT_TRUE(view->Bytes() == testing::ReadFile(path).substr(0, original.size()));
   }
 }
 
@@ -194,19 +222,18 @@ TEST(MappedFilePosix, APageLostStaysAFailureWhenTheFileComesBack) {
     if (touched) {
       EXPECT_EQ(view->Bytes()[3 * kPage], '\0');
     }
-    // The same bytes, size and time as at the opening.
+    // The same bytes, size and modification time as at the opening; the change time moved.
     ChangeFile(path, [&](int fd) {
-      ASSERT_EQ(::pwrite(fd, original.data(), original.size(), 0),
-                static_cast<ssize_t>(original.size()));
-      const timespec times[2] = {opened.st_atim, opened.st_mtim};
-      ASSERT_EQ(::futimens(fd, times), 0);
+      UntilItsChangeTimeMoves(fd, opened, [&] {
+        ASSERT_EQ(::pwrite(fd, original.data(), original.size(), 0),
+                  static_cast<ssize_t>(original.size()));
+        const timespec times[2] = {opened.st_atim, opened.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+      });
     });
-    if (touched) {
-      ExpectChanged(view->Check(), path);
-    } else {
-      EXPECT_TRUE(view->Check().ok()) << view->Check().ToString();
-      EXPECT_TRUE(view->Bytes() == original);
-    }
+    ExpectChanged(view->Check(), path);
+    // Pages never lost read the file's bytes again; lost ones stay zeros.
+    EXPECT_EQ(view->Bytes() == original, !touched);
   }
 }
 
