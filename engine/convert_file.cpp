@@ -1,5 +1,7 @@
 #include "engine/convert_file.h"
 
+#include <functional>
+#include <mutex>
 #include <optional>
 
 #include "engine/background_output.h"
@@ -85,6 +87,9 @@ struct ContentsOutcome {
   StreamOutcome stream;
   std::optional<FileRemark> remark;
   std::optional<FileEncoding> encoding;
+  // Set when the text was converted ahead of the decision on its encoding, in another than the
+  // one decided: the output is to be given up and the text converted again in this one.
+  std::optional<FileEncoding> redo = {};
 };
 
 // Files up to this size are held whole while their encoding is decided, then converted from
@@ -147,6 +152,112 @@ FileEncoding EncodingOfKind(TextKind kind, const CodePage& system) {
   return encoding;
 }
 
+// A view of a file read in place that scans its bytes as the conversion gives them back, so that
+// a large file converted ahead of the decision on its encoding is read from memory once.
+class ScanningView final : public MappedFile {
+ public:
+  ScanningView(MappedFile& inner, TextScan& scan, LegacyText::Rule rule, std::size_t scanned)
+      : inner_(inner), scan_(scan), rule_(rule), scanned_(scanned) {}
+  std::string_view Bytes() const override { return inner_.Bytes(); }
+  void Release(std::size_t begin, std::size_t end) override {
+    ScanTo(end);
+    inner_.Release(begin, end);
+  }
+  Status Check() const override { return inner_.Check(); }
+  // Scans the bytes up to the end of `part`, a view of Bytes().
+  void ScanThrough(std::string_view part) {
+    ScanTo(static_cast<std::size_t>(part.data() - Bytes().data()) + part.size());
+  }
+  // Scans what the conversion has not given back yet, each window released once scanned.
+  void ScanRest() {
+    const std::size_t size = Bytes().size();
+    for (std::size_t at = Scanned(); at < size; at = Scanned()) {
+      const std::size_t end = std::min(size, at + kScanBlock);
+      ScanTo(end);
+      inner_.Release(at, end);
+    }
+  }
+
+ private:
+  std::size_t Scanned() {
+    const std::lock_guard lock(mutex_);
+    return scanned_;
+  }
+  void ScanTo(std::size_t end) {
+    const std::lock_guard lock(mutex_);
+    end = std::min(end, Bytes().size());
+    if (end <= scanned_) return;
+    if (!scan_.Settled(rule_)) scan_.Feed(Bytes().substr(scanned_, end - scanned_));
+    scanned_ = end;
+  }
+
+  MappedFile& inner_;
+  TextScan& scan_;
+  LegacyText::Rule rule_;
+  std::mutex mutex_;
+  std::size_t scanned_;  // the bytes before it are scanned
+};
+
+// The lender of a stream read from a ScanningView, which scans each run as the stream takes it,
+// while its bytes are on their way to the stream anyway.
+class ScanningLender final : public BlockLender {
+ public:
+  ScanningLender(BlockLender& inner, ScanningView& view) : inner_(inner), view_(view) {}
+  char* Lend(std::size_t capacity) override { return inner_.Lend(capacity); }
+  void LendView(std::string_view part, MappedFile& source) override {
+    view_.ScanThrough(part);
+    inner_.LendView(part, source);
+  }
+  void Return(const char* block) override { inner_.Return(block); }
+
+ private:
+  BlockLender& inner_;
+  ScanningView& view_;
+};
+
+// The user, asked only once the encoding of a text converted ahead of its decision is certain:
+// before the first question the rest of the text is scanned; when it then turns out to be in
+// another encoding than the conversion took, no question is asked and the pass is cancelled.
+class DecidedFirst final : public UserDialogs {
+ public:
+  DecidedFirst(UserDialogs& user, std::function<bool()> still_right)
+      : user_(user), still_right_(std::move(still_right)) {}
+  bool WantsVariantSites() const override { return user_.WantsVariantSites(); }
+  void ShowVariantSite(const VariantSite& site) override {
+    if (Right()) user_.ShowVariantSite(site);
+  }
+  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    if (!Right()) return PromptChoice::kCancel;
+    return user_.VariantPrompt(question);
+  }
+  void Notice(std::string_view text) override { user_.Notice(text); }
+  // True when a question found the text in another encoding than the conversion took.
+  bool changed() const { return checked_ && !right_; }
+
+ private:
+  bool Right() {
+    if (!checked_) right_ = still_right_();
+    checked_ = true;
+    return right_;
+  }
+
+  UserDialogs& user_;
+  std::function<bool()> still_right_;
+  bool checked_ = false, right_ = true;
+};
+
+// True when text read as `a` and as `b` converts to the same bytes: the same code page, or no
+// character of two bytes in either and FROM and TO as typed in both.
+bool SameConversion(const FileEncoding& a, const FileEncoding& b) {
+  if (a.kind != b.kind &&
+      (a.kind == FileEncoding::Kind::kUtf16Little || a.kind == FileEncoding::Kind::kUtf16Big ||
+       b.kind == FileEncoding::Kind::kUtf16Little || b.kind == FileEncoding::Kind::kUtf16Big)) {
+    return false;
+  }
+  if (a.code_page.number() == b.code_page.number() && a.as_typed == b.as_typed) return true;
+  return a.as_typed && b.as_typed && !a.code_page.has_lead_bytes() && !b.code_page.has_lead_bytes();
+}
+
 // Converts `in` into `out` in the encoding decided for it (by its first bytes, or by all of
 // them); kUnsound (nothing more written) when the text must be copied unchanged instead, with the
 // remark's reason. Bytes are read into blocks lent by `blocks` when it is set. Text taken as bytes
@@ -154,7 +265,8 @@ FileEncoding EncodingOfKind(TextKind kind, const CodePage& system) {
 ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, MappedFile* mapped,
                                 OutputFile& out, BlockLender* blocks,
                                 const std::string& source_path, std::string_view to,
-                                std::string_view from, const PassContext& pass, int& steps) {
+                                std::string_view from, const PassContext& pass, int& steps,
+                                const std::optional<FileEncoding>& forced) {
   PeekedInputFile peeked(in);
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}, {}};
@@ -162,82 +274,148 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
   const CodePage& system = context.fs.Rules().code_page;
   const TextKind kind = TextKindOf(peeked.first());
   FileEncoding encoding = EncodingOfKind(kind, system);
-  if (kind == TextKind::kBytes) {
-    const LegacyText::Rule rule = RuleOn(context.legacy, system);
-    StatusOr<TextScan> scan = ScanText(peeked, in, mapped, rule);
-    if (!scan) return {{StreamResult::kReadFailed, scan.status()}, {}, {}};
-    encoding = DecideEncoding(*scan, context.legacy, system);
+  const LegacyText::Rule rule = RuleOn(context.legacy, system);
+  // A large text read in place, of which the first window leaves the encoding open, is converted
+  // as that window says while the rest is scanned as it is given back (and before any question):
+  // read once, not twice. Not with forms, whose counts a second conversion would add again.
+  TextScan scan;
+  std::optional<ScanningView> view;
+  std::optional<ScanningLender> lender;
+  std::optional<DecidedFirst> user;
+  std::optional<PassContext> guarded;
+  if (forced) {
+    encoding = *forced;
+  } else if (kind == TextKind::kBytes && mapped != nullptr &&
+             context.forms.rule == FormsRule::kAsTyped && mapped->Bytes().size() > kScanBlock) {
+    scan.Feed(mapped->Bytes().substr(0, kScanBlock));
+    encoding = DecideEncoding(scan, context.legacy, system);
+    if (!scan.Settled(rule)) {
+      view.emplace(*mapped, scan, rule, kScanBlock);
+      if (blocks != nullptr) lender.emplace(*blocks, *view);
+      const FileEncoding taken = encoding;
+      user.emplace(pass.dialogs, [&, taken] {
+        view->ScanRest();
+        return SameConversion(taken, DecideEncoding(scan, context.legacy, system));
+      });
+      guarded.emplace(*user, pass.question, pass.source_path);
+      guarded->file_path = pass.file_path;
+      guarded->line_number = pass.line_number;
+      guarded->forms = pass.forms;
+    }
+  } else if (kind == TextKind::kBytes) {
+    StatusOr<TextScan> scanned = ScanText(peeked, in, mapped, rule);
+    if (!scanned) return {{StreamResult::kReadFailed, scanned.status()}, {}, {}};
+    encoding = DecideEncoding(*scanned, context.legacy, system);
   }
-  // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one.
+  MappedFile* const source = view ? &*view : mapped;
+  BlockLender* const source_blocks = lender ? &*lender : blocks;
+  const PassContext& bytes_pass = guarded ? *guarded : pass;
+  // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one;
+  // converted ahead of the decision, kept as it is only when the decision comes out the same.
   const auto as_bytes = [&](const Pattern& bytes_pattern) {
-    return mapped != nullptr
-               ? ConvertMappedStream(*mapped, out, bytes_pattern, pass, steps, {}, blocks)
-               : ConvertStream(peeked, out, bytes_pattern, pass, steps, {}, blocks);
+    StreamOutcome stream =
+        source != nullptr
+            ? ConvertMappedStream(*source, out, bytes_pattern, bytes_pass, steps, {}, source_blocks)
+            : ConvertStream(peeked, out, bytes_pattern, bytes_pass, steps, {}, blocks);
+    return stream;
   };
-  const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
-    return {{StreamResult::kUnsound, why},
-            RemarkOn(source_path, remark, why, "copied unchanged"),
-            encoding};
+  const auto convert = [&]() -> ContentsOutcome {
+    const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
+      return {{StreamResult::kUnsound, why},
+              RemarkOn(source_path, remark, why, "copied unchanged"),
+              encoding};
+    };
+    switch (encoding.kind) {
+      case FileEncoding::Kind::kUtf32Little:
+        return copied(RemarkKind::kUtf32Copied, Status(FsAction::kConvert, FsCode::kEncoding, {},
+                                                       "UTF-32 text is not converted"));
+      case FileEncoding::Kind::kLegacy: {
+        if (encoding.as_typed)
+          return {as_bytes(Pattern(to, from, encoding.code_page)), {}, encoding};
+        // Text of another code page than the system's: FROM and TO go in as its bytes.
+        StatusOr<Pattern> pattern = MakeCodePagePattern(to, from, system, encoding.code_page);
+        if (!pattern) return copied(RemarkKind::kCodePageCopied, pattern.status());
+        return {as_bytes(*pattern), {}, encoding};
+      }
+      case FileEncoding::Kind::kUtf8: {
+        if (encoding.as_typed) {
+          return {as_bytes(Pattern(to, from, CodePage::kUtf8)), {}, encoding};
+        }
+        // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
+        StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, system);
+        if (!utf8) {
+          return {as_bytes(Pattern(to, from, system)),
+                  RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
+                           "its UTF-8 text was converted as bytes"),
+                  encoding};
+        }
+        return {as_bytes(*utf8), {}, encoding};
+      }
+      case FileEncoding::Kind::kUtf16Little:
+      case FileEncoding::Kind::kUtf16Big:
+        break;
+    }
+    const ByteOrder order =
+        encoding.kind == FileEncoding::Kind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
+    StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, system, order);
+    if (!units) {
+      return {as_bytes(Pattern(to, from, system)),
+              RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
+                       "its UTF-16 text was converted as bytes"),
+              encoding};
+    }
+    StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
+    std::optional<FileRemark> remark;
+    if (stream.result == StreamResult::kUnsound) {
+      remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
+    }
+    return {std::move(stream), std::move(remark), encoding};
   };
-  switch (encoding.kind) {
-    case FileEncoding::Kind::kUtf32Little:
-      return copied(RemarkKind::kUtf32Copied, Status(FsAction::kConvert, FsCode::kEncoding, {},
-                                                     "UTF-32 text is not converted"));
-    case FileEncoding::Kind::kLegacy: {
-      if (encoding.as_typed) return {as_bytes(Pattern(to, from, encoding.code_page)), {}, encoding};
-      // Text of another code page than the system's: FROM and TO go in as its bytes.
-      StatusOr<Pattern> pattern = MakeCodePagePattern(to, from, system, encoding.code_page);
-      if (!pattern) return copied(RemarkKind::kCodePageCopied, pattern.status());
-      return {as_bytes(*pattern), {}, encoding};
-    }
-    case FileEncoding::Kind::kUtf8: {
-      if (encoding.as_typed) {
-        return {as_bytes(Pattern(to, from, CodePage::kUtf8)), {}, encoding};
-      }
-      // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
-      StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, system);
-      if (!utf8) {
-        return {as_bytes(Pattern(to, from, system)),
-                RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
-                         "its UTF-8 text was converted as bytes"),
-                encoding};
-      }
-      return {as_bytes(*utf8), {}, encoding};
-    }
-    case FileEncoding::Kind::kUtf16Little:
-    case FileEncoding::Kind::kUtf16Big:
-      break;
+  ContentsOutcome outcome = convert();
+  if (view && (outcome.stream.result == StreamResult::kDone ||
+               outcome.stream.result == StreamResult::kUnsound || user->changed())) {
+    view->ScanRest();
+    const FileEncoding decided = DecideEncoding(scan, context.legacy, system);
+    if (!SameConversion(encoding, decided)) outcome.redo = decided;
+    outcome.encoding = decided;
   }
-  const ByteOrder order =
-      encoding.kind == FileEncoding::Kind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
-  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, system, order);
-  if (!units) {
-    return {as_bytes(Pattern(to, from, system)),
-            RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
-                     "its UTF-16 text was converted as bytes"),
-            encoding};
-  }
-  StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
-  std::optional<FileRemark> remark;
-  if (stream.result == StreamResult::kUnsound) {
-    remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
-  }
-  return {std::move(stream), std::move(remark), encoding};
+  return outcome;
 }
+
+// Opens the output again, in place of one given up.
+using Reopen = std::function<StatusOr<std::unique_ptr<OutputFile>>()>;
 
 // Converts `in` into `out` as ConvertContents does (written behind, and read from a view kept in
 // `mapped`, when the file is large), then closes `out`, or gives it up when the conversion did not
-// end: a replaced file stays as it was, a new one as far as it got. The close's failure goes to
-// `closed`. `mapped` must outlive `out`, which may write from it.
+// end: a replaced file stays as it was, a new one as far as it got. A text converted ahead of the
+// decision on its encoding, in another than decided, is converted once more from its start into
+// the output `reopen` gives. The close's failure goes to `closed`. `mapped` must outlive `out`,
+// which may write from it.
 ContentsOutcome ConvertAndClose(const EngineContext& context, InputFile& in,
                                 std::unique_ptr<OutputFile>& out,
                                 std::unique_ptr<MappedFile>& mapped, const std::string& source_path,
                                 std::string_view to, std::string_view from, const PassContext& pass,
-                                int& steps, Status& closed) {
+                                int& steps, Status& closed, const Reopen& reopen) {
   BackgroundOutputFile* blocks = WriteBehindWhenLarge(in, out);
   mapped = MapWhenLent(in, blocks);
-  ContentsOutcome contents =
-      ConvertContents(context, in, mapped.get(), *out, blocks, source_path, to, from, pass, steps);
+  ContentsOutcome contents = ConvertContents(context, in, mapped.get(), *out, blocks, source_path,
+                                             to, from, pass, steps, std::nullopt);
+  if (contents.redo) {
+    out->Abandon();
+    closed = Status();
+    steps = 0;
+    if (Status again = in.Rewind(); !again.ok()) {
+      return {{StreamResult::kReadFailed, std::move(again)}, {}, contents.redo};
+    }
+    StatusOr<std::unique_ptr<OutputFile>> fresh = reopen();
+    if (!fresh) return {{StreamResult::kWriteFailed, fresh.status()}, {}, contents.redo};
+    out = std::move(*fresh);  // the output given up goes before the view it wrote from
+    blocks = WriteBehindWhenLarge(in, out);
+    mapped = MapWhenLent(in, blocks);
+    const FileEncoding decided = *contents.redo;
+    contents = ConvertContents(context, in, mapped.get(), *out, blocks, source_path, to, from, pass,
+                               steps, decided);
+  }
   StreamOutcome& stream = contents.stream;
   CheckSource(in, mapped.get(), stream);
   DrainAndCheckSource(in, blocks, mapped.get(), stream);
@@ -276,9 +454,14 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   const bool replaces = (*out)->Replaces();
   int steps = 0;
   Status closed;
-  ContentsOutcome contents =
-      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
-                      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed);
+  const unsigned permissions = (*in)->Permissions();
+  const Reopen reopen = [&]() -> StatusOr<std::unique_ptr<OutputFile>> {
+    if (!replaces) (void)context.fs.Remove(output_path);  // what was new goes first
+    return context.fs.OpenWrite(output_path, permissions);
+  };
+  ContentsOutcome contents = ConvertAndClose(
+      context, **in, *out, mapped, source_path, to, from,
+      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed, reopen);
   StreamOutcome& stream = contents.stream;
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
@@ -316,9 +499,15 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   }
   int steps = 0;
   Status closed;
+  const bool replaces = (*out)->Replaces();
+  const unsigned permissions = (*in)->Permissions();
+  const Reopen reopen = [&]() -> StatusOr<std::unique_ptr<OutputFile>> {
+    if (!replaces) (void)context.fs.Remove(destination_path);  // what was new goes first
+    return context.fs.OpenWrite(destination_path, permissions);
+  };
   ContentsOutcome contents = ConvertAndClose(
       context, **in, *out, mapped, source_path, to, from,
-      SiteContext(context, Question::kFolderFile, source_path, source_path), steps, closed);
+      SiteContext(context, Question::kFolderFile, source_path, source_path), steps, closed, reopen);
   StreamOutcome& stream = contents.stream;
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);

@@ -178,6 +178,50 @@ TEST(EncodingFile, ALargeFileIsDecidedWholeBeforeItIsConverted) {
   }
 }
 
+TEST(EncodingFile, ALargeFileConvertedAheadOfItsDecisionAsksEachQuestionOnce) {
+  // Read in place, the file is converted as its first window says while the rest is scanned; a
+  // question waits for the whole scan, and a text found to be in another encoding is converted
+  // again, into a fresh output, asking nothing twice.
+  const std::string filler = std::string(9 << 20, 'x') + "\r\n";
+  const struct {
+    const char* what;
+    std::string text, expected;
+    int questions;
+  } cases[] = {
+      {"Shift-JIS after the first window, a variant before it",
+       "APp App\r\n" + filler + Spelled("アpp\r\n", Spelling::kShiftJis),
+       "APp Xyz\r\n" + filler + Spelled("アpp\r\n", Spelling::kShiftJis), 1},
+      {"ASCII after the first window too", "APp App\r\n" + filler + "App\r\n",
+       "APp Xyz\r\n" + filler + "Xyz\r\n", 1},
+      {"Shift-JIS after the first window, no question",
+       "App\r\n" + filler + Spelled("アpp App\r\n", Spelling::kShiftJis),
+       "Xyz\r\n" + filler + Spelled("アpp Xyz\r\n", Spelling::kShiftJis), 0},
+  };
+  for (const auto& c : cases) {
+    for (bool replaces : {false, true}) {
+      for (bool into : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (replaces ? ", replacing" : ", new") +
+                     (into ? ", into a mirror" : ", beside"));
+        MemoryFileSystem fs;
+        fs.Put("/p/a.txt", c.text);
+        const std::string out = into ? "/q/a.txt" : "/p/$a.txt";
+        fs.PutFolder("/q");
+        if (replaces) fs.Put(out, "old");
+        ScriptedDialogs dialogs({7});  // the variant APp is left as it is
+        const EngineContext context{fs, dialogs};
+        const ConvertResult r =
+            into ? ConvertFileContentsInto(context, out, "/p/a.txt", "Xyz", "App")
+                 : ConvertFileContents(context, "/p/a.txt", "Xyz", "App");
+        EXPECT_TRUE(r.failure.ok()) << r.failure.ToString();
+        EXPECT_EQ(dialogs.questions.size(), static_cast<std::size_t>(c.questions));
+        EXPECT_TRUE(fs.Contents(out) == c.expected);
+        const std::vector<FolderEntry> entries = fs.ListFolder(into ? "/q" : "/p").value();
+        EXPECT_EQ(entries.size(), into ? 1u : 2u);  // no temporary left behind
+      }
+    }
+  }
+}
+
 // Records the site of each question.
 class SiteDialogs : public ScriptedDialogs {
  public:
