@@ -37,6 +37,23 @@ class PlannedOutput final : public OutputFile {
   std::string bytes_;
 };
 
+// A file of the real system read by reads alone, never in place: a conversion read in place may
+// start over into a fresh output, which a preview would tell as changes no run makes.
+class ReadOnly final : public InputFile {
+ public:
+  explicit ReadOnly(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
+  StatusOr<std::size_t> Read(char* buffer, std::size_t size) override {
+    return inner_->Read(buffer, size);
+  }
+  unsigned Permissions() const override { return inner_->Permissions(); }
+  std::uint64_t Size() const override { return inner_->Size(); }
+  Status Rewind() override { return inner_->Rewind(); }
+  Status Check() const override { return inner_->Check(); }
+
+ private:
+  std::unique_ptr<InputFile> inner_;
+};
+
 class MemoryInput final : public InputFile {
  public:
   MemoryInput(std::string bytes, unsigned permissions)
@@ -126,7 +143,9 @@ StatusOr<std::unique_ptr<InputFile>> PreviewFileSystem::OpenRead(const std::stri
     return std::unique_ptr<InputFile>(
         std::make_unique<MemoryInput>(file->second.bytes, file->second.permissions));
   }
-  return real_.OpenRead(path);
+  StatusOr<std::unique_ptr<InputFile>> real = real_.OpenRead(path);
+  if (!real) return real.status();
+  return std::unique_ptr<InputFile>(std::make_unique<ReadOnly>(std::move(*real)));
 }
 
 StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::string& path,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text_encoding.h"
+#include "tests/support/program_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utf16_support/utf16_text.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::CliPath;
 using testing::ListTree;
+using testing::ProgramText;
 using testing::ReadFile;
 using testing::RunProgram;
 using testing::TempDir;
@@ -73,6 +75,24 @@ TEST(EncodingCli, OneEncodingNeedsNoReportAndCodePageBytesReadsByteByByte) {
                                  "--code-page", "bytes", dir / "Foo/a.cpp"});
   EXPECT_EQ(bytes.status, 0) << bytes.err;
   EXPECT_EQ(ReadFile(dir / "Foo/$a.cpp"), "\x83Xyz Xyz\r\n");
+}
+
+TEST(EncodingCli, ALargeFileDecidedLateIsOneChangeInADryRunAndInARealOne) {
+  // Megabytes of ASCII, then Shift-JIS: however the file is read, the preview tells one write,
+  // and the run writes the file as Shift-JIS.
+  TempDir dir;
+  const std::string filler = std::string(9 << 20, 'x') + "\r\n";
+  WriteFile(dir / "Foo/a.cpp", "App\r\n" + filler + ShiftJis("アpp App\r\n"));
+  const std::string source = dir / "Foo/a.cpp", output = dir / "Foo/$a.cpp";
+  const auto preview = RunProgram(
+      {CliPath(), "--from", "App", "--to", "Xyz", "--answer", "all", "--dry-run", source});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.out.substr(0, preview.out.find("a.cpp->")),
+            ProgramText("#変換結果#\n") + "would write " + output + "\n");
+  const auto run =
+      RunProgram({CliPath(), "--from", "App", "--to", "Xyz", "--answer", "all", source});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFile(output) == "Xyz\r\n" + filler + ShiftJis("アpp Xyz\r\n"));
 }
 
 }  // namespace
