@@ -234,13 +234,13 @@ void EncodingTally::Add(const FileEncoding& encoding) {
 }
 
 void EncodingTally::Add(const EncodingTally& other) {
-  for (const auto& [name, count] : other.entries_) {
+  for (const std::pair<std::string, int>& theirs : other.entries_) {
     auto known = std::find_if(entries_.begin(), entries_.end(),
-                              [&name](const auto& entry) { return entry.first == name; });
+                              [&theirs](const auto& entry) { return entry.first == theirs.first; });
     if (known == entries_.end()) {
-      entries_.emplace_back(name, count);
+      entries_.push_back(theirs);
     } else {
-      known->second += count;
+      known->second += theirs.second;
     }
   }
 }
