@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "drop/created_log.h"
-#include "drop/drop_options.h"
-
 #include "drop/drop_host.h"
+#include "drop/drop_options.h"
 #include "platform/file_system.h"
 #include "settings/file_types.h"
 
@@ -30,7 +29,8 @@ enum class DropEnd {
   kFinished,  // every path was handled (some may have failed); the log ends "変換終了しました"
   kCancelled,  // the user cancelled, or a conversion was abandoned at a second variant
   kRefused,    // empty names, a path too long, or a folder tree that would overwrite its source
-  kFailed,     // a folder batch stopped at a file it could not read or write
+  kFailed,     // a folder batch stopped at a file it could not write (one it could not read
+               // is a failure of its own, and the batch goes on)
 };
 
 // What a drop did: how it ended and what it made. Files are counted as the log lines count them.

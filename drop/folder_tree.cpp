@@ -407,6 +407,14 @@ class TreeWalk {
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
   int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh) {
     if (r.remark) host_.Remark(*r.remark);
+    if (r.result == -1 && !r.failure.ok() && r.failure.action() == FsAction::kRead) {
+      // A source that cannot be read fails alone: its output goes and the batch goes on.
+      Report(r.failure);
+      if (fresh && !Vacant(new_path) && !context_.fs.Remove(new_path).ok()) {
+        Remember(new_path, false, true);
+      }
+      return 0;
+    }
     if (r.result < 0) {
       if (!r.failure.ok()) {
         Report(r.failure);
@@ -421,17 +429,17 @@ class TreeWalk {
     return 0;
   }
 
-  // Takes in the copy of a file to `new_path`.
+  // Takes in the copy of a file to `new_path`; one that failed is not counted as made.
   void FinishCopy(const Status& copied, const std::string& new_path, bool fresh) {
     if (copied.ok()) {
       Remember(new_path, false, fresh);
       ++result_.copied;
+      Progress();
     } else {
       // A copy that failed halfway may leave a file this batch made.
       if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
       Report(copied);
     }
-    Progress();
   }
 
   // Gives the file `path` to a worker, to be converted or copied into `new_path` (in a folder

@@ -10,13 +10,14 @@ namespace zandrel {
 // What a folder batch did.
 struct FolderTreeResult {
   // The count of folders and files created; -2 when a text file would be written onto its
-  // source; -1 when a text file could not be converted (cancelled, aborted, or `stop` set).
+  // source; -1 when a text file could not be converted (cancelled, aborted, its output failed,
+  // or `stop` set). A source that cannot be read is reported and left out; the batch goes on.
   int result = 0;
-  Status stop;        // the failure of a file-system call that stopped the batch
-  int converted = 0;  // text files converted
-  int copied = 0;     // other listed files copied
-  int skipped = 0;    // files of types the table leaves out, or whose names did not convert
-  int failures = 0;   // failed calls, each reported to the host as it happened
+  Status stop;         // the failure of a file-system call that stopped the batch
+  int converted = 0;   // text files converted
+  int copied = 0;      // other listed files copied
+  int skipped = 0;     // files of types the table leaves out, or whose names did not convert
+  int failures = 0;    // failed calls, each reported to the host as it happened
   std::string mirror;  // the new folder of the dropped one; empty when its name did not convert
   // Filled when the batch stopped (result < 0): see DropOutcome.
   std::vector<CreatedEntry> created;

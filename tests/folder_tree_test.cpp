@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "drop/drop_files.h"
 #include "drop/messages.h"
 #include "engine/format_text.h"
 #include "engine/messages.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/support/drop_fixture.h"
 #include "tests/support/expected_log.h"
 
@@ -98,8 +101,11 @@ TEST_F(FolderTreeTest, NamesWithASeparatorAreRefusedBeforeAnything) {
   const struct {
     const char* from;
     const char* to;
-  } cases[] = {{"FooApp", "FooApp/sub"}, {"FooApp", "../../outside"}, {"/", "x"},
-               {"Foo", "a/b"}, {"w/Foo", "Bar"}};
+  } cases[] = {{"FooApp", "FooApp/sub"},
+               {"FooApp", "../../outside"},
+               {"/", "x"},
+               {"Foo", "a/b"},
+               {"w/Foo", "Bar"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
     const auto r = Drop({dir / "w/FooApp"}, {.from = c.from, .to = c.to});
@@ -195,6 +201,47 @@ TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
   EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFailed, .failures = 1}));
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
+}
+
+// A source that cannot be read is one failure: the batch goes on with the files after it and
+// finishes, and no output of the failed file is left behind.
+TEST_F(FolderTreeTest, ASourceThatCannotBeReadIsOneFailure) {
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.ico", std::string("\0Foo", 4));
+  WriteFile(dir / "FooApp/c.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/d/e.h", "FOO\n");
+  const struct {
+    const char* label;
+    FsOp op;
+    OutcomeCounts counts;
+    std::string tree;
+  } cases[] = {
+      {"a text file that does not open",
+       FsOp::kOpenRead,
+       {.end = DropEnd::kFinished, .converted = 2, .copied = 1, .failures = 1},
+       "b.ico\nc.cpp\nd/\nd/e.h\n"},
+      {"a text file whose read fails",
+       FsOp::kRead,
+       {.end = DropEnd::kFinished, .converted = 2, .copied = 1, .failures = 1},
+       "b.ico\nc.cpp\nd/\nd/e.h\n"},
+      {"a file that does not copy",
+       FsOp::kCopy,
+       {.end = DropEnd::kFinished, .converted = 3, .failures = 1},
+       "a.cpp\nc.cpp\nd/\nd/e.h\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dir / "BarApp");
+    FaultyFileSystem faulty(*fs);
+    faulty.FailOp(c.op, 0);
+    const auto r = Drop({dir / "FooApp"}, {.fs = &faulty});
+    const int made = c.counts.converted + c.counts.copied + 2;  // the two folders too
+    EXPECT_EQ(r.log, Done(dir / "BarApp", made));
+    EXPECT_EQ(CountsOf(r.outcome), c.counts);
+    EXPECT_EQ(ListTree(dir / "BarApp"), c.tree);
+    EXPECT_EQ(host->failures.size(), 1u);
+    EXPECT_TRUE(r.outcome.created.empty());
+  }
 }
 
 // The folders of a chain `depth` deep below `top`, outermost first, each one "d" below the last.
