@@ -78,20 +78,32 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   ClearProgress();
   std::fflush(out_);
   std::string line;
+  // The whole question is shown once; after a line that is no answer, only the answers.
+  std::string shown = site_text + WithUnixLineEnds(question) + "\n";
   for (;;) {
-    const AnswerLine read =
-        Ask(site_text + WithUnixLineEnds(question) + "\n", cli_text::kAnswerPrompt, line);
-    if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
-    if (read == AnswerLine::kTooLong) continue;
-    if (line == "a") return PromptChoice::kReplaceAll;
-    if (line == "y") return PromptChoice::kConvert;
-    if (line == "n") return PromptChoice::kSkip;
-    if (line == "c") return PromptChoice::kCancel;
-    if (line == "A") {
-      if (!variant.empty()) convert_always_.insert(variant);
-      return PromptChoice::kConvert;
+    const AnswerLine read = Ask(shown, cli_text::kAnswerPrompt, line);
+    if (read == AnswerLine::kEnd) {
+      SayNoAnswer();
+      return PromptChoice::kCancel;
     }
+    if (read == AnswerLine::kLine) {
+      if (line == "a") return PromptChoice::kReplaceAll;
+      if (line == "y") return PromptChoice::kConvert;
+      if (line == "n") return PromptChoice::kSkip;
+      if (line == "c") return PromptChoice::kCancel;
+      if (line == "A") {
+        if (!variant.empty()) convert_always_.insert(variant);
+        return PromptChoice::kConvert;
+      }
+    }
+    Say(std::string(cli_text::kNotAnAnswer) + std::string(cli_text::kVariantAnswers));
+    shown.clear();
   }
+}
+
+void CliHost::SayNoAnswer() {
+  // A stop ends the input too; it says so itself.
+  if (stop_ == nullptr || !stop_->load()) Say(cli_text::kNoAnswer);
 }
 
 bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
@@ -101,13 +113,21 @@ bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
   }
   ClearProgress();
   std::fflush(out_);
+  return AskOverwrite(folder + std::string(cli_text::kMirrorQuestion) + "\n");
+}
+
+bool CliHost::AskOverwrite(std::string shown) {
   std::string line;
   for (;;) {
-    const AnswerLine read =
-        Ask(folder + std::string(cli_text::kMirrorQuestion) + "\n", cli_text::kMirrorPrompt, line);
-    if (read == AnswerLine::kEnd) return false;
+    const AnswerLine read = Ask(shown, cli_text::kMirrorPrompt, line);
+    if (read == AnswerLine::kEnd) {
+      SayNoAnswer();
+      return false;
+    }
     if (read == AnswerLine::kLine && line == "y") return true;
     if (read == AnswerLine::kLine && line == "c") return false;
+    Say(std::string(cli_text::kNotAnAnswer) + std::string(cli_text::kOverwriteAnswers));
+    shown.clear();
   }
 }
 

@@ -15,6 +15,14 @@ inline const std::string_view kAnswerPrompt =
 inline constexpr std::string_view kMirrorQuestion =
     " exists already: write into it, overwriting the files it holds?";
 inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
+// Said when standard input ends before a question is answered: the question is cancelled.
+inline constexpr std::string_view kNoAnswer =
+    "no answer on standard input: cancelled; --answer MODE decides without asking";
+// Said after a line that is no answer, followed by the answers the question takes; then the
+// answers are shown again.
+inline constexpr std::string_view kNotAnAnswer = "not an answer: answer ";
+inline constexpr std::string_view kVariantAnswers = "a, y, n, c or A";
+inline constexpr std::string_view kOverwriteAnswers = "y or c";
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
