@@ -10,6 +10,12 @@ namespace {
 
 void Put(std::FILE* f, std::string_view bytes) { WriteText(f, bytes); }
 
+// "existing "$" files: 2, the first /p/$a.cpp".
+std::string ExistingOutputsText(const std::string& first, int count) {
+  return std::string(cli_text::kOutputsExist) + std::to_string(count) +
+         std::string(cli_text::kOutputsFirst) + first;
+}
+
 }  // namespace
 
 int ExitStatusOf(const DropOutcome& outcome) {
@@ -114,6 +120,21 @@ bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
   ClearProgress();
   std::fflush(out_);
   return AskOverwrite(folder + std::string(cli_text::kMirrorQuestion) + "\n");
+}
+
+bool CliHost::ConfirmOutputsOverwrite(const std::string& first, int count) {
+  if (mode_ != AnswerMode::kAsk) {
+    OutputsExist(first, count);
+    return true;
+  }
+  ClearProgress();
+  std::fflush(out_);
+  return AskOverwrite(ExistingOutputsText(first, count) + std::string(cli_text::kOutputsQuestion) +
+                      "\n");
+}
+
+void CliHost::OutputsExist(const std::string& first, int count) {
+  Say(ExistingOutputsText(first, count) + std::string(cli_text::kOutputsReplaced));
 }
 
 bool CliHost::AskOverwrite(std::string shown) {

@@ -56,6 +56,12 @@ class CliHost final : public DropHost {
   // again. Otherwise MirrorExists, then true.
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
 
+  // Says on stderr how many "$" files exist already, the first, and that they are replaced.
+  void OutputsExist(const std::string& first, int count) override;
+  // In ask mode: asks on stderr whether to replace the existing "$" files, answered as
+  // ConfirmMirrorOverwrite is. Otherwise OutputsExist, then true.
+  bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
+
   // Tells LeftOut which rules its exclusions come from, to count them by kind.
   void SetExcludeRules(const ExcludeRules* rules) { exclude_ = rules; }
   // A question waiting for its answer when `stop` is set is answered as the end of input does.

@@ -15,6 +15,13 @@ inline const std::string_view kAnswerPrompt =
 inline constexpr std::string_view kMirrorQuestion =
     " exists already: write into it, overwriting the files it holds?";
 inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
+// Before a dropped file replaces an existing "$" file: kOutputsExist, the count, kOutputsFirst,
+// the first of them, then kOutputsQuestion (ask mode, with the answers of kMirrorPrompt) or
+// kOutputsReplaced (the other modes).
+inline constexpr std::string_view kOutputsExist = "existing \"$\" files: ";
+inline constexpr std::string_view kOutputsFirst = ", the first ";
+inline constexpr std::string_view kOutputsQuestion = ": replace them?";
+inline constexpr std::string_view kOutputsReplaced = ": they are replaced";
 // Said when standard input ends before a question is answered: the question is cancelled.
 inline constexpr std::string_view kNoAnswer =
     "no answer on standard input: cancelled; --answer MODE decides without asking";

@@ -130,6 +130,46 @@ TEST(CliHost, AsksAboutASpellingUntilItHasAnAnswer) {
   }
 }
 
+// Before existing "$" files are replaced: a question in ask mode, a notice in the others.
+TEST(CliHost, AsksBeforeReplacingExistingOutputs) {
+  const std::string answers = ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n";
+  const std::string question =
+      "existing \"$\" files: 2, the first /p/$a.cpp: replace them?\n" + answers;
+  const std::string notice =
+      "zandrel-cli: existing \"$\" files: 2, the first /p/$a.cpp: they are replaced\n";
+  const struct {
+    const char* name;
+    AnswerMode mode;
+    std::string input;
+    bool goes_on;
+    std::string err;
+  } kCases[] = {
+      {"y", AnswerMode::kAsk, "y\n", true, question},
+      {"c", AnswerMode::kAsk, "c\n", false, question},
+      {"a wrong line, then y", AnswerMode::kAsk, "a\ny\n", true,
+       question + "zandrel-cli: not an answer: answer y or c\n" + answers},
+      {"--answer all", AnswerMode::kAll, "c\n", true, notice},
+      {"--answer skip", AnswerMode::kSkip, "", true, notice},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    std::FILE* in = FileWith(dir, "in", c.input);
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    bool goes_on;
+    {
+      CliHost host("Foo", "Bar", c.mode, in, out, err);
+      goes_on = host.ConfirmOutputsOverwrite("/p/$a.cpp", 2);
+    }
+    std::fclose(in);
+    EXPECT_EQ(goes_on, c.goes_on);
+    EXPECT_EQ(Drain(err), c.err);
+    EXPECT_EQ(Drain(out), "");
+  }
+}
+
 TEST(CliHost, PrintsEachPieceOfTheLogAsItComes) {
   const struct {
     const char* name;

@@ -142,6 +142,15 @@ bool DropSession::ConfirmMirrorOverwrite(const std::string& folder) {
   return overwrite;
 }
 
+bool DropSession::ConfirmOutputsOverwrite(const std::string& first, int count) {
+  bool overwrite = false;
+  backend_.Call([&] {
+    ShowGatheredLog();
+    overwrite = window_.AskOutputsOverwrite(first, count);
+  });
+  return overwrite;
+}
+
 void DropSession::Ended(const DropOutcome& outcome) {
   ShowGatheredLog();
   DropReport report{outcome, {}, {}};

@@ -42,6 +42,8 @@ class DropWindow {
   virtual int AskVariant(std::string_view question) = 0;
   // Asks whether to write into the existing mirror folder `folder`; true goes on.
   virtual bool AskMirrorOverwrite(const std::string& folder) = 0;
+  // Asks whether to replace the `count` "$" files that exist, `first` the first; true goes on.
+  virtual bool AskOutputsOverwrite(const std::string& first, int count) = 0;
   // The drop has ended; nothing more comes of it.
   virtual void DropEnded(const DropReport& report) = 0;
 };
@@ -81,6 +83,7 @@ class DropSession final : private DropHost {
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   void Notice(std::string_view text) override;
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
+  bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
 
   // On the drop's thread: the new count; posts it to the window when the pace allows.
   void CountBusy(int count);

@@ -28,6 +28,10 @@ inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", 
 // The question before a batch writes into its mirror folder that exists: these lines around it.
 inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
 inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
+// The question before a drop replaces "$" files that exist: these lines around the first (%d:
+// how many exist).
+inline constexpr std::string_view kOutputsExist = "変換先の $ ファイルが既にあります (%d 個):\r\n";
+inline constexpr std::string_view kOutputsOverwrite = "上書きしますか？";
 
 // Asked when the user wants to stop a running drop.
 inline constexpr std::string_view kStopQuestion = "中断しますか？";

@@ -207,6 +207,11 @@ bool CZandrelDlg::AskMirrorOverwrite(const std::string& folder) {
   return question.DoModal() == shell::IDOK;
 }
 
+bool CZandrelDlg::AskOutputsOverwrite(const std::string& first, int count) {
+  COverwriteDlg question(first, count);
+  return question.DoModal() == shell::IDOK;
+}
+
 void CZandrelDlg::AddToLog(std::string_view lines) {
   if (lines.empty() || !peer()) return;
   UpdateData(true);

@@ -69,6 +69,7 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   int AskVariant(std::string_view question) override;
   // Asks with 上書き and ｷｬﾝｾﾙ; true only for 上書き.
   bool AskMirrorOverwrite(const std::string& folder) override;
+  bool AskOutputsOverwrite(const std::string& first, int count) override;
   void DropEnded(const DropReport& report) override;
 
   // Adds `lines` to the log after what the user may have changed in it.

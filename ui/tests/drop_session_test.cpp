@@ -65,6 +65,10 @@ class RecordingWindow final : public DropWindow {
     Heard("mirror " + folder);
     return overwrite;
   }
+  bool AskOutputsOverwrite(const std::string& first, int count) override {
+    Heard("outputs " + first + " " + std::to_string(count));
+    return overwrite;
+  }
   void DropEnded(const DropReport& ended) override {
     Heard("ended");
     report = ended;
@@ -273,6 +277,7 @@ TEST_F(DropSessionTest, TheSummarySaysWhatWasLeftOutAndNotConvertedAsText) {
   DropSummary left_out;
   for (const auto& entry : reference.host->left_out) left_out.LeftOut(entry.reason, entry.detail);
   ASSERT_FALSE(left_out.empty());
+  window.overwrite = true;  // the reference's own "$w.cpp" is replaced
   Drop(paths);
   ASSERT_TRUE(window.report);
   const std::string& summary = window.report->summary;
@@ -324,6 +329,22 @@ TEST_F(DropSessionTest, AnExistingMirrorIsWrittenOnlyWhenTheWindowSaysSo) {
     ASSERT_GE(window.events.size(), 3u);
     EXPECT_EQ(window.events[2], "mirror " + dir / "NewTool");
     EXPECT_EQ(ReadFile(dir / "NewTool/a.cpp"), overwrite ? "NewTool\n" : "old\n");
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);
+  }
+}
+
+TEST_F(DropSessionTest, ExistingOutputsAreReplacedOnlyWhenTheWindowSaysSo) {
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "上書き" : "ｷｬﾝｾﾙ");
+    WriteFile(dir / "a.cpp", "MyApp\n");
+    WriteFile(dir / "$a.cpp", "edited\n");
+    window.events.clear();
+    window.overwrite = overwrite;
+    Drop({dir / "a.cpp"});
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(), "outputs " + dir / "$a.cpp 1"),
+              window.events.end());
+    EXPECT_EQ(ReadFile(dir / "$a.cpp"), overwrite ? "NewTool\n" : "edited\n");
     ASSERT_TRUE(window.report);
     EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);
   }
