@@ -14,8 +14,10 @@
 #include "drop/gitignore_files.h"
 #include "drop/messages.h"
 #include "drop/new_name.h"
+#include "engine/case_forms.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
+#include "engine/find_bytes.h"
 #include "engine/format_text.h"
 
 namespace zandrel {
@@ -258,9 +260,7 @@ class TreeWalk {
       const auto there = context_.fs.QueryEntry(mirror);
       if (mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
           (there && source && there->id == source->id)) {
-        context_.host.Notice(
-            FormatText(drop_text::kMirrorIsSourceNotice,
-                       {root_, from_, from_, prefix_ + separator_ + std::string(from_)}));
+        context_.host.Notice(MirrorOntoRootNotice(name));
         return -2;
       }
       // Attempted even where something stands, as every folder is (a preview says so too).
@@ -279,6 +279,18 @@ class TreeWalk {
     }
     Push(root_, std::move(entries), std::move(mirror), fresh);
     return 0;
+  }
+
+  // Why the mirror of the dropped folder, named `name`, would be the folder itself: FROM and TO
+  // are the same, the name holds FROM only in a form that converts onto itself, or it lacks FROM.
+  std::string MirrorOntoRootNotice(const std::string& name) const {
+    if (from_ == to_) return FormatText(drop_text::kMirrorSameNamesNotice, {from_, root_});
+    const CodePage& code_page = rules_.code_page;
+    if (FindAnyCase(name, Upper(from_, code_page), 0, code_page) != std::string::npos) {
+      return FormatText(drop_text::kMirrorSameNameNotice, {root_, from_});
+    }
+    return FormatText(drop_text::kMirrorIsSourceNotice,
+                      {root_, from_, from_, prefix_ + separator_ + std::string(from_)});
   }
 
   // Lists the source folder, then creates its new folder (counted whether or not that succeeds;

@@ -94,6 +94,32 @@ TEST_F(FolderTreeTest, AMirrorThatWouldBeItsSourceIsRefusedBeforeAnythingIsWritt
   }
 }
 
+// A mirror that would be its own folder is refused with the reason that holds: FROM and TO are the
+// same, the name holds FROM only in a form that converts onto itself, or it lacks FROM.
+TEST_F(FolderTreeTest, AMirrorOntoItsFolderNamesTheRealCause) {
+  const struct {
+    const char* label;
+    std::string folder, from, to;
+    std::string notice;
+  } cases[] = {
+      {"FROM and TO are the same", "Foo", "Foo", "Foo",
+       FormatText(drop_text::kMirrorSameNamesNotice, {"Foo", dir / "Foo"})},
+      {"FROM and TO differ in case only", "FOOAPP", "FooApp", "FOOAPP",
+       FormatText(drop_text::kMirrorSameNameNotice, {dir / "FOOAPP", "FooApp"})},
+      {"the name lacks FROM", "Proj", "Foo", "Bar",
+       FormatText(drop_text::kMirrorIsSourceNotice,
+                  {dir / "Proj", "Foo", "Foo", dir / std::string("Foo")})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(dir / (c.folder + "/x.cpp"), "Foo\n");
+    const auto r = Drop({dir / c.folder}, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
+    ASSERT_EQ(host->notices().size(), 2u);
+    EXPECT_EQ(host->notices()[1], c.notice);
+  }
+}
+
 TEST_F(FolderTreeTest, NamesWithASeparatorAreRefusedBeforeAnything) {
   WriteFile(dir / "w/FooApp/x.cpp", "FooApp\n");
   WriteFile(dir / "outside/keep.cpp", "mine\n");
