@@ -23,6 +23,7 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
     std::lock_guard lock(mutex_);
     log_.clear();
     lines_ = 0;
+    log_begun_ = false;
     busy_count_ = -1;
     started_ = std::chrono::steady_clock::now();
     next_busy_ = started_ + pace_.after;
@@ -65,12 +66,16 @@ void DropSession::AppendLog(std::string_view text) {
 
 void DropSession::ShowGatheredLog() {
   std::string text;
+  bool begins = false;
   {
     std::lock_guard lock(mutex_);
     log_posted_ = false;
-    if (lines_ < 2) return;
-    text.swap(log_);
+    // The heading came: the drop was not refused, and the pane is cleared before what follows.
+    begins = lines_ > 0 && !log_begun_;
+    log_begun_ = log_begun_ || begins;
+    if (lines_ >= 2) text.swap(log_);
   }
+  if (begins) window_.BeginLog();
   if (!text.empty()) window_.ShowLog(text);
 }
 

@@ -31,6 +31,9 @@ class DropWindow {
   virtual ~DropWindow() = default;
   // Reads `from` and `to` as the window's fields hold them.
   virtual void ReadNames(std::string& from, std::string& to) = 0;
+  // The drop passed its checks and begins its log: what the pane showed before goes. A drop
+  // refused before it began never calls it.
+  virtual void BeginLog() = 0;
   // The drop's log grew by `text`: one or more whole lines, CR LF ended.
   virtual void ShowLog(std::string_view text) = 0;
   // The count of the busy indicator: what the drop has handled so far.
@@ -102,6 +105,7 @@ class DropSession final : private DropHost {
   std::mutex mutex_;
   std::string log_;          // lines not shown yet
   bool log_posted_ = false;  // a call to show them is on its way
+  bool log_begun_ = false;   // the window was told the log begins
   int lines_ = 0;            // pieces of the log the drop appended, its heading first
   int busy_count_ = -1;
   bool busy_posted_ = false;

@@ -154,9 +154,6 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   drop.Finish();
   ++drops_started_;
   peer()->BlockInput(true);
-  // The running count stands over a log pane that waits for this drop's lines.
-  result_log_.clear();
-  SetDlgItemText(IDC_RESULT_LOG, "");
   session_.Start(*fs_, snapshot_, ToDropOptions(app_.options), std::move(paths));
 }
 
@@ -182,6 +179,13 @@ void CZandrelDlg::ReadNames(std::string& from, std::string& to) {
   UpdateData(true);
   from = from_;
   to = to_;
+}
+
+void CZandrelDlg::BeginLog() {
+  if (!peer()) return;
+  // The running count stands over a log pane that waits for this drop's lines.
+  result_log_.clear();
+  SetDlgItemText(IDC_RESULT_LOG, "");
 }
 
 void CZandrelDlg::ShowLog(std::string_view text) {

@@ -63,6 +63,7 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
  private:
   // DropWindow: what the running drop shows and asks.
   void ReadNames(std::string& from, std::string& to) override;
+  void BeginLog() override;
   void ShowLog(std::string_view text) override;
   void ShowBusy(int count) override;
   void ShowNotice(std::string_view text) override;

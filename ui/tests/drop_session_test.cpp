@@ -45,6 +45,7 @@ class RecordingWindow final : public DropWindow {
     from_field = from;
     to_field = to;
   }
+  void BeginLog() override { Heard("begin"); }
   void ShowLog(std::string_view text) override {
     Heard("log " + std::string(text));
     log += text;
@@ -150,7 +151,7 @@ TEST_F(DropSessionTest, TheWindowHearsTheDropInItsOrder) {
       // Lines written before a question show before it; those after it show together later.
       {"files with a question",
        {dir / "a.cpp", dir / "b.cpp", dir / "c.cpp"},
-       {"names", Log(head), "variant",
+       {"names", "begin", Log(head), "variant",
         Log(ExpectedLog()
                 .Converted("a.cpp", "$a.cpp", 1)
                 .Converted("b.cpp", "$b.cpp", 1)
@@ -161,11 +162,11 @@ TEST_F(DropSessionTest, TheWindowHearsTheDropInItsOrder) {
       // The heading alone is not shown: the folder's notice comes on an empty log.
       {"a folder",
        {dir / "MyApp"},
-       {"names", NoticeOf(drop_text::kFolderNotice), Log(folder_log), "ended"}},
+       {"names", "begin", NoticeOf(drop_text::kFolderNotice), Log(folder_log), "ended"}},
       {"a first path too long",
        {too_long},
        {"names", NoticeOf(drop_text::kPathTooLongNotice), "ended"}},
-      {"nothing dropped", {}, {"names", Log(ExpectedLog().Done()), "ended"}},
+      {"nothing dropped", {}, {"names", "begin", Log(ExpectedLog().Done()), "ended"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +197,8 @@ TEST_F(DropSessionTest, ManyLinesAtOnceShowAsOne) {
     expected.Converted(name, "$" + name, 1);
   }
   Drop(paths);
-  EXPECT_EQ(window.events, (std::vector<std::string>{"names", Log(expected.Done()), "ended"}));
+  EXPECT_EQ(window.events,
+            (std::vector<std::string>{"names", "begin", Log(expected.Done()), "ended"}));
   EXPECT_EQ(backend_.posted(), 0u);
 }
 
@@ -326,8 +328,8 @@ TEST_F(DropSessionTest, AnExistingMirrorIsWrittenOnlyWhenTheWindowSaysSo) {
     window.events.clear();
     window.overwrite = overwrite;
     Drop({dir / "MyApp"});
-    ASSERT_GE(window.events.size(), 3u);
-    EXPECT_EQ(window.events[2], "mirror " + dir / "NewTool");
+    ASSERT_GE(window.events.size(), 4u);
+    EXPECT_EQ(window.events[3], "mirror " + dir / "NewTool");
     EXPECT_EQ(ReadFile(dir / "NewTool/a.cpp"), overwrite ? "NewTool\n" : "old\n");
     ASSERT_TRUE(window.report);
     EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);

@@ -1,8 +1,6 @@
 // The main window: start, the closing paths and what each saves, keys, commands and menus.
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
@@ -150,7 +149,9 @@ TEST_F(MainWindow, ATerminationRequestEndsTheWindowsOverTheMainWindowFirst) {
     int ended_with;
   } overs[] = {
       {"the about box", [](CZandrelDlg&) { return CAboutDlg().DoModal(); }, shell::IDCANCEL},
-      {"a notice", [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); }, 1},
+      {"a notice",
+       [](CZandrelDlg&) { return shell::AfxMessageBox("notice", shell::MessageBoxButtons::kOk); },
+       1},
       {"a question",
        [](CZandrelDlg&) {
          return shell::AfxMessageBox("question", shell::MessageBoxButtons::kYesNo);
@@ -411,6 +412,35 @@ TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
     EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
     dialog.EndDialog(2);
   });
+}
+
+// A drop refused before it begins (no FROM, a separator in TO) leaves the log pane as it was.
+TEST_F(MainWindow, ARefusedDropLeavesTheLogAsItWas) {
+  const struct {
+    const char* label;
+    const char* settings;
+  } cases[] = {
+      {"no FROM", "[Rename]\r\nfrom=\r\nto=NewTool\r\n"},
+      {"a separator in TO", "[Rename]\r\nfrom=MyApp\r\nto=New/Tool\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(settings_, c.settings);
+    WriteFile(dir_ / "a.cpp", "MyApp\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      auto* log = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG);
+      const QString before = log->toPlainText();
+      ASSERT_TRUE(before.contains(QStringLiteral("0.6版")));
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({dir_ / "a.cpp"})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_EQ(log->toPlainText(), before);
+      EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+  }
 }
 
 TEST_F(MainWindow, TheHelpButtonShowsItsFrame) {
