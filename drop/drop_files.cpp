@@ -184,6 +184,7 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   bool outputs_asked = false;  // the question about existing "$" files comes once per drop
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
+    if (context.gate != nullptr) context.gate->Pass();
     if (context.stop != nullptr && context.stop->load(std::memory_order_relaxed)) {
       stopped = true;
       break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drop/created_log.h"
+#include "drop/drop_gate.h"
 #include "drop/drop_host.h"
 #include "drop/drop_options.h"
 #include "platform/file_system.h"
@@ -22,6 +23,8 @@ struct DropContext {
   // Set from another thread or a signal handler to stop the drop at the next file, as a cancel
   // does; null: nobody stops it.
   const std::atomic<bool>* stop = nullptr;
+  // Held from another thread to make the drop wait at its next safe point; null: never held.
+  DropGate* gate = nullptr;
 };
 
 // How a drop ended.

@@ -30,8 +30,9 @@ int DefaultJobs() {
 #endif
 }
 
-FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from)
-    : fs_(fs), to_(to), from_(from) {
+FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
+                         DropGate* gate)
+    : fs_(fs), to_(to), from_(from), gate_(gate) {
   threads_.reserve(static_cast<std::size_t>(std::max(count, 1)));
   try {
     for (int i = 0; i < std::max(count, 1); ++i) threads_.emplace_back([this] { Work(); });
@@ -85,11 +86,13 @@ void FileWorkers::DropQueued() {
 
 void FileWorkers::Work() {
   for (;;) {
+    if (gate_ != nullptr) gate_->Pass();
     std::shared_ptr<FileJob> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
       if (queue_.empty()) return;
+      if (gate_ != nullptr && gate_->Held()) continue;  // held meanwhile: no job is begun
       // The first job whose folder nobody writes into, else the first: the front, which the
       // committer waits for, goes as soon as its folder is free.
       auto next = std::find_if(queue_.begin(), queue_.end(), [this](const auto& queued) {

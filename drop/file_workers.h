@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "drop/drop_gate.h"
 #include "engine/convert_file.h"
 #include "platform/file_system.h"
 
@@ -42,8 +43,10 @@ struct FileJob {
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
-  // `from`; fewer, maybe none, when the system starts no more (see Threads).
-  FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from);
+  // `from`; fewer, maybe none, when the system starts no more (see Threads). While `gate` (may
+  // be null) is held, no thread begins a job.
+  FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
+              DropGate* gate = nullptr);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
   // Drops the jobs not started, waits for the running ones and ends the threads.
@@ -67,6 +70,7 @@ class FileWorkers {
 
   FileSystem& fs_;
   std::string_view to_, from_;
+  DropGate* gate_;
   std::mutex mutex_;
   std::condition_variable queued_;    // a job was queued, or the threads must end
   std::condition_variable finished_;  // a job is done

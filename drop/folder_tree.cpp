@@ -121,7 +121,7 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, context_.gate);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -129,6 +129,7 @@ class TreeWalk {
       }
     }
     while (!levels_.empty()) {
+      if (context_.gate != nullptr) context_.gate->Pass();  // held: no entry is taken
       if (StopRequested()) {
         Undo();
         return Stopped(-1);

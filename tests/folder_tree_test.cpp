@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "drop/drop_files.h"
 #include "drop/messages.h"
@@ -267,6 +271,91 @@ TEST_F(FolderTreeTest, ASourceThatCannotBeReadIsOneFailure) {
     EXPECT_EQ(ListTree(dir / "BarApp"), c.tree);
     EXPECT_EQ(host->failures.size(), 1u);
     EXPECT_TRUE(r.outcome.created.empty());
+  }
+}
+
+// A host that holds the drop's gate once `hold_at` folders and files are made.
+class HoldingHost final : public DropHost {
+ public:
+  HoldingHost(DropGate& gate, int hold_at) : gate_(gate), hold_at_(hold_at) {}
+  void ReadFields(DropFields& fields) override {
+    fields.from = "Foo";
+    fields.to = "Bar";
+  }
+  void AppendLog(std::string_view) override {}
+  void Progress(int count) override {
+    if (count == hold_at_) gate_.Hold();
+  }
+  std::optional<PromptChoice> VariantPrompt(std::string_view) override {
+    return PromptChoice::kCancel;
+  }
+  void Notice(std::string_view) override {}
+
+ private:
+  DropGate& gate_;
+  int hold_at_;
+};
+
+// A held batch waits at its next safe point: once it waits there, nothing more is begun; let go,
+// it finishes; stopped while held, it keeps only what it had made when the hold took.
+TEST_F(FolderTreeTest, AHeldBatchBeginsNoFileUntilItIsLetGo) {
+  for (int i = 0; i < 60; ++i)
+    WriteFile(dir / ("FooApp/f" + std::to_string(100 + i) + ".cpp"), "Foo\n");
+  const struct {
+    const char* label;
+    int jobs;
+    bool stop;
+  } cases[] = {
+      {"one at a time, let go", 1, false},
+      {"one at a time, stopped", 1, true},
+      {"with workers, let go", 4, false},
+      {"with workers, stopped", 4, true},
+  };
+  FileTypeTable types;
+  SetDefaultFileTypes(types);
+  const FileTypeSnapshot snapshot = TakeSnapshot(types);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dir / "BarApp");
+    DropGate gate;
+    std::atomic<bool> stop{false};
+    HoldingHost holding(gate, 10);
+    DropOptions options;
+    options.jobs = c.jobs;
+    DropOutcome outcome;
+    std::thread drop([&] {
+      DropFields fields;
+      const std::vector<std::string> paths = {dir / "FooApp"};
+      DropContext context{*fs, holding, snapshot, &options, &stop};
+      context.gate = &gate;
+      outcome = OnDropFiles(context, fields, paths);
+    });
+    gate.WaitUntilWaiting();
+    const std::string when_held = ListTree(dir / "BarApp");
+    EXPECT_TRUE(gate.Held());
+    if (c.stop) stop = true;
+    gate.Release();
+    drop.join();
+    if (c.stop) {
+      EXPECT_EQ(outcome.end, DropEnd::kCancelled);
+      EXPECT_LT(outcome.converted, 60);
+      const std::string after = ListTree(dir / "BarApp");
+      std::istringstream lines(after);
+      for (std::string line; std::getline(lines, line);) {
+        // One at a time, the walk waiting means nothing runs: every file left was there when
+        // the hold took. Workers finish the files in hand; all that stays is listed as made.
+        if (c.jobs == 1) {
+          EXPECT_NE(when_held.find(line + "\n"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(std::any_of(
+            outcome.created.begin(), outcome.created.end(),
+            [&](const CreatedEntry& e) { return e.path == dir / "BarApp" + "/" + line; }))
+            << line;
+      }
+    } else {
+      EXPECT_EQ(outcome.end, DropEnd::kFinished);
+      EXPECT_EQ(outcome.converted, 60);
+    }
   }
 }
 

@@ -18,6 +18,7 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
   if (running_) return false;
   running_ = true;
   stop_ = false;
+  gate_.Release();
   options_ = std::move(options);
   {
     std::lock_guard lock(mutex_);
@@ -35,7 +36,8 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
   backend_.RunInBackground(
       [this, &fs, &file_types, outcome, paths = std::move(paths)] {
         DropFields fields;
-        const DropContext context{fs, *this, file_types, &options_, &stop_};
+        DropContext context{fs, *this, file_types, &options_, &stop_};
+        context.gate = &gate_;
         *outcome = zandrel::OnDropFiles(context, fields, paths);
       },
       [this, outcome] { Ended(*outcome); });

@@ -71,8 +71,16 @@ class DropSession final : private DropHost {
   // `options` (each must outlive the drop); false, doing nothing, while a drop runs.
   bool Start(FileSystem& fs, const FileTypeSnapshot& file_types, DropOptions options,
              std::vector<std::string> paths);
-  // Stops the running drop at its next file, as a cancel does.
-  void Stop() { stop_ = true; }
+  // Stops the running drop at its next file, as a cancel does (a hold is let go).
+  void Stop() {
+    stop_ = true;
+    gate_.Release();
+  }
+  // Holds the running drop at its next safe point (no new file begun) until Release or Stop.
+  void Hold() { gate_.Hold(); }
+  void Release() { gate_.Release(); }
+  // Returns once the held drop waits (test support: the drop must come to its gate).
+  void WaitUntilHeld() { gate_.WaitUntilWaiting(); }
   // On the user-interface thread: from Start until just before DropEnded.
   bool running() const { return running_; }
 
@@ -100,6 +108,7 @@ class DropSession final : private DropHost {
   DropOptions options_;             // of the running drop
   bool running_ = false;            // user-interface thread only
   std::atomic<bool> stop_ = false;  // read by the running drop
+  DropGate gate_;                   // held while the user is asked whether to stop
 
   // What the drop's thread hands over, guarded by mutex_.
   std::mutex mutex_;

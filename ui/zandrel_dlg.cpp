@@ -160,10 +160,18 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 void CZandrelDlg::OnInterrupt() {
   if (!drop_running() || asking_) return;
   asking_ = true;
+  // The drop waits while it is asked about; one that ends meanwhile closes the question.
+  session_.Hold();
   const int answer =
       shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && drop_running()) session_.Stop();
+  session_.Release();
+  if (ended_while_asked_) {
+    const DropReport report = std::move(*ended_while_asked_);
+    ended_while_asked_.reset();
+    DropEnded(report);
+  }
 }
 
 void CZandrelDlg::OnTerminationRequest() {
@@ -223,6 +231,12 @@ void CZandrelDlg::AddToLog(std::string_view lines) {
 }
 
 void CZandrelDlg::DropEnded(const DropReport& report) {
+  if (asking_) {
+    // The question to stop is moot: it is closed, and the end is shown once it has returned.
+    ended_while_asked_ = report;
+    app_.backend().EndMessageBoxes();
+    return;
+  }
   const DropOutcome& outcome = report.outcome;
   ending_ = true;
   AddToLog(report.summary);

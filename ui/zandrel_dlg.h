@@ -91,7 +91,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   std::unique_ptr<FileSystem> fs_;
   DropSession session_;
 
-  bool asking_ = false;            // the question whether to stop is open
+  bool asking_ = false;                          // the question whether to stop is open
+  std::optional<DropReport> ended_while_asked_;  // the end of a drop that came meanwhile
   bool ending_ = false;            // the drop has ended; the window tells its failures
   bool close_when_ended_ = false;  // the system asked the program to end during the drop
   int drops_started_ = 0;

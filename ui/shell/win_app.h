@@ -49,7 +49,7 @@ class CWinApp : public CCmdTarget {
   CDialog* m_pMainWnd = nullptr;
 
  private:
-  friend class CDialog;  // keeps open_ as its windows open and close
+  friend class CDialog;         // keeps open_ as its windows open and close
   std::vector<CDialog*> open_;  // the dialogs running, the latest last
   const Resources& resources_;
   Backend* backend_ = nullptr;

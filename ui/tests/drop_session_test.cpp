@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drop/messages.h"
@@ -363,6 +364,48 @@ TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {
   EXPECT_FALSE(zandrel::testing::Exists(dir / "$b.cpp"));
   ASSERT_TRUE(window.report);
   EXPECT_EQ(window.report->outcome.end, DropEnd::kCancelled);
+}
+
+// While the window asks whether to stop, the drop is held at its next file: nothing more is
+// written until the answer; はい stops it there, いいえ lets it finish.
+TEST_F(DropSessionTest, AHeldDropWritesNothingUntilTheAnswer) {
+  std::vector<std::string> names, paths;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back("f" + std::to_string(i) + ".cpp");
+    WriteFile(dir / names.back(), i == 1 ? "Myapp\n" : "MyApp\n");  // f1.cpp asks
+    paths.push_back(dir / names.back());
+  }
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "はい" : "いいえ");
+    for (const std::string& name : names) std::remove((dir / ("$" + name)).c_str());
+    window.answers = {6};
+    bool held = false;
+    bool written_while_held = true;
+    std::thread user;
+    // The question on f1.cpp is where the user asks to stop: the drop is held from then on.
+    window.while_asked = [&] {
+      if (held) return;
+      held = true;
+      session_->Hold();
+      user = std::thread([&] {
+        session_->WaitUntilHeld();
+        written_while_held = zandrel::testing::Exists(dir / "$f2.cpp");
+        if (stop) {
+          session_->Stop();
+        } else {
+          session_->Release();
+        }
+      });
+    };
+    Drop(paths);
+    user.join();
+    window.while_asked = nullptr;
+    EXPECT_FALSE(written_while_held);
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->outcome.end, stop ? DropEnd::kCancelled : DropEnd::kFinished);
+    EXPECT_TRUE(zandrel::testing::Exists(dir / "$f1.cpp"));
+    EXPECT_EQ(zandrel::testing::Exists(dir / "$f5.cpp"), !stop);
+  }
 }
 
 TEST_F(DropSessionTest, OneDropAtATime) {

@@ -157,6 +157,12 @@ int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::s
   return answer == IDYES ? kIdYes : kIdNo;
 }
 
+void Win32Backend::EndMessageBoxes() {
+  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+    if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
+  }
+}
+
 void Win32Backend::Notice(HWND owner, std::string_view text) {
   std::wstring caption = ModulePath();
   caption = caption.substr(caption.find_last_of(L"\\/") + 1);
@@ -243,9 +249,7 @@ void Win32Backend::WatchTermination(std::function<void()> request) {
 
 void Win32Backend::RequestTermination() {
   if (!termination_request_) return;
-  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
-    if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
-  }
+  EndMessageBoxes();
   termination_request_();
 }
 

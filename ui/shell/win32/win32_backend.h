@@ -25,6 +25,7 @@ class Win32Backend final : public Backend {
   // A message box of the system; Escape answers a question with no.
   int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                  MessageBoxButtons buttons) override;
+  void EndMessageBoxes() override;
   // Opens the file with the program the system registers for it.
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   // The path in the code page with '/' between its parts, as the shell splits it.
