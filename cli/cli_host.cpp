@@ -84,8 +84,10 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   ClearProgress();
   std::fflush(out_);
   std::string line;
-  // The whole question is shown once; after a line that is no answer, only the answers.
+  // The whole question is shown once, with what the spelling becomes ("Myapp → NewTool"); after
+  // a line that is no answer, only the answers.
   std::string shown = site_text + WithUnixLineEnds(question) + "\n";
+  if (!variant.empty()) shown += variant + std::string(cli_text::kReplacementArrow) + to_ + "\n";
   for (;;) {
     const AnswerLine read = Ask(shown, cli_text::kAnswerPrompt, line);
     if (read == AnswerLine::kEnd) {

@@ -22,6 +22,8 @@ inline constexpr std::string_view kOutputsExist = "existing \"$\" files: ";
 inline constexpr std::string_view kOutputsFirst = ", the first ";
 inline constexpr std::string_view kOutputsQuestion = ": replace them?";
 inline constexpr std::string_view kOutputsReplaced = ": they are replaced";
+// Between the spelling asked about and what it becomes, on the line after the question.
+inline const std::string_view kReplacementArrow = SystemText(" → ");
 // Said when standard input ends before a question is answered: the question is cancelled.
 inline constexpr std::string_view kNoAnswer =
     "no answer on standard input: cancelled; --answer MODE decides without asking";

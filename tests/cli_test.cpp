@@ -87,10 +87,10 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
   const std::string question = ProgramText(
-      "入力値以外の'Myapp'も変換しますか？\n[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] "
-      "全ファイルで全置換 ? \n");
-  // Each question is preceded by the file, the line number and the line, the variant marked;
-  // with the answers piped in, the prompt ends its line.
+      "入力値以外の'Myapp'も変換しますか？\nMyapp → NewTool\n[a] 全置換  [y] 変換  [n] 無変換  [c] "
+      "ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
+  // Each question is preceded by the file, the line number and the line, the variant marked, and
+  // followed by what the spelling becomes; with the answers piped in, the prompt ends its line.
   const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";
   const std::string second = dir / "a.cpp" + ":1:\n    Myapp Myapp\n          ^~~~~\n";
   // "what" is no answer: the answers are named and shown again.
