@@ -7,6 +7,7 @@
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
+#include "ui/question_site.h"
 
 namespace zandrel::ui {
 
@@ -46,6 +47,14 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
 
 void DropSession::ReadFields(DropFields& fields) {
   backend_.Call([&] { window_.ReadNames(fields.from, fields.to); });
+  to_ = fields.to;
+}
+
+void DropSession::ShowVariantSite(const VariantSite& site) {
+  site_file_.assign(site.file);
+  site_line_.assign(site.line);
+  site_variant_.assign(site.variant);
+  site_ = VariantSite{site_file_, site.line_number, site_line_, site.offset, site_variant_};
 }
 
 void DropSession::AppendLog(std::string_view text) {
@@ -126,9 +135,12 @@ void DropSession::LeftOut(const std::string&, LeftOutReason reason, std::string_
 // Each modal window comes after the lines written before it.
 std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
   int answer = -1;
+  // The site belongs to this question only.
+  const std::string shown = QuestionWithSite(site_ ? &*site_ : nullptr, question, to_);
+  site_.reset();
   backend_.Call([&] {
     ShowGatheredLog();
-    answer = window_.AskVariant(question);
+    answer = window_.AskVariant(shown);
   });
   return PromptChoiceOf(answer);
 }

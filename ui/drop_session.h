@@ -92,6 +92,9 @@ class DropSession final : private DropHost {
   void Remark(const FileRemark& remark) override;
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
+  // The window shows where each variant was met, as the command line does.
+  bool WantsVariantSites() const override { return true; }
+  void ShowVariantSite(const VariantSite& site) override;
   void Notice(std::string_view text) override;
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
   bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
@@ -105,7 +108,11 @@ class DropSession final : private DropHost {
   shell::Backend& backend_;
   DropWindow& window_;
   const BusyPace pace_;
-  DropOptions options_;             // of the running drop
+  DropOptions options_;  // of the running drop
+  std::string to_;       // the drop's `to`, for the question's replacement (drop thread)
+  // The site of the coming question, its texts kept (drop thread).
+  std::optional<VariantSite> site_;
+  std::string site_file_, site_line_, site_variant_;
   bool running_ = false;            // user-interface thread only
   std::atomic<bool> stop_ = false;  // read by the running drop
   DropGate gate_;                   // held while the user is asked whether to stop

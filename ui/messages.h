@@ -33,6 +33,9 @@ inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上�
 inline constexpr std::string_view kOutputsExist = "変換先の $ ファイルが既にあります (%d 個):\r\n";
 inline constexpr std::string_view kOutputsOverwrite = "上書きしますか？";
 
+// Between the spelling the variant question asks about and what it becomes.
+inline constexpr std::string_view kReplacementArrow = " → ";
+
 // Asked when the user wants to stop a running drop.
 inline constexpr std::string_view kStopQuestion = "中断しますか？";
 

@@ -16,6 +16,7 @@
 
 #include "drop/messages.h"
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "tests/support/expected_log.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_dir.h"
@@ -56,8 +57,9 @@ class RecordingWindow final : public DropWindow {
     Heard("notice " + std::string(text));
     if (while_asked) while_asked();
   }
-  int AskVariant(std::string_view) override {
+  int AskVariant(std::string_view question) override {
     Heard("variant");
+    questions.emplace_back(question);
     if (while_asked) while_asked();
     const int answer = answers.empty() ? 2 : answers.front();
     if (!answers.empty()) answers.pop_front();
@@ -81,7 +83,8 @@ class RecordingWindow final : public DropWindow {
   bool overwrite = false;             // the answer about an existing mirror
   std::function<void()> while_asked;  // runs while a notice or a question is open
   std::vector<std::string> events;
-  std::string log;  // every text ShowLog gave
+  std::vector<std::string> questions;  // each variant question's text
+  std::string log;                     // every text ShowLog gave
   std::optional<DropReport> report;
   int off_ui_thread = 0;  // calls that came on another thread
 
@@ -406,6 +409,20 @@ TEST_F(DropSessionTest, AHeldDropWritesNothingUntilTheAnswer) {
     EXPECT_TRUE(zandrel::testing::Exists(dir / "$f1.cpp"));
     EXPECT_EQ(zandrel::testing::Exists(dir / "$f5.cpp"), !stop);
   }
+}
+
+// The variant question shows where the variant was met and what it becomes.
+TEST_F(DropSessionTest, TheQuestionShowsTheFileTheLineAndTheReplacement) {
+  WriteFile(dir / "a.cpp", "x\nint Myapp;\n");
+  window.answers = {6};
+  window.questions.clear();
+  Drop({dir / "a.cpp"});
+  ASSERT_EQ(window.questions.size(), 1u);
+  const std::string& question = window.questions[0];
+  EXPECT_EQ(question.find(dir / "a.cpp:2:\r\n    int Myapp;\r\n"), 0u) << question;
+  EXPECT_NE(question.find(SystemText("入力値以外の'Myapp'も変換しますか？")), std::string::npos)
+      << question;
+  EXPECT_TRUE(question.ends_with(SystemText("\r\nMyapp → NewTool"))) << question;
 }
 
 TEST_F(DropSessionTest, OneDropAtATime) {
