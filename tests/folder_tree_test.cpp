@@ -347,9 +347,10 @@ TEST_F(FolderTreeTest, AHeldBatchBeginsNoFileUntilItIsLetGo) {
         if (c.jobs == 1) {
           EXPECT_NE(when_held.find(line + "\n"), std::string::npos) << line;
         }
-        EXPECT_TRUE(std::any_of(
-            outcome.created.begin(), outcome.created.end(),
-            [&](const CreatedEntry& e) { return e.path == dir / "BarApp" + "/" + line; }))
+        EXPECT_TRUE(std::any_of(outcome.created.begin(), outcome.created.end(),
+                                [&](const CreatedEntry& e) {
+                                  return e.path == dir / "BarApp" + testing::Separator() + line;
+                                }))
             << line;
       }
     } else {

@@ -96,6 +96,8 @@ class Backend {
   virtual void EndMessageBoxes() {}
   // Opens the HTML help file at `path` in the help window; false when it cannot be read.
   virtual bool ShowHelp(DialogPeer* owner, const std::string& path) = 0;
+  // The separator of the system's paths as it writes them to the user.
+  virtual char PathSeparator() const { return '/'; }
   // The running executable's path.
   virtual std::string ExecutablePath() const = 0;
   // Whether a font that shows Japanese text is installed.

@@ -386,12 +386,16 @@ TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {
     QString text;
     answerer_.Then([&](QWidget* box) {
       text = static_cast<QMessageBox*>(box)->text();
+      // Help asked for again while its notice is open (F1 held down) opens no second one.
+      app.OnHelpFinder();
       QTest::keyClick(box, Qt::Key_Return);
     });
     Item<QPushButton>(peer.window(), ID_HELP_FINDER)->click();
     EXPECT_TRUE(text.contains(QStringLiteral("missing.html"))) << text.toStdString();
+    EXPECT_EQ(answerer_.unanswered(), 0);
     dialog.EndDialog(2);
   });
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and one notice";
 }
 
 TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {

@@ -28,6 +28,7 @@ class Win32Backend final : public Backend {
   void EndMessageBoxes() override;
   // Opens the file with the program the system registers for it.
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
+  char PathSeparator() const override { return '\\'; }
   // The path in the code page with '/' between its parts, as the shell splits it.
   std::string ExecutablePath() const override;
   bool HasJapaneseFont() const override;

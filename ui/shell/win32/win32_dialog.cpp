@@ -170,7 +170,8 @@ INT_PTR Win32DialogPeer::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return FALSE;
     case WM_HELP:
-      if (!blocked_) events_.Command(kIdHelp);
+      // A message box over the window sends its F1 here: the help is asked for once.
+      if (!blocked_ && ::IsWindowEnabled(window_)) events_.Command(kIdHelp);
       return TRUE;
     case WM_PAINT:
       if (::IsIconic(window_) && big_icon_) {

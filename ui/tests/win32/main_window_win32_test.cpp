@@ -285,6 +285,9 @@ TEST_F(MainWin32, HelpWithoutARegisteredBrowserIsANotice) {
     }
     EXPECT_EQ(notice.rfind(missing, 0), 0u) << BytesOf(notice, CP_UTF8).value_or("?");
     EXPECT_NE(notice.find(L"zandrel.html"), std::wstring::npos);
+    // The path is written as the system writes paths.
+    EXPECT_EQ(notice.find(L'/'), std::wstring::npos) << BytesOf(notice, CP_UTF8).value_or("?");
+    EXPECT_NE(notice.find(L"\\share\\zandrel\\help\\zandrel.html"), std::wstring::npos);
   }
   EXPECT_EQ(steps_.unexpected(), 0);
 }
