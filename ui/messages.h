@@ -100,6 +100,10 @@ inline constexpr std::string_view kNoJapaneseFont =
     "No Japanese font was found: the window's texts show as boxes.\r\n"
     "Install one, for example the package fonts-ipafont-gothic.\r\n"
     "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
+// The notice at start when the settings file is there but cannot be read (too large, say),
+// before the failure: the built-in table and empty names are used.
+inline constexpr std::string_view kSettingsUnreadable =
+    "設定ファイルを読めません (組み込みの設定で起動します):\r\n";
 // The notice when the settings could not be written at exit.
 inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
 

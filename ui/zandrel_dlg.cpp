@@ -53,6 +53,11 @@ bool CZandrelDlg::OnInitDialog() {
   log_pane_.DragAcceptFiles(true);
   snapshot_ = TakeSnapshot(app_.settings.file_types);
   ShowOptionChecks();
+  if (!app_.settings_notice.empty()) {
+    app_.backend().Post([this] {
+      if (peer()) shell::AfxMessageBox(app_.settings_notice);
+    });
+  }
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
       if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));

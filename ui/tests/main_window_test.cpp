@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
+#include "platform/ini_settings_store.h"
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
@@ -358,6 +359,26 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
     EXPECT_TRUE(peer.window()->isVisible());
     dialog.EndDialog(2);
   });
+}
+
+TEST_F(MainWindow, ASettingsFileThatCannotBeReadIsNamedAtStart) {
+  // One byte over the size a settings file may have.
+  WriteFile(settings_, "[Rename]\r\n" + std::string(kMaxSettingsFileSize, ';'));
+  CZandrelApp app(settings_);
+  QString text;
+  answerer_.Then([](QWidget*) {});  // the main window
+  answerer_.Then([&](QWidget* notice) {
+    text = static_cast<QMessageBox*>(notice)->text();
+    QTest::keyClick(notice, Qt::Key_Return);
+    QMetaObject::invokeMethod(
+        qApp, [&app] { app.m_pMainWnd->EndDialog(2); }, Qt::QueuedConnection);
+  });
+  app.Run(Backend());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("設定ファイルを読めません"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(settings_))) << text.toStdString();
+  EXPECT_EQ(answerer_.unanswered(), 0);
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and the notice; none at exit";
+  EXPECT_FALSE(app.saved.has_value()) << "the file it could not read is left as it is";
 }
 
 TEST_F(MainWindow, SettingsThatCannotBeWrittenGetANoticeAtExit) {
