@@ -4,6 +4,7 @@
 
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
+#include "ui/shell/win32/centre_window.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
 
@@ -129,6 +130,8 @@ LRESULT CALLBACK Win32Backend::BoxFilter(int code, WPARAM wparam, LPARAM lparam)
     HWND root = ::GetAncestor(message->hwnd, GA_ROOT);
     if (box.window == nullptr && root != nullptr) {
       box.window = root;
+      // The system puts a message box at the screen's centre: it goes over its owner.
+      CentreOverOwner(root, box.owner);
       // A question's buttons say the program's own yes and no.
       if (box.question) {
         ::SetDlgItemTextW(root, IDYES, WindowTextOf(g_backend->texts_.yes).c_str());
@@ -149,7 +152,7 @@ int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::s
   const std::wstring wide_caption = WindowTextOf(caption);
   const std::wstring wide_text = WindowTextOf(text);
   const bool question = buttons == MessageBoxButtons::kYesNo;
-  boxes_.push_back({nullptr, question});
+  boxes_.push_back({nullptr, question, WindowOf(owner)});
   const UINT style = (question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK) | MB_SETFOREGROUND;
   const int answer = ::MessageBoxW(WindowOf(owner), wide_text.c_str(), wide_caption.c_str(), style);
   boxes_.pop_back();
@@ -170,7 +173,7 @@ void Win32Backend::Notice(HWND owner, std::string_view text) {
     caption.resize(dot);
   }
   const std::wstring wide = WindowTextOf(text);
-  boxes_.push_back({nullptr, false});
+  boxes_.push_back({nullptr, false, owner});
   ::MessageBoxW(owner, wide.c_str(), caption.c_str(), MB_OK | MB_SETFOREGROUND);
   boxes_.pop_back();
 }

@@ -62,6 +62,7 @@ class Win32Backend final : public Backend {
   struct OpenBox {
     HWND window;
     bool question;
+    HWND owner;  // the window it opens over, centred on it
   };
   std::vector<OpenBox> boxes_;  // the message boxes open, the latest last
   HHOOK box_filter_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/wide_text.h"
+#include "ui/shell/win32/centre_window.h"
 #include "ui/shell/win32/code_page_converter.h"
 #include "ui/shell/win32/dialog_template_win32.h"
 #include "ui/shell/win32/messages.h"
@@ -295,6 +296,7 @@ int Win32DialogPeer::RunModal() {
   running_ = true;
   const bool owner_enabled = owner_ != nullptr && ::IsWindowEnabled(owner_);
   if (owner_enabled) ::EnableWindow(owner_, FALSE);
+  CentreOverOwner(window_, owner_);
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
   if (focus_) {

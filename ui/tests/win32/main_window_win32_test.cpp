@@ -3,6 +3,8 @@
 // cannot spell.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support/win_files.h"
 #include "ui/messages.h"
@@ -97,9 +99,17 @@ TEST_F(MainWin32, ThePromptIsAnsweredByEachButtonAndKey) {
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(prompt, 1)) << "each question starts on 全置換";
         EXPECT_NE(TextOf(::GetDlgItem(prompt, IDC_MESSAGE)).find(L"Myapp"), std::wstring::npos);
         EXPECT_FALSE(::IsWindowEnabled(main.window())) << "the prompt is modal";
+        // It opens over the main window, centred on it.
+        RECT over{}, own{};
+        ::GetWindowRect(main.window(), &over);
+        ::GetWindowRect(prompt, &own);
+        EXPECT_LE(std::abs((over.left + over.right) - (own.left + own.right)), 4);
+        EXPECT_LE(std::abs((over.top + over.bottom) - (own.top + own.bottom)), 4);
         c.answer(prompt);
       };
       for (int i = 0; i < c.questions; ++i) steps_.Then(answer);
+      // Away from the screen's centre, where a window centred on the screen would be.
+      ::SetWindowPos(main.window(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       PostDrop(main.window(), {4, 4}, {dir_ / L"a.cpp"});
       ASSERT_TRUE(WaitForDrop(main.dialog));
       main.dialog.EndDialog(2);
@@ -271,12 +281,20 @@ TEST_F(MainWin32, HelpWithoutARegisteredBrowserIsANotice) {
     SCOPED_TRACE(c.how);
     CZandrelApp app(Settings());
     std::wstring notice;
+    LONG off_centre = -1;  // how far the notice's centre is from the main window's
     Run(app, [&](MainWindow& main) {
       steps_.Then([&](HWND box) {
         notice = MessageBoxText(box);
+        RECT over{}, own{};
+        ::GetWindowRect(main.window(), &over);
+        ::GetWindowRect(box, &own);
+        off_centre = std::abs((over.left + over.right) - (own.left + own.right)) / 2 +
+                     std::abs((over.top + over.bottom) - (own.top + own.bottom)) / 2;
         PostKey(VK_RETURN);
         backend_.Post([&app] { app.m_pMainWnd->EndDialog(2); });
       });
+      // Away from the screen's centre, where a window centred on the screen would be.
+      ::SetWindowPos(main.window(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       c.ask(main.window());
     });
     std::wstring missing = W(ui_text::kHelpMissing);
@@ -285,6 +303,9 @@ TEST_F(MainWin32, HelpWithoutARegisteredBrowserIsANotice) {
     }
     EXPECT_EQ(notice.rfind(missing, 0), 0u) << BytesOf(notice, CP_UTF8).value_or("?");
     EXPECT_NE(notice.find(L"zandrel.html"), std::wstring::npos);
+    // The notice opens over the main window, centred on it.
+    EXPECT_GE(off_centre, 0);
+    EXPECT_LE(off_centre, 2);
     // The path is written as the system writes paths.
     EXPECT_EQ(notice.find(L'/'), std::wstring::npos) << BytesOf(notice, CP_UTF8).value_or("?");
     EXPECT_NE(notice.find(L"\\share\\zandrel\\help\\zandrel.html"), std::wstring::npos);
