@@ -54,6 +54,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   bool drop_running() const { return session_.running() || ending_; }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
+  // The window as its drop session speaks to it.
+  DropWindow& drop_window() { return *this; }
   // The outcome of the last drop that ended.
   const std::optional<DropOutcome>& last_outcome() const { return last_outcome_; }
   const std::string& result_log() const { return result_log_; }
