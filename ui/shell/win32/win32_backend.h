@@ -51,11 +51,18 @@ class Win32Backend final : public Backend {
   HWND call_window() const { return call_window_; }
 
  private:
+  // Shows the help page `page` (HTML, UTF-8) as text in a window of its own over `owner`.
+  void ShowHelpText(HWND owner, std::string_view page);
   static LRESULT CALLBACK CallWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK BoxFilter(int code, WPARAM wparam, LPARAM lparam);
+  // Centres the message box being opened over its owner as it is activated.
+  static LRESULT CALLBACK BoxOpening(int code, WPARAM wparam, LPARAM lparam);
+  // Runs the system's message box with BoxOpening watching.
+  int RunBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style);
 
   CodePageConverter converter_;
   ShellTexts texts_{};
+  HWND help_ = nullptr;  // the window that shows the help as text, once opened
   DWORD ui_thread_;
   HWND call_window_ = nullptr;
   std::function<void()> termination_request_;
@@ -63,6 +70,7 @@ class Win32Backend final : public Backend {
     HWND window;
     bool question;
     HWND owner;  // the window it opens over, centred on it
+    bool centred = false;
   };
   std::vector<OpenBox> boxes_;  // the message boxes open, the latest last
   HHOOK box_filter_ = nullptr;
