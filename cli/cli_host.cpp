@@ -12,6 +12,12 @@ namespace {
 
 void Put(std::FILE* f, std::string_view bytes) { WriteText(f, bytes); }
 
+// "existing "$" files: 2, the first /p/$a.cpp".
+std::string ExistingOutputsText(const std::string& first, int count) {
+  return std::string(cli_text::kOutputsExist) + std::to_string(count) +
+         std::string(cli_text::kOutputsFirst) + first;
+}
+
 }  // namespace
 
 int ExitStatusOf(const DropOutcome& outcome) {
@@ -87,21 +93,37 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
                                  ? std::string()
                                  : FormatText(cli_text::kAnswerWritesLine, {replacement, variant});
   std::string line;
-  for (;;) {
-    const AnswerLine read = Ask(
-        site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n" + writes,
-        cli_text::kAnswerPrompt, line);
-    if (read == AnswerLine::kEnd) return PromptChoice::kCancel;
-    if (read == AnswerLine::kTooLong) continue;
-    if (line == "a") return PromptChoice::kReplaceAll;
-    if (line == "y") return PromptChoice::kConvert;
-    if (line == "n") return PromptChoice::kSkip;
-    if (line == "c") return PromptChoice::kCancel;
-    if (line == "A") {
-      if (!variant.empty()) convert_always_.insert(variant);
-      return PromptChoice::kConvert;
-    }
+  // The whole question is shown once, with what the spelling becomes ("Myapp → NewTool"); after
+  // a line that is no answer, only the answers.
+  std::string shown =
+      site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n";
+  if (!variant.empty()) {
+    shown += variant + std::string(cli_text::kReplacementArrow) + replacement + "\n" + writes;
   }
+  for (;;) {
+    const AnswerLine read = Ask(shown, cli_text::kAnswerPrompt, line);
+    if (read == AnswerLine::kEnd) {
+      SayNoAnswer();
+      return PromptChoice::kCancel;
+    }
+    if (read == AnswerLine::kLine) {
+      if (line == "a") return PromptChoice::kReplaceAll;
+      if (line == "y") return PromptChoice::kConvert;
+      if (line == "n") return PromptChoice::kSkip;
+      if (line == "c") return PromptChoice::kCancel;
+      if (line == "A") {
+        if (!variant.empty()) convert_always_.insert(variant);
+        return PromptChoice::kConvert;
+      }
+    }
+    Say(std::string(cli_text::kNotAnAnswer) + std::string(cli_text::kVariantAnswers));
+    shown.clear();
+  }
+}
+
+void CliHost::SayNoAnswer() {
+  // A stop ends the input too; it says so itself.
+  if (stop_ == nullptr || !stop_->load()) Say(cli_text::kNoAnswer);
 }
 
 bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
@@ -111,14 +133,36 @@ bool CliHost::ConfirmMirrorOverwrite(const std::string& folder) {
   }
   ClearProgress();
   std::fflush(out_);
+  return AskOverwrite(EscapeControlBytes(folder) + std::string(cli_text::kMirrorQuestion) + "\n");
+}
+
+bool CliHost::ConfirmOutputsOverwrite(const std::string& first, int count) {
+  if (mode_ != AnswerMode::kAsk) {
+    OutputsExist(first, count);
+    return true;
+  }
+  ClearProgress();
+  std::fflush(out_);
+  return AskOverwrite(ExistingOutputsText(EscapeControlBytes(first), count) +
+                      std::string(cli_text::kOutputsQuestion) + "\n");
+}
+
+void CliHost::OutputsExist(const std::string& first, int count) {
+  Say(ExistingOutputsText(first, count) + std::string(cli_text::kOutputsReplaced));
+}
+
+bool CliHost::AskOverwrite(std::string shown) {
   std::string line;
   for (;;) {
-    const AnswerLine read =
-        Ask(EscapeControlBytes(folder) + std::string(cli_text::kMirrorQuestion) + "\n",
-            cli_text::kMirrorPrompt, line);
-    if (read == AnswerLine::kEnd) return false;
+    const AnswerLine read = Ask(shown, cli_text::kMirrorPrompt, line);
+    if (read == AnswerLine::kEnd) {
+      SayNoAnswer();
+      return false;
+    }
     if (read == AnswerLine::kLine && line == "y") return true;
     if (read == AnswerLine::kLine && line == "c") return false;
+    Say(std::string(cli_text::kNotAnAnswer) + std::string(cli_text::kOverwriteAnswers));
+    shown.clear();
   }
 }
 

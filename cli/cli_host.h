@@ -56,8 +56,15 @@ class CliHost final : public DropHost {
   // Says on stderr that the mirror folder exists and its files will be overwritten.
   void MirrorExists(const std::string& folder) override;
   // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the
-  // end of input cancels, any other line asks again. Otherwise MirrorExists, then true.
+  // end of input (said on stderr) cancels, any other line is told the answers and asked for one
+  // again. Otherwise MirrorExists, then true.
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
+
+  // Says on stderr how many "$" files exist already, the first, and that they are replaced.
+  void OutputsExist(const std::string& first, int count) override;
+  // In ask mode: asks on stderr whether to replace the existing "$" files, answered as
+  // ConfirmMirrorOverwrite is. Otherwise OutputsExist, then true.
+  bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
 
   // Tells LeftOut which rules its exclusions come from, to count them by kind.
   void SetExcludeRules(const ExcludeRules* rules) { exclude_ = rules; }
@@ -83,6 +90,11 @@ class CliHost final : public DropHost {
   void SayShown(std::string_view line);
   // Removes the progress line before anything else is written.
   void ClearProgress();
+  // Shows `shown` (a question, or nothing) and the overwrite answers until y (true) or c
+  // (false) is read; the end of input is c.
+  bool AskOverwrite(std::string shown);
+  // Says that the input ended with a question unanswered, unless a stop ended it.
+  void SayNoAnswer();
   // Writes `question` and the `answers` line on stderr and reads one answer line into `line`.
   AnswerLine Ask(std::string_view question, std::string_view answers, std::string& line);
 

@@ -19,6 +19,23 @@ inline constexpr std::string_view kAnswerWritesLine =
 inline constexpr std::string_view kMirrorQuestion =
     " exists already: write into it, overwriting the files it holds?";
 inline const std::string_view kMirrorPrompt = SystemText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ");
+// Before a dropped file replaces an existing "$" file: kOutputsExist, the count, kOutputsFirst,
+// the first of them, then kOutputsQuestion (ask mode, with the answers of kMirrorPrompt) or
+// kOutputsReplaced (the other modes).
+inline constexpr std::string_view kOutputsExist = "existing \"$\" files: ";
+inline constexpr std::string_view kOutputsFirst = ", the first ";
+inline constexpr std::string_view kOutputsQuestion = ": replace them?";
+inline constexpr std::string_view kOutputsReplaced = ": they are replaced";
+// Between the spelling asked about and what it becomes, on the line after the question.
+inline const std::string_view kReplacementArrow = SystemText(" → ");
+// Said when standard input ends before a question is answered: the question is cancelled.
+inline constexpr std::string_view kNoAnswer =
+    "no answer on standard input: cancelled; --answer MODE decides without asking";
+// Said after a line that is no answer, followed by the answers the question takes; then the
+// answers are shown again.
+inline constexpr std::string_view kNotAnAnswer = "not an answer: answer ";
+inline constexpr std::string_view kVariantAnswers = "a, y, n, c or A";
+inline constexpr std::string_view kOverwriteAnswers = "y or c";
 inline constexpr std::string_view kUsage =
     "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"

@@ -135,6 +135,31 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
   return {};
 }
 
+// The "$" file of the dropped file `path` when a regular file stands there already and the drop
+// writes it (the file's type is not left out); empty otherwise.
+std::string ExistingOutput(const DropContext& context, const std::string& path) {
+  const std::string output = SingleFileOutputPath(context.fs.Rules(), path);
+  if (output.empty()) return {};
+  const auto there = context.fs.QueryEntry(output);
+  if (!there || there->kind != EntryKind::kFile) return {};
+  const PathRules rules = context.fs.Rules();
+  const std::size_t sep = FindLastChar(output, rules.separator, rules.code_page);
+  const StatusOr<FileClass> decided = DroppedFileClass(context, path, output.substr(sep + 1));
+  if (!decided || *decided == FileClass::kUnknown) return {};
+  return output;
+}
+
+// How many of the dropped files from `paths`' first up to the first folder have a "$" file
+// that ExistingOutput finds.
+int ExistingOutputs(const DropContext& context, std::span<const std::string> paths) {
+  int count = 0;
+  for (const std::string& path : paths) {
+    if (context.fs.IsFolder(path)) break;
+    if (!ExistingOutput(context, path).empty()) ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
@@ -167,7 +192,10 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   StaleSweep sweep(context.fs, host);
   bool abandoned = false;
   bool stopped = false;
-  for (const std::string& path : paths) {
+  bool outputs_asked = false;  // the question about existing "$" files comes once per drop
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    if (context.gate != nullptr) context.gate->Pass();
     if (context.stop != nullptr && context.stop->load(std::memory_order_relaxed)) {
       stopped = true;
       break;
@@ -183,6 +211,15 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
       if (context.fs.IsFolder(path)) {
         if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
         break;
+      }
+      if (!outputs_asked) {
+        if (const std::string first = ExistingOutput(context, path); !first.empty()) {
+          outputs_asked = true;
+          if (!host.ConfirmOutputsOverwrite(first, ExistingOutputs(context, paths.subspan(i)))) {
+            stopped = true;
+            break;
+          }
+        }
       }
       Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
     } catch (const std::bad_alloc&) {

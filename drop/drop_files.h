@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drop/created_log.h"
+#include "drop/drop_gate.h"
 #include "drop/drop_host.h"
 #include "drop/drop_options.h"
 #include "platform/file_system.h"
@@ -22,6 +23,8 @@ struct DropContext {
   // Set from another thread or a signal handler to stop the drop at the next file, as a cancel
   // does; null: nobody stops it.
   const std::atomic<bool>* stop = nullptr;
+  // Held from another thread to make the drop wait at its next safe point; null: never held.
+  DropGate* gate = nullptr;
 };
 
 // How a drop ended.
@@ -29,7 +32,8 @@ enum class DropEnd {
   kFinished,  // every path was handled (some may have failed); the log ends "変換終了しました"
   kCancelled,  // the user cancelled, or a conversion was abandoned at a second variant
   kRefused,    // empty names, a path too long, or a folder tree that would overwrite its source
-  kFailed,     // a folder batch stopped at a file it could not read or write, or memory ran out
+  kFailed,     // a folder batch stopped at a file it could not write (one it could not read
+               // is a failure of its own, and the batch goes on), or memory ran out
 };
 
 // What a drop did: how it ended and what it made. Files are counted as the log lines count them.

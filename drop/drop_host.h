@@ -53,6 +53,16 @@ class DropHost : public UserDialogs {
     MirrorExists(folder);
     return true;
   }
+  // `count` "$" files that dropped files are written to exist already, `first` the first of
+  // them: the files will be replaced.
+  virtual void OutputsExist(const std::string& first, int count) { (void)first, (void)count; }
+  // Asked once per drop, before the first existing "$" file `first` of `count` is replaced:
+  // true goes on (replacing them), false ends the drop as a cancel there. By default the
+  // notice of OutputsExist, then true.
+  virtual bool ConfirmOutputsOverwrite(const std::string& first, int count) {
+    OutputsExist(first, count);
+    return true;
+  }
 };
 
 }  // namespace zandrel

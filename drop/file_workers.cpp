@@ -35,8 +35,8 @@ int DefaultJobs() {
 }
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-                         const LegacyText& legacy, TitleCase title)
-    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title) {
+                         const LegacyText& legacy, TitleCase title, DropGate* gate)
+    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate) {
   count = BudgetOf(OpenFileLimit(), count).workers;
   threads_.reserve(static_cast<std::size_t>(count));
   try {
@@ -91,11 +91,13 @@ void FileWorkers::DropQueued() {
 
 void FileWorkers::Work() {
   for (;;) {
+    if (gate_ != nullptr) gate_->Pass();
     std::shared_ptr<FileJob> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
       if (queue_.empty()) return;
+      if (gate_ != nullptr && gate_->Held()) continue;  // held meanwhile: no job is begun
       // The first job whose folder nobody writes into, else the first: the front, which the
       // committer waits for, goes as soon as its folder is free.
       auto next = std::find_if(queue_.begin(), queue_.end(), [this](const auto& queued) {

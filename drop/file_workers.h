@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "drop/drop_gate.h"
 #include "engine/convert_file.h"
 #include "platform/file_system.h"
 
@@ -44,9 +45,11 @@ class FileWorkers {
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
   // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says, FROM's title form as `title`
   // says; fewer when the descriptors the process may have open fit fewer beside the walk (down
-  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads).
+  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads). While
+  // `gate` (may be null) is held, no thread begins a job.
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-              const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant);
+              const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant,
+              DropGate* gate = nullptr);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
   // Drops the jobs not started, waits for the running ones and ends the threads.
@@ -72,6 +75,7 @@ class FileWorkers {
   std::string_view to_, from_;
   LegacyText legacy_;
   TitleCase title_;
+  DropGate* gate_;
   std::mutex mutex_;
   std::condition_variable queued_;    // a job was queued, or the threads must end
   std::condition_variable finished_;  // a job is done

@@ -18,8 +18,10 @@
 #include "drop/new_name.h"
 #include "drop/stale_sweep.h"
 #include "drop/version_control.h"
+#include "engine/case_forms.h"
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
+#include "engine/find_bytes.h"
 #include "engine/format_text.h"
 
 namespace zandrel {
@@ -152,7 +154,8 @@ class TreeWalk {
     // forms' tally counts each file once, as it is converted: with forms the walk converts alone.
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
-      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy, options_.title);
+      workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy, options_.title,
+                       context_.gate);
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -160,6 +163,7 @@ class TreeWalk {
       }
     }
     while (!levels_.empty()) {
+      if (context_.gate != nullptr) context_.gate->Pass();  // held: no entry is taken
       if (StopRequested()) {
         Undo();
         return Stopped(-1);
@@ -344,9 +348,7 @@ class TreeWalk {
       const auto there = context_.fs.QueryEntry(mirror);
       if (mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
           (there && source && there->id == source->id)) {
-        context_.host.Notice(
-            FormatText(drop_text::kMirrorIsSourceNotice,
-                       {root_, from_, from_, prefix_ + separator_ + std::string(from_)}));
+        context_.host.Notice(MirrorOntoRootNotice(name));
         return -2;
       }
       // Attempted even where something stands, as every folder is (a preview says so too).
@@ -369,6 +371,18 @@ class TreeWalk {
     }
     Push(root_, std::move(entries), std::move(mirror), fresh, false);
     return 0;
+  }
+
+  // Why the mirror of the dropped folder, named `name`, would be the folder itself: FROM and TO
+  // are the same, the name holds FROM only in a form that converts onto itself, or it lacks FROM.
+  std::string MirrorOntoRootNotice(const std::string& name) const {
+    if (from_ == to_) return FormatText(drop_text::kMirrorSameNamesNotice, {from_, root_});
+    const CodePage& code_page = rules_.code_page;
+    if (FindAnyCase(name, Upper(from_, code_page), 0, code_page) != std::string::npos) {
+      return FormatText(drop_text::kMirrorSameNameNotice, {root_, from_});
+    }
+    return FormatText(drop_text::kMirrorIsSourceNotice,
+                      {root_, from_, from_, prefix_ + separator_ + std::string(from_)});
   }
 
   // Lists the source folder, then creates its new folder (counted whether or not that succeeds;
@@ -540,6 +554,14 @@ class TreeWalk {
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
   int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh) {
     if (r.remark) host_.Remark(*r.remark);
+    if (r.result == -1 && !r.failure.ok() && r.failure.action() == FsAction::kRead) {
+      // A source that cannot be read fails alone: its output goes and the batch goes on.
+      Report(r.failure);
+      if (fresh && !Vacant(new_path) && !context_.fs.Remove(new_path).ok()) {
+        Remember(new_path, false, true);
+      }
+      return 0;
+    }
     if (r.result < 0) {
       if (!r.failure.ok()) {
         Report(r.failure);
@@ -556,18 +578,18 @@ class TreeWalk {
     return 0;
   }
 
-  // Takes in the copy of a file to `new_path`.
+  // Takes in the copy of a file to `new_path`; one that failed is not counted as made.
   void FinishCopy(const Status& copied, const std::string& new_path, bool fresh) {
     if (copied.ok()) {
       Remember(new_path, false, fresh);
       ++result_.copied;
       if (!fresh) ++result_.replaced;
+      Progress();
     } else {
       // A copy that failed halfway may leave a file this batch made.
       if (fresh && !Vacant(new_path)) Remember(new_path, false, true);
       Report(copied);
     }
-    Progress();
   }
 
   // Gives the file `path` to a worker, to be converted or copied into `new_path` (in a folder

@@ -11,7 +11,8 @@ namespace zandrel {
 // What a folder batch did.
 struct FolderTreeResult {
   // The count of folders and files created; -2 when a text file would be written onto its
-  // source; -1 when a text file could not be converted (cancelled, aborted, or `stop` set).
+  // source; -1 when a text file could not be converted (cancelled, aborted, its output failed,
+  // or `stop` set). A source that cannot be read is reported and left out; the batch goes on.
   int result = 0;
   Status stop;        // the failure of a file-system call that stopped the batch
   int converted = 0;  // text files converted

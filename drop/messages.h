@@ -35,6 +35,12 @@ inline const std::string_view kSeparatorInNamesNotice =
 inline const std::string_view kMirrorIsSourceNotice = SystemText(
     "フォルダ %s の名前に変換元名称 %s が含まれていないので、変換先が元のフォルダと同じになります。"
     "\r\n名前に %s を含むフォルダ (例: %s) にしてからドロップしてください。");
+inline const std::string_view kMirrorSameNamesNotice = SystemText(
+    "変換元名称と変換先名称が同じ (%s) なので、変換先が元のフォルダ %s と同じになります。"
+    "\r\n変換先名称を変えてからドロップしてください。");
+inline const std::string_view kMirrorSameNameNotice = SystemText(
+    "フォルダ %s の名前は変換元名称 %s を含みますが、変換しても名前が変わらないので、"
+    "変換先が元のフォルダと同じになります。");
 inline const std::string_view kMirrorNotAFolderNotice =
     SystemText("変換先 %s はフォルダではありません (リンクの先には書き込みません)。");
 inline const std::string_view kMirrorNameRefusedNotice =

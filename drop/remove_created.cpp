@@ -47,17 +47,16 @@ std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<Created
     // A file goes only while its identity, size and change time are those it was closed with;
     // a folder while it is the one made, and empty.
     const auto now = fs.QueryEntry(it->path);
-    const bool unchanged =
-        now && now->id == it->id &&
-        (it->folder ? now->kind == EntryKind::kFolder
-                    : now->kind == EntryKind::kFile && now->size == it->size &&
-                          now->change_time == it->change_time);
+    const bool unchanged = now && now->id == it->id &&
+                           (it->folder ? now->kind == EntryKind::kFolder
+                                       : now->kind == EntryKind::kFile && now->size == it->size &&
+                                             now->change_time == it->change_time);
     if (!unchanged) {
       step.result = RemovalResult::kKept;
     } else if (Status gone = it->folder ? fs.RemoveFolder(it->path) : fs.Remove(it->path);
                !gone.ok()) {
-      step.result = it->folder && IsNotEmpty(fs, it->path) ? RemovalResult::kKept
-                                                            : RemovalResult::kFailed;
+      step.result =
+          it->folder && IsNotEmpty(fs, it->path) ? RemovalResult::kKept : RemovalResult::kFailed;
       if (step.result == RemovalResult::kFailed) step.failure = std::move(gone);
     }
     steps.push_back(std::move(step));

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,14 @@ std::string Drain(std::FILE* f) {
 }
 
 TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
+  const std::string answers = ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n";
   const std::string question =
-      "/p/BarApp exists already: write into it, overwriting the files it holds?\n" +
-      ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n";
+      "/p/BarApp exists already: write into it, overwriting the files it holds?\n" + answers;
+  // A line that is no answer is told the answers, which are shown again.
+  const std::string again = "zandrel-cli: not an answer: answer y or c\n" + answers;
+  const std::string no_answer =
+      "zandrel-cli: no answer on standard input: cancelled; --answer MODE decides without "
+      "asking\n";
   const std::string notice =
       "zandrel-cli: /p/BarApp exists already: the files it holds will be overwritten\n";
   const std::string too_long(5000, 'y');
@@ -49,11 +55,13 @@ TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
   } kCases[] = {
       {"y", AnswerMode::kAsk, "y\nn\n", true, question, "n\n"},
       {"c", AnswerMode::kAsk, "c\ny\n", false, question, "y\n"},
-      {"end of input", AnswerMode::kAsk, "", false, question, ""},
+      {"end of input", AnswerMode::kAsk, "", false, question + no_answer, ""},
+      {"end of input after a wrong line", AnswerMode::kAsk, "x\n", false,
+       question + again + no_answer, ""},
       {"other lines ask again", AnswerMode::kAsk, "Y\n\nyes\ny\n", true,
-       question + question + question + question, ""},
-      {"a line too long asks again", AnswerMode::kAsk, too_long + "\nc\n", false,
-       question + question, ""},
+       question + again + again + again, ""},
+      {"a line too long asks again", AnswerMode::kAsk, too_long + "\nc\n", false, question + again,
+       ""},
       {"CR LF", AnswerMode::kAsk, "y\r\n", true, question, ""},
       {"--answer all", AnswerMode::kAll, "c\n", true, notice, "c\n"},
       {"--answer cancel", AnswerMode::kCancel, "c\n", true, notice, "c\n"},
@@ -77,6 +85,89 @@ TEST(CliHost, AsksBeforeWritingIntoAnExistingMirror) {
     for (int ch; (ch = std::fgetc(in)) != EOF;) left += static_cast<char>(ch);
     std::fclose(in);
     EXPECT_EQ(left, c.left);
+  }
+}
+
+// The variant question in ask mode: each answer, a line that is no answer, the end of input.
+TEST(CliHost, AsksAboutASpellingUntilItHasAnAnswer) {
+  const std::string answers =
+      ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
+  const std::string question = "Q?\n" + answers;
+  const std::string again = "zandrel-cli: not an answer: answer a, y, n, c or A\n" + answers;
+  const std::string no_answer =
+      "zandrel-cli: no answer on standard input: cancelled; --answer MODE decides without "
+      "asking\n";
+  const struct {
+    const char* name;
+    std::string input;
+    std::optional<PromptChoice> answer;
+    std::string err;
+  } kCases[] = {
+      {"a", "a\n", PromptChoice::kReplaceAll, question},
+      {"y", "y\n", PromptChoice::kConvert, question},
+      {"n", "n\n", PromptChoice::kSkip, question},
+      {"c", "c\n", PromptChoice::kCancel, question},
+      {"A", "A\n", PromptChoice::kConvert, question},
+      {"a wrong line, then y", "yes\ny\n", PromptChoice::kConvert, question + again},
+      {"end of input", "", PromptChoice::kCancel, question + no_answer},
+      {"a wrong line, then the end", "q\n", PromptChoice::kCancel, question + again + no_answer},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    std::FILE* in = FileWith(dir, "in", c.input);
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    std::optional<PromptChoice> answer;
+    {
+      CliHost host("Foo", "Bar", AnswerMode::kAsk, in, out, err);
+      answer = host.VariantPrompt("Q?");
+    }
+    std::fclose(in);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(Drain(err), c.err);
+    EXPECT_EQ(Drain(out), "");
+  }
+}
+
+// Before existing "$" files are replaced: a question in ask mode, a notice in the others.
+TEST(CliHost, AsksBeforeReplacingExistingOutputs) {
+  const std::string answers = ProgramText("[y] 上書き  [c] ｷｬﾝｾﾙ ? ") + "\n";
+  const std::string question =
+      "existing \"$\" files: 2, the first /p/$a.cpp: replace them?\n" + answers;
+  const std::string notice =
+      "zandrel-cli: existing \"$\" files: 2, the first /p/$a.cpp: they are replaced\n";
+  const struct {
+    const char* name;
+    AnswerMode mode;
+    std::string input;
+    bool goes_on;
+    std::string err;
+  } kCases[] = {
+      {"y", AnswerMode::kAsk, "y\n", true, question},
+      {"c", AnswerMode::kAsk, "c\n", false, question},
+      {"a wrong line, then y", AnswerMode::kAsk, "a\ny\n", true,
+       question + "zandrel-cli: not an answer: answer y or c\n" + answers},
+      {"--answer all", AnswerMode::kAll, "c\n", true, notice},
+      {"--answer skip", AnswerMode::kSkip, "", true, notice},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    std::FILE* in = FileWith(dir, "in", c.input);
+    std::FILE* out = FileWith(dir, "out", "");
+    std::FILE* err = FileWith(dir, "err", "");
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    bool goes_on;
+    {
+      CliHost host("Foo", "Bar", c.mode, in, out, err);
+      goes_on = host.ConfirmOutputsOverwrite("/p/$a.cpp", 2);
+    }
+    std::fclose(in);
+    EXPECT_EQ(goes_on, c.goes_on);
+    EXPECT_EQ(Drain(err), c.err);
+    EXPECT_EQ(Drain(out), "");
   }
 }
 

@@ -86,16 +86,20 @@ TEST(Cli, AsksOnStderrAndReadsAnswers) {
   const auto result =
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", dir / "a.cpp"}, "what\ny\nn\n");
   EXPECT_EQ(result.status, 0);
-  // The question says what each answer writes.
+  // The question says what the spelling becomes and what each answer writes.
   const std::string question =
-      ProgramText("入力値以外の'Myapp'も変換しますか？\n") +
+      ProgramText("入力値以外の'Myapp'も変換しますか？\nMyapp → NewTool\n") +
       "  a, y, A write \"NewTool\"; n keeps \"Myapp\"; c cancels\n" +
       ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
-  // Each question is preceded by the file, the line number and the line, the variant marked;
-  // with the answers piped in, the prompt ends its line.
+  // Each question is preceded by the file, the line number and the line, the variant marked; with
+  // the answers piped in, the prompt ends its line.
   const std::string first = dir / "a.cpp" + ":1:\n    Myapp Myapp\n    ^~~~~\n";
   const std::string second = dir / "a.cpp" + ":1:\n    Myapp Myapp\n          ^~~~~\n";
-  EXPECT_EQ(result.err, first + question + first + question + second + question);
+  // "what" is no answer: the answers are named and shown again.
+  const std::string again =
+      "zandrel-cli: not an answer: answer a, y, n, c or A\n" +
+      ProgramText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? \n");
+  EXPECT_EQ(result.err, first + question + again + second + question);
   EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool Myapp\n");
   EXPECT_EQ(result.out,
             ProgramText("#変換結果#\na.cpp->$a.cpp 2個変換しました\n変換終了しました\n"));
@@ -170,6 +174,11 @@ TEST(Cli, EndOfInputCancelsAndFailsTheRun) {
   EXPECT_EQ(
       result.out,
       ProgramText("#変換結果#\na.cpp Abort(May be.. Spell miss)\n変換元名称が違っています。\n"));
+  // The end of input is said, with what decides without asking.
+  EXPECT_NE(result.err.find("zandrel-cli: no answer on standard input: cancelled; --answer MODE "
+                            "decides without asking\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_FALSE(Exists(dir / "$a.cpp"));
   EXPECT_FALSE(Exists(dir / "$b.cpp"));
 }

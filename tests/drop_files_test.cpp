@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "drop/messages.h"
 #include "tests/support/drop_fixture.h"
 #include "tests/support/expected_log.h"
@@ -86,6 +89,62 @@ TEST_F(DropFilesTest, EachFileGetsItsLine) {
   EXPECT_EQ(host->appended[0], ExpectedLog().Unclosed());
   EXPECT_EQ(host->appended[0] + host->appended[1],
             ExpectedLog().Converted("Main.CPP", "$Main.CPP", 2).Unclosed());
+}
+
+// A "$" file that exists is replaced only once the user said so: one question per drop, before
+// the first of them is written, with how many there are; ｷｬﾝｾﾙ ends the drop there.
+TEST_F(DropFilesTest, ExistingOutputsAreAskedAboutOnce) {
+  const std::string converted_a = ExpectedLog().Converted("a.cpp", "$a.cpp", 1).Unclosed();
+  const std::string whole = ExpectedLog()
+                                .Converted("a.cpp", "$a.cpp", 1)
+                                .Converted("b.cpp", "$b.cpp", 1)
+                                .Unconverted("c.ico", "$c.ico")
+                                .Skip("x.zzz")
+                                .Done();
+  const struct {
+    const char* label;
+    std::vector<std::string> there;  // the "$" files that exist before the drop
+    bool overwrite;
+    std::vector<std::pair<std::string, int>> asked;
+    std::string log;
+    DropEnd end;
+    std::string b_output;  // $b.cpp after the drop
+  } cases[] = {
+      {"none there", {}, true, {}, whole, DropEnd::kFinished, "NewTool"},
+      {"the file of an unlisted type", {"$x.zzz"}, false, {}, whole, DropEnd::kFinished, "NewTool"},
+      {"one there, replaced",
+       {"$b.cpp"},
+       true,
+       {{dir / "$b.cpp", 1}},
+       whole,
+       DropEnd::kFinished,
+       "NewTool"},
+      {"two there, cancelled",
+       {"$b.cpp", "$c.ico", "$x.zzz"},
+       false,
+       {{dir / "$b.cpp", 2}},
+       converted_a + std::string(drop_text::kStoppedLine),
+       DropEnd::kCancelled,
+       "edited"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* name : {"$a.cpp", "$b.cpp", "$c.ico", "$x.zzz"}) {
+      std::filesystem::remove(dir / name);
+    }
+    WriteFile(dir / "a.cpp", "MyApp");
+    WriteFile(dir / "b.cpp", "MyApp");
+    WriteFile(dir / "c.ico", "MyApp");
+    WriteFile(dir / "x.zzz", "MyApp");
+    for (const std::string& name : c.there) WriteFile(dir / name, "edited");
+    const auto r = Drop({dir / "a.cpp", dir / "b.cpp", dir / "c.ico", dir / "x.zzz"},
+                        {.overwrite_outputs = c.overwrite});
+    EXPECT_EQ(r.log, c.log);
+    EXPECT_EQ(r.outcome.end, c.end);
+    EXPECT_EQ(host->outputs_existing, c.asked);
+    EXPECT_EQ(ReadFile(dir / "$b.cpp"), c.b_output);
+    EXPECT_EQ(ReadFile(dir / "$a.cpp"), "NewTool");
+  }
 }
 
 TEST_F(DropFilesTest, AbandonedFileEndsTheWalk) {

@@ -40,11 +40,12 @@ TEST(DryRun, DecidesOnWhatTheRunWouldHaveMade) {
     TempDir dir;
     WriteFile(dir / "d/x.txt", "Foo\n");
     WriteFile(dir / "d/y.ico", "icon");
-    // Dropped paths must exist; the first items overwrite these before they are read.
+    // Dropped paths must exist; the first items overwrite these before they are read (a mode
+    // other than ask replaces existing "$" files without a question).
     WriteFile(dir / "d/$x.txt", "stale\n");
     WriteFile(dir / "d/$y.ico", "stale");
-    CompareWithRealRun(dir, {"--from", "Foo", "--to", "FooFoo", dir / "d/x.txt", dir / "d/$x.txt",
-                             dir / "d/y.ico", dir / "d/$y.ico"});
+    CompareWithRealRun(dir, {"--from", "Foo", "--to", "FooFoo", "--answer", "all", dir / "d/x.txt",
+                             dir / "d/$x.txt", dir / "d/y.ico", dir / "d/$y.ico"});
   }
   {
     SCOPED_TRACE("outputs into an existing mirror");

@@ -364,8 +364,8 @@ TEST(FileWorkers, AStopInTheMiddleLeavesThePrefixOfTheWalk) {
   }
 }
 
-// A file that cannot be read stops the batch at its turn: every file before it is there, none
-// after it; one that cannot be copied is reported at its turn and the batch goes on.
+// A file that cannot be read, or copied, is reported at its turn and the batch goes on: every
+// other file is there, the failing one's output is not.
 TEST(FileWorkers, AFailingFileIsReportedAtItsTurn) {
   TempDir dir;
   for (int i = 0; i < 40; ++i) {
@@ -374,15 +374,16 @@ TEST(FileWorkers, AFailingFileIsReportedAtItsTurn) {
     WriteFile(dir / ("FooApp/b" + n + ".ico"), std::string("\0Foo", 4) + n);
     WriteFile(dir / ("FooApp/sub/c" + n + ".h"), "FOO\n");
   }
+  const MirrorRun whole = Mirror(dir, Request{}, 1);
   const struct {
     const char* label;
     std::string failing;
-    DropEnd end;
+    std::string output;  // below the mirror
   } cases[] = {
-      {"a conversion", dir / "FooApp/a120.cpp", DropEnd::kFailed},
-      {"the first conversion", dir / "FooApp/a100.cpp", DropEnd::kFailed},
-      {"a copy", dir / "FooApp/b110.ico", DropEnd::kFinished},
-      {"a conversion in a folder below", dir / "FooApp/sub/c130.h", DropEnd::kFailed},
+      {"a conversion", dir / "FooApp/a120.cpp", "a120.cpp"},
+      {"the first conversion", dir / "FooApp/a100.cpp", "a100.cpp"},
+      {"a copy", dir / "FooApp/b110.ico", "b110.ico"},
+      {"a conversion in a folder below", dir / "FooApp/sub/c130.h", "sub/c130.h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -391,8 +392,10 @@ TEST(FileWorkers, AFailingFileIsReportedAtItsTurn) {
     const MirrorRun serial = Mirror(dir, request, 1);
     const MirrorRun parallel = Mirror(dir, request, 8);
     ExpectSame(serial, parallel);
-    EXPECT_EQ(parallel.outcome.end, c.end);
+    EXPECT_EQ(parallel.outcome.end, DropEnd::kFinished);
     EXPECT_EQ(parallel.outcome.failures, 1);
+    EXPECT_EQ(parallel.tree.count(c.output), 0u);
+    EXPECT_EQ(parallel.tree.size(), whole.tree.size() - 1);
     const auto failure =
         std::find_if(parallel.transcript.begin(), parallel.transcript.end(),
                      [](const std::string& line) { return line.starts_with("failure "); });

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
 #include "drop/drop_files.h"
 #include "drop/messages.h"
 #include "engine/format_text.h"
 #include "engine/messages.h"
+#include "platform/testing/faulty_file_system.h"
 #include "tests/support/drop_fixture.h"
 #include "tests/support/expected_log.h"
 
@@ -88,6 +95,32 @@ TEST_F(FolderTreeTest, AMirrorThatWouldBeItsSourceIsRefusedBeforeAnythingIsWritt
     EXPECT_NE(host->notices()[1].find(dir / (top + "/Proj")), std::string::npos);
     EXPECT_NE(host->notices()[1].find(c.from), std::string::npos);
     EXPECT_TRUE(host->mirrors_existing.empty());
+  }
+}
+
+// A mirror that would be its own folder is refused with the reason that holds: FROM and TO are the
+// same, the name holds FROM only in a form that converts onto itself, or it lacks FROM.
+TEST_F(FolderTreeTest, AMirrorOntoItsFolderNamesTheRealCause) {
+  const struct {
+    const char* label;
+    std::string folder, from, to;
+    std::string notice;
+  } cases[] = {
+      {"FROM and TO are the same", "Foo", "Foo", "Foo",
+       FormatText(drop_text::kMirrorSameNamesNotice, {"Foo", dir / "Foo"})},
+      {"FROM and TO differ in case only", "FOOAPP", "FooApp", "FOOAPP",
+       FormatText(drop_text::kMirrorSameNameNotice, {dir / "FOOAPP", "FooApp"})},
+      {"the name lacks FROM", "Proj", "Foo", "Bar",
+       FormatText(drop_text::kMirrorIsSourceNotice,
+                  {dir / "Proj", "Foo", "Foo", dir / std::string("Foo")})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(dir / (c.folder + "/x.cpp"), "Foo\n");
+    const auto r = Drop({dir / c.folder}, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
+    ASSERT_EQ(host->notices().size(), 2u);
+    EXPECT_EQ(host->notices()[1], c.notice);
   }
 }
 
@@ -272,6 +305,133 @@ TEST_F(FolderTreeTest, TextFileIntoAMissingFolderCancels) {
   EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
   EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFailed, .failures = 1}));
   EXPECT_EQ(ReadFile(dir / "BarApp/sub"), "a file where the folder should go");
+}
+
+// A source that cannot be read is one failure: the batch goes on with the files after it and
+// finishes, and no output of the failed file is left behind.
+TEST_F(FolderTreeTest, ASourceThatCannotBeReadIsOneFailure) {
+  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/b.ico", std::string("\0Foo", 4));
+  WriteFile(dir / "FooApp/c.cpp", "Foo\n");
+  WriteFile(dir / "FooApp/d/e.h", "FOO\n");
+  const struct {
+    const char* label;
+    FsOp op;
+    OutcomeCounts counts;
+    std::string tree;
+  } cases[] = {
+      {"a text file that does not open",
+       FsOp::kOpenRead,
+       {.end = DropEnd::kFinished, .converted = 2, .copied = 1, .failures = 1},
+       "b.ico\nc.cpp\nd/\nd/e.h\n"},
+      {"a text file whose read fails",
+       FsOp::kRead,
+       {.end = DropEnd::kFinished, .converted = 2, .copied = 1, .failures = 1},
+       "b.ico\nc.cpp\nd/\nd/e.h\n"},
+      {"a file that does not copy",
+       FsOp::kCopy,
+       {.end = DropEnd::kFinished, .converted = 3, .failures = 1},
+       "a.cpp\nc.cpp\nd/\nd/e.h\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dir / "BarApp");
+    FaultyFileSystem faulty(*fs);
+    faulty.FailOp(c.op, 0);
+    const auto r = Drop({dir / "FooApp"}, {.fs = &faulty});
+    const int made = c.counts.converted + c.counts.copied + 2;  // the two folders too
+    EXPECT_EQ(r.log, Done(dir / "BarApp", made));
+    EXPECT_EQ(CountsOf(r.outcome), c.counts);
+    EXPECT_EQ(ListTree(dir / "BarApp"), c.tree);
+    EXPECT_EQ(host->failures.size(), 1u);
+    EXPECT_TRUE(r.outcome.created.empty());
+  }
+}
+
+// A host that holds the drop's gate once `hold_at` folders and files are made.
+class HoldingHost final : public DropHost {
+ public:
+  HoldingHost(DropGate& gate, int hold_at) : gate_(gate), hold_at_(hold_at) {}
+  void ReadFields(DropFields& fields) override {
+    fields.from = "Foo";
+    fields.to = "Bar";
+  }
+  void AppendLog(std::string_view) override {}
+  void Progress(int count) override {
+    if (count == hold_at_) gate_.Hold();
+  }
+  std::optional<PromptChoice> VariantPrompt(std::string_view) override {
+    return PromptChoice::kCancel;
+  }
+  void Notice(std::string_view) override {}
+
+ private:
+  DropGate& gate_;
+  int hold_at_;
+};
+
+// A held batch waits at its next safe point: once it waits there, nothing more is begun; let go,
+// it finishes; stopped while held, it keeps only what it had made when the hold took.
+TEST_F(FolderTreeTest, AHeldBatchBeginsNoFileUntilItIsLetGo) {
+  for (int i = 0; i < 60; ++i)
+    WriteFile(dir / ("FooApp/f" + std::to_string(100 + i) + ".cpp"), "Foo\n");
+  const struct {
+    const char* label;
+    int jobs;
+    bool stop;
+  } cases[] = {
+      {"one at a time, let go", 1, false},
+      {"one at a time, stopped", 1, true},
+      {"with workers, let go", 4, false},
+      {"with workers, stopped", 4, true},
+  };
+  FileTypeTable types;
+  SetDefaultFileTypes(types);
+  const FileTypeSnapshot snapshot = TakeSnapshot(types);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dir / "BarApp");
+    DropGate gate;
+    std::atomic<bool> stop{false};
+    HoldingHost holding(gate, 10);
+    DropOptions options;
+    options.jobs = c.jobs;
+    DropOutcome outcome;
+    std::thread drop([&] {
+      DropFields fields;
+      const std::vector<std::string> paths = {dir / "FooApp"};
+      DropContext context{*fs, holding, snapshot, &options, &stop};
+      context.gate = &gate;
+      outcome = OnDropFiles(context, fields, paths);
+    });
+    gate.WaitUntilWaiting();
+    const std::string when_held = ListTree(dir / "BarApp");
+    EXPECT_TRUE(gate.Held());
+    if (c.stop) stop = true;
+    gate.Release();
+    drop.join();
+    if (c.stop) {
+      EXPECT_EQ(outcome.end, DropEnd::kCancelled);
+      EXPECT_LT(outcome.converted, 60);
+      const std::string after = ListTree(dir / "BarApp");
+      std::istringstream lines(after);
+      for (std::string line; std::getline(lines, line);) {
+        // One at a time, the walk waiting means nothing runs: every file left was there when
+        // the hold took. Workers finish the files in hand; all that stays is listed as made.
+        if (c.jobs == 1) {
+          EXPECT_NE(when_held.find(line + "\n"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(std::any_of(outcome.created.begin(), outcome.created.end(),
+                                [&](const CreatedEntry& e) {
+                                  return e.path == dir / "BarApp" + testing::Separator() + line;
+                                }))
+            << line;
+      }
+    } else {
+      EXPECT_EQ(outcome.end, DropEnd::kFinished);
+      EXPECT_EQ(outcome.converted, 60);
+    }
+  }
 }
 
 // The folders of a chain `depth` deep below `top`, outermost first, each one "d" below the last.

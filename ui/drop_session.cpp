@@ -8,6 +8,7 @@
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
+#include "ui/question_site.h"
 
 namespace zandrel::ui {
 
@@ -19,11 +20,13 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
   if (running_) return false;
   running_ = true;
   stop_ = false;
+  gate_.Release();
   options_ = std::move(options);
   {
     std::lock_guard lock(mutex_);
     log_.clear();
     lines_ = 0;
+    log_begun_ = false;
     busy_count_ = -1;
     started_ = std::chrono::steady_clock::now();
     next_busy_ = started_ + pace_.after;
@@ -35,7 +38,8 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
   backend_.RunInBackground(
       [this, &fs, &file_types, outcome, paths = std::move(paths)] {
         DropFields fields;
-        const DropContext context{fs, *this, file_types, &options_, &stop_};
+        DropContext context{fs, *this, file_types, &options_, &stop_};
+        context.gate = &gate_;
         *outcome = zandrel::OnDropFiles(context, fields, paths);
       },
       [this, outcome] { Ended(*outcome); });
@@ -44,6 +48,14 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
 
 void DropSession::ReadFields(DropFields& fields) {
   backend_.Call([&] { window_.ReadNames(fields.from, fields.to); });
+  to_ = fields.to;
+}
+
+void DropSession::ShowVariantSite(const VariantSite& site) {
+  site_file_.assign(site.file);
+  site_line_.assign(site.line);
+  site_variant_.assign(site.variant);
+  site_ = VariantSite{site_file_, site.line_number, site_line_, site.offset, site_variant_};
 }
 
 void DropSession::AppendLog(std::string_view text) {
@@ -66,12 +78,16 @@ void DropSession::AppendLog(std::string_view text) {
 
 void DropSession::ShowGatheredLog() {
   std::string text;
+  bool begins = false;
   {
     std::lock_guard lock(mutex_);
     log_posted_ = false;
-    if (lines_ < 2) return;
-    text.swap(log_);
+    // The heading came: the drop was not refused, and the pane is cleared before what follows.
+    begins = lines_ > 0 && !log_begun_;
+    log_begun_ = log_begun_ || begins;
+    if (lines_ >= 2) text.swap(log_);
   }
+  if (begins) window_.BeginLog();
   if (!text.empty()) window_.ShowLog(text);
 }
 
@@ -125,9 +141,12 @@ void DropSession::StaleTemporariesRemoved(const std::string& folder, std::size_t
 // Each modal window comes after the lines written before it.
 std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
   int answer = -1;
+  // The site belongs to this question only.
+  const std::string shown = QuestionWithSite(site_ ? &*site_ : nullptr, question, to_);
+  site_.reset();
   backend_.Call([&] {
     ShowGatheredLog();
-    answer = window_.AskVariant(EscapeControlBytesKeepingLineEnds(question));
+    answer = window_.AskVariant(EscapeControlBytesKeepingLineEnds(shown));
   });
   return PromptChoiceOf(answer);
 }
@@ -144,6 +163,15 @@ bool DropSession::ConfirmMirrorOverwrite(const std::string& folder) {
   backend_.Call([&] {
     ShowGatheredLog();
     overwrite = window_.AskMirrorOverwrite(EscapeControlBytes(folder));
+  });
+  return overwrite;
+}
+
+bool DropSession::ConfirmOutputsOverwrite(const std::string& first, int count) {
+  bool overwrite = false;
+  backend_.Call([&] {
+    ShowGatheredLog();
+    overwrite = window_.AskOutputsOverwrite(first, count);
   });
   return overwrite;
 }

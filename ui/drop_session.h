@@ -33,6 +33,9 @@ class DropWindow {
   virtual ~DropWindow() = default;
   // Reads `from` and `to` as the window's fields hold them.
   virtual void ReadNames(std::string& from, std::string& to) = 0;
+  // The drop passed its checks and begins its log: what the pane showed before goes. A drop
+  // refused before it began never calls it.
+  virtual void BeginLog() = 0;
   // The drop's log grew by `text`: one or more whole lines, CR LF ended.
   virtual void ShowLog(std::string_view text) = 0;
   // The count of the busy indicator: what the drop has handled so far.
@@ -44,6 +47,8 @@ class DropWindow {
   virtual int AskVariant(std::string_view question) = 0;
   // Asks whether to write into the existing mirror folder `folder`; true goes on.
   virtual bool AskMirrorOverwrite(const std::string& folder) = 0;
+  // Asks whether to replace the `count` "$" files that exist, `first` the first; true goes on.
+  virtual bool AskOutputsOverwrite(const std::string& first, int count) = 0;
   // The drop has ended; nothing more comes of it.
   virtual void DropEnded(const DropReport& report) = 0;
 };
@@ -68,8 +73,16 @@ class DropSession final : private DropHost {
   // `options` (each must outlive the drop); false, doing nothing, while a drop runs.
   bool Start(FileSystem& fs, const FileTypeSnapshot& file_types, DropOptions options,
              std::vector<std::string> paths);
-  // Stops the running drop at its next file, as a cancel does.
-  void Stop() { stop_ = true; }
+  // Stops the running drop at its next file, as a cancel does (a hold is let go).
+  void Stop() {
+    stop_ = true;
+    gate_.Release();
+  }
+  // Holds the running drop at its next safe point (no new file begun) until Release or Stop.
+  void Hold() { gate_.Hold(); }
+  void Release() { gate_.Release(); }
+  // Returns once the held drop waits (test support: the drop must come to its gate).
+  void WaitUntilHeld() { gate_.WaitUntilWaiting(); }
   // On the user-interface thread: from Start until just before DropEnded.
   bool running() const { return running_; }
 
@@ -82,8 +95,12 @@ class DropSession final : private DropHost {
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
   void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
+  // The window shows where each variant was met, as the command line does.
+  bool WantsVariantSites() const override { return true; }
+  void ShowVariantSite(const VariantSite& site) override;
   void Notice(std::string_view text) override;
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
+  bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
 
   // On the drop's thread: the new count; posts it to the window when the pace allows.
   void CountBusy(int count);
@@ -94,14 +111,20 @@ class DropSession final : private DropHost {
   shell::Backend& backend_;
   DropWindow& window_;
   const BusyPace pace_;
-  DropOptions options_;             // of the running drop
+  DropOptions options_;  // of the running drop
+  std::string to_;       // the drop's `to`, for the question's replacement (drop thread)
+  // The site of the coming question, its texts kept (drop thread).
+  std::optional<VariantSite> site_;
+  std::string site_file_, site_line_, site_variant_;
   bool running_ = false;            // user-interface thread only
   std::atomic<bool> stop_ = false;  // read by the running drop
+  DropGate gate_;                   // held while the user is asked whether to stop
 
   // What the drop's thread hands over, guarded by mutex_.
   std::mutex mutex_;
   std::string log_;          // lines not shown yet
   bool log_posted_ = false;  // a call to show them is on its way
+  bool log_begun_ = false;   // the window was told the log begins
   int lines_ = 0;            // pieces of the log the drop appended, its heading first
   int busy_count_ = -1;
   bool busy_posted_ = false;

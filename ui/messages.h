@@ -28,6 +28,13 @@ inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", 
 // The question before a batch writes into its mirror folder that exists: these lines around it.
 inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
 inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
+// The question before a drop replaces "$" files that exist: these lines around the first (%d:
+// how many exist).
+inline constexpr std::string_view kOutputsExist = "変換先の $ ファイルが既にあります (%d 個):\r\n";
+inline constexpr std::string_view kOutputsOverwrite = "上書きしますか？";
+
+// Between the spelling the variant question asks about and what it becomes.
+inline constexpr std::string_view kReplacementArrow = " → ";
 
 // Asked when the user wants to stop a running drop.
 inline constexpr std::string_view kStopQuestion = "中断しますか？";
@@ -109,6 +116,10 @@ inline constexpr std::string_view kNoJapaneseFont =
     "No Japanese font was found: the window's texts show as boxes.\r\n"
     "Install one, for example the package fonts-ipafont-gothic.\r\n"
     "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
+// The notice at start when the settings file is there but cannot be read (too large, say),
+// before the failure: the built-in table and empty names are used.
+inline constexpr std::string_view kSettingsUnreadable =
+    "設定ファイルを読めません (組み込みの設定で起動します):\r\n";
 // The notice when the settings could not be written at exit.
 inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
 

@@ -63,7 +63,7 @@ constexpr ControlTemplate kAlartControls[] = {
     {1, ControlKind::kPushButton, "全置換", 13, 55, 38, 14, kVisibleTab | S::kDefPushButton, 0, "",
      "この綴りを、ファイルの残りの同じ綴りもすべて置き換えます"},
     {2, ControlKind::kPushButton, "ｷｬﾝｾﾙ", 138, 55, 42, 14, kVisibleTab, 0, "",
-     "このファイルの変換をやめます"},
+     "このファイルの変換をやめます (フォルダ一括変換では一括変換全体を止めます)"},
     {IDC_CONVERT, ControlKind::kPushButton, "変換", 54, 55, 41, 14, kVisibleTab | S::kDefPushButton,
      0, "", "この箇所だけ置き換えます"},
     {IDC_NO_CONVERT, ControlKind::kPushButton, "無変換", 97, 55, 39, 14,

@@ -3,6 +3,7 @@
 #include "platform/default_platform.h"
 #include "platform/system_text.h"
 #include "ui/config_dlg.h"
+#include "ui/failure_text.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui/zandrel_dlg.h"
@@ -14,7 +15,12 @@ CZandrelApp::CZandrelApp() : CZandrelApp(DefaultSettingsPath()) {}
 CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(ZandrelResources()) {
   if (settings_path) {
     settings_path_ = *settings_path;
-    store_ = OpenSettingsStore(*settings_path).store;
+    OpenedSettings opened = OpenSettingsStore(*settings_path);
+    store_ = std::move(opened.store);
+    if (!opened.read.ok()) {
+      settings_notice =
+          std::string(SystemText(ui_text::kSettingsUnreadable)) + FailureText(opened.read);
+    }
     settings = LoadSettings(*store_);
     options = LoadOptions(*store_);
   } else {
@@ -35,7 +41,8 @@ bool CZandrelApp::InitInstance() {
 }
 
 int CZandrelApp::ExitInstance() {
-  if (!store_) return 0;
+  // A file that could not be read is not written over: what it holds would be lost.
+  if (!store_ || !settings_notice.empty()) return 0;
   const bool options_written = WriteOptions(*store_, options);  // flushed with the settings
   saved = SaveSettings(*store_, settings);
   if (!options_written) saved = SaveResult::kFailed;

@@ -24,7 +24,8 @@ class CZandrelApp final : public shell::CWinApp {
 
   // Runs the main window modally; returns false, so the program ends when it closes.
   bool InitInstance() override;
-  // Saves the settings, with a notice when they cannot be written; returns 0.
+  // Saves the settings, with a notice when they cannot be written (not when the file could not
+  // be read: it is left as it is); returns 0.
   int ExitInstance() override;
   const shell::MessageMap* GetMessageMap() const override;
   // Opens the file-type viewer.
@@ -34,6 +35,8 @@ class CZandrelApp final : public shell::CWinApp {
   WindowOptions options;                // section Options: unlisted files and exclusions
   std::vector<std::string> first_drop;  // absolute paths dropped as soon as the window shows
   std::optional<SaveResult> saved;      // what the last ExitInstance's save gave
+  // Said once the window shows: the settings file could not be read, and why; "" when it was.
+  std::string settings_notice;
 
  private:
   std::unique_ptr<SettingsStore> store_;

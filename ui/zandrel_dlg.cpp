@@ -54,6 +54,11 @@ bool CZandrelDlg::OnInitDialog() {
   log_pane_.DragAcceptFiles(true);
   snapshot_ = TakeSnapshot(app_.settings.file_types);
   ShowOptionChecks();
+  if (!app_.settings_notice.empty()) {
+    app_.backend().Post([this] {
+      if (peer()) shell::AfxMessageBox(app_.settings_notice);
+    });
+  }
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
       if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));
@@ -163,19 +168,24 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
   drop.Finish();
   ++drops_started_;
   peer()->BlockInput(true);
-  // The running count stands over a log pane that waits for this drop's lines.
-  result_log_.clear();
-  SetDlgItemText(IDC_RESULT_LOG, "");
   session_.Start(*fs_, snapshot_, ToDropOptions(app_.options), std::move(paths));
 }
 
 void CZandrelDlg::OnInterrupt() {
   if (!drop_running() || asking_) return;
   asking_ = true;
+  // The drop waits while it is asked about; one that ends meanwhile closes the question.
+  session_.Hold();
   const int answer =
       shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && drop_running()) session_.Stop();
+  session_.Release();
+  if (ended_while_asked_) {
+    const DropReport report = std::move(*ended_while_asked_);
+    ended_while_asked_.reset();
+    DropEnded(report);
+  }
 }
 
 void CZandrelDlg::OnTerminationRequest() {
@@ -191,6 +201,13 @@ void CZandrelDlg::ReadNames(std::string& from, std::string& to) {
   UpdateData(true);
   from = from_;
   to = to_;
+}
+
+void CZandrelDlg::BeginLog() {
+  if (!peer()) return;
+  // The running count stands over a log pane that waits for this drop's lines.
+  result_log_.clear();
+  SetDlgItemText(IDC_RESULT_LOG, "");
 }
 
 void CZandrelDlg::ShowLog(std::string_view text) {
@@ -218,6 +235,11 @@ bool CZandrelDlg::AskMirrorOverwrite(const std::string& folder) {
   return question.DoModal() == shell::IDOK;
 }
 
+bool CZandrelDlg::AskOutputsOverwrite(const std::string& first, int count) {
+  COverwriteDlg question(first, count);
+  return question.DoModal() == shell::IDOK;
+}
+
 void CZandrelDlg::AddToLog(std::string_view lines) {
   if (lines.empty() || !peer()) return;
   UpdateData(true);
@@ -225,6 +247,12 @@ void CZandrelDlg::AddToLog(std::string_view lines) {
 }
 
 void CZandrelDlg::DropEnded(const DropReport& report) {
+  if (asking_) {
+    // The question to stop is moot: it is closed, and the end is shown once it has returned.
+    ended_while_asked_ = report;
+    app_.backend().EndMessageBoxes();
+    return;
+  }
   const DropOutcome& outcome = report.outcome;
   ending_ = true;
   AddToLog(report.summary);

@@ -55,6 +55,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   bool drop_running() const { return session_.running() || ending_; }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
+  // The window as its drop session speaks to it.
+  DropWindow& drop_window() { return *this; }
   // The outcome of the last drop that ended.
   const std::optional<DropOutcome>& last_outcome() const { return last_outcome_; }
   const std::string& result_log() const { return result_log_; }
@@ -64,12 +66,14 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
  private:
   // DropWindow: what the running drop shows and asks.
   void ReadNames(std::string& from, std::string& to) override;
+  void BeginLog() override;
   void ShowLog(std::string_view text) override;
   void ShowBusy(int count) override;
   void ShowNotice(std::string_view text) override;
   int AskVariant(std::string_view question) override;
   // Asks with 上書き and ｷｬﾝｾﾙ; true only for 上書き.
   bool AskMirrorOverwrite(const std::string& folder) override;
+  bool AskOutputsOverwrite(const std::string& first, int count) override;
   void DropEnded(const DropReport& report) override;
 
   // Adds `lines` to the log after what the user may have changed in it.
@@ -90,7 +94,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   std::unique_ptr<FileSystem> fs_;
   DropSession session_;
 
-  bool asking_ = false;            // the question whether to stop is open
+  bool asking_ = false;                          // the question whether to stop is open
+  std::optional<DropReport> ended_while_asked_;  // the end of a drop that came meanwhile
   bool ending_ = false;            // the drop has ended; the window tells its failures
   bool close_when_ended_ = false;  // the system asked the program to end during the drop
   int drops_started_ = 0;

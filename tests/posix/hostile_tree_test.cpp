@@ -135,16 +135,19 @@ TEST_F(HostileTreeTest, EntriesThatVanishOrChangeKindDuringTheWalk) {
               ExpectedLog().FolderDone(dir / "BarApp", 3).Done());
     EXPECT_EQ(ListTree(dir / "BarApp"), "a/\nb.cpp\n");
   }
+  std::filesystem::remove_all(dir / "BarApp");
   {
     FaultyFileSystem faulty(*fs);
     faulty.SetHook([&](long, FsOp op, const std::string& path) {
       if (op == FsOp::kOpenRead) ::unlink(path.c_str());
     });
     const auto r = Drop({dir / "FooApp"}, {.fs = &faulty});
-    EXPECT_EQ(r.log, ExpectedLog().FolderCancelled());
-    // "a", now a file of no listed type, is skipped; b.cpp vanishes as it is opened.
+    EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 1).Done());
+    // "a", now a file of no listed type, is skipped; b.cpp vanishes as it is opened, a failure
+    // of its own that leaves no output.
     EXPECT_EQ(CountsOf(r.outcome),
-              (OutcomeCounts{.end = DropEnd::kFailed, .skipped = 1, .failures = 1}));
+              (OutcomeCounts{.end = DropEnd::kFinished, .skipped = 1, .failures = 1}));
+    EXPECT_EQ(ListTree(dir / "BarApp"), "");
   }
 }
 

@@ -33,6 +33,7 @@ DropFixture::DropFixture() : fs(DefaultFileSystem()) { SetDefaultFileTypes(table
 DropResult DropFixture::Drop(std::vector<std::string> paths, DropRequest request) {
   host = std::make_unique<RecordingHost>(request.from.value_or(from), request.to.value_or(to),
                                          std::move(request.answers));
+  host->overwrite_outputs = request.overwrite_outputs;
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
   DropFields fields;
   fields.result_log = std::move(request.previous_log);

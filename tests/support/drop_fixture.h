@@ -25,6 +25,7 @@ struct DropRequest {
   FileSystem* fs = nullptr;                        // the fixture's file system when null
   std::string previous_log = {};                   // the ResultLog before the drop
   const DropOptions* options = nullptr;            // null: the table's rules
+  bool overwrite_outputs = true;  // the answer to the question about existing "$" files
 };
 
 // How a test drop ended: the ResultLog after it and the drop's outcome.

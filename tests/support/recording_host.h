@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drop/drop_host.h"
@@ -33,6 +34,11 @@ class RecordingHost final : public DropHost {
     return overwrite_mirror;
   }
 
+  bool ConfirmOutputsOverwrite(const std::string& first, int count) override {
+    outputs_existing.push_back({first, count});
+    return overwrite_outputs;
+  }
+
   const std::vector<std::string>& questions() const { return dialogs_.questions; }
   const std::vector<std::string>& notices() const { return dialogs_.notices; }
 
@@ -49,6 +55,9 @@ class RecordingHost final : public DropHost {
   std::vector<LeftOutEntry> left_out;         // every path left out, in order
   std::vector<std::string> mirrors_existing;  // each existing mirror asked about
   bool overwrite_mirror = true;               // the answer to that question
+  // Each question about existing "$" files: the first of them and how many.
+  std::vector<std::pair<std::string, int>> outputs_existing;
+  bool overwrite_outputs = true;  // the answer to that question
 
  private:
   std::string from_, to_;

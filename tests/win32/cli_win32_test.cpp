@@ -106,9 +106,11 @@ TEST(CliWin32, RelativeSingleFileWithSlashes) {
   for (wchar_t& c : rooted) {
     if (c == L'\\') c = L'/';
   }
+  // The "$" file there is replaced without a question (--answer all).
   ASSERT_TRUE(PutFile(dir / (L"sub\\$" + Wide(name)), ""));
   const auto from_root = RunWinProgram(
-      CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool", rooted}, {}, dir.wide());
+      CliProgram(), {L"--from", L"MyApp", L"--to", L"NewTool", L"--answer", L"all", rooted}, {},
+      dir.wide());
   EXPECT_EQ(from_root.status, 0) << from_root.err;
   EXPECT_EQ(GetFile(dir / (L"sub\\$" + Wide(name))), "NewTool NEWTOOL newtool\r\n");
 }

@@ -92,8 +92,12 @@ class Backend {
   // A modal message over `owner` with `buttons`; returns the id of the answer.
   virtual int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                          MessageBoxButtons buttons) = 0;
+  // Ends every open message box with its Escape answer (いいえ, or OK for a notice), latest first.
+  virtual void EndMessageBoxes() {}
   // Opens the HTML help file at `path` in the help window; false when it cannot be read.
   virtual bool ShowHelp(DialogPeer* owner, const std::string& path) = 0;
+  // The separator of the system's paths as it writes them to the user.
+  virtual char PathSeparator() const { return '/'; }
   // The running executable's path.
   virtual std::string ExecutablePath() const = 0;
   // Whether a font that shows Japanese text is installed.

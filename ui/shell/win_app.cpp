@@ -59,13 +59,17 @@ std::string CWinApp::HelpFilePath() const {
 }
 
 void CWinApp::OnHelpFinder() {
-  if (backend_ == nullptr) return;
+  if (backend_ == nullptr || helping_) return;
+  helping_ = true;
   const std::string path = HelpFilePath();
   DialogPeer* owner = m_pMainWnd ? m_pMainWnd->peer() : nullptr;
   if (!backend_->ShowHelp(owner, path)) {
+    std::string shown = path;
+    for (char& c : shown) c = c == '/' ? backend_->PathSeparator() : c;
     // The notice is bytes in the system code page; the resources' text is UTF-8.
-    AfxMessageBox(backend_->Converter().FromUtf8(resources_.texts.help_missing) + path);
+    AfxMessageBox(backend_->Converter().FromUtf8(resources_.texts.help_missing) + shown);
   }
+  helping_ = false;
 }
 
 void AfxMessageBox(std::string_view text) { AfxMessageBox(text, MessageBoxButtons::kOk); }

@@ -37,7 +37,8 @@ class CWinApp : public CCmdTarget {
   // another was set.
   std::string HelpFilePath() const;
   void SetHelpFilePath(std::string path) { help_path_ = std::move(path); }
-  // Opens the help file's contents; a notice when it cannot be opened.
+  // Opens the help file's contents; a notice when it cannot be opened (the path as the system
+  // writes it). Asked again while that notice is open, does nothing.
   void OnHelpFinder();
   void OnHelp() { OnHelpFinder(); }
   void OnContextHelp() { OnHelpFinder(); }
@@ -49,11 +50,12 @@ class CWinApp : public CCmdTarget {
   CDialog* m_pMainWnd = nullptr;
 
  private:
-  friend class CDialog;  // keeps open_ as its windows open and close
+  friend class CDialog;         // keeps open_ as its windows open and close
   std::vector<CDialog*> open_;  // the dialogs running, the latest last
   const Resources& resources_;
   Backend* backend_ = nullptr;
   std::string help_path_;
+  bool helping_ = false;  // the help or its notice is being opened
 };
 
 // The application object; nullptr when none exists.

@@ -91,6 +91,10 @@ TEST(Accessibility, AQuestionIsReadAsItIsShownAndFollowsItsChanges) {
        IDC_OVERWRITE_MESSAGE,
        QStringLiteral(
            "変換先フォルダが既にあります:\n/p/New&Tool\n中のファイルを上書きしますか？")},
+      {"the question about existing \"$\" files",
+       [] { return std::unique_ptr<shell::CDialog>(new COverwriteDlg("/p/$a.cpp", 2)); },
+       IDC_OVERWRITE_MESSAGE,
+       QStringLiteral("変換先の $ ファイルが既にあります (2 個):\n/p/$a.cpp\n上書きしますか？")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +114,20 @@ TEST(Accessibility, AQuestionIsReadAsItIsShownAndFollowsItsChanges) {
     EXPECT_EQ(name, c.shown);
     EXPECT_EQ(changed, QStringLiteral("changed & shown"));
   }
+}
+
+// ｷｬﾝｾﾙ of the variant prompt says what it stops: the file, or in a folder batch the whole batch.
+TEST(Accessibility, CancelSaysThatItStopsAWholeFolderBatch) {
+  ModalAnswerer answerer;
+  CAlartDlg prompt;
+  prompt.message = "Q";
+  QString description;
+  RunDialog(prompt, answerer, [&](QWidget* window) {
+    description = Read(Item(window, 2), QAccessible::Description);
+    prompt.EndDialog(2);
+  });
+  EXPECT_TRUE(description.contains(QStringLiteral("このファイル"))) << description.toStdString();
+  EXPECT_TRUE(description.contains(QStringLiteral("一括変換全体"))) << description.toStdString();
 }
 
 }  // namespace

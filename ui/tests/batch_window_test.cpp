@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
 #include <filesystem>
@@ -147,6 +150,47 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
       EXPECT_EQ(Exists(mirror + "/NewTool4.cpp"), !yes);
     }
   }
+}
+
+// A drop that ends while the question whether to stop is open closes the question itself; its
+// end is shown once the question has gone.
+TEST_F(BatchWindow, AQuestionToStopThatTheDropOutranClosesItself) {
+  const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+  std::filesystem::remove_all(mirror);
+  WriteFile(root + "/MyApp.cpp", "MyApp\r\n");
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    int ended = 0;
+    QEventLoop both_ended;
+    dialog.drop_ended = [&](const DropOutcome&) {
+      if (++ended == 2) both_ended.quit();
+    };
+    QTimer::singleShot(120000, &both_ended, &QEventLoop::quit);
+    bool still_open = true;
+    answerer_.Then([&](QWidget* notice) {
+      QTest::keyClick(peer.window()->focusWidget() ? peer.window()->focusWidget() : peer.window(),
+                      Qt::Key_Escape);
+      QTest::keyClick(notice, Qt::Key_Return);
+    });
+    answerer_.Then([&](QWidget* question) {
+      // The end of a drop reaches the window while it asks: the question goes unanswered.
+      dialog.drop_window().DropEnded(DropReport{});
+      EXPECT_EQ(ended, 0) << "the end waits for the question to close";
+      QPointer<QWidget> box(question);
+      QCoreApplication::processEvents();
+      still_open = box && box->isVisible();
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    both_ended.exec();
+    dialog.drop_ended = nullptr;
+    EXPECT_FALSE(still_open);
+    EXPECT_EQ(ended, 2) << "the end told, then the drop's own";
+    ASSERT_TRUE(dialog.last_outcome().has_value());
+    EXPECT_EQ(dialog.last_outcome()->end, DropEnd::kFinished);
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer_.unanswered(), 0);
+  EXPECT_TRUE(Exists(mirror + "/NewTool.cpp"));
 }
 
 TEST_F(BatchWindow, ATerminationRequestStopsTheBatchThenClosesAndSaves) {

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drop/messages.h"
 #include "engine/format_text.h"
 #include "engine/messages.h"
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "tests/support/expected_log.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,7 @@ class RecordingWindow final : public DropWindow {
     from_field = from;
     to_field = to;
   }
+  void BeginLog() override { Heard("begin"); }
   void ShowLog(std::string_view text) override {
     Heard("log " + std::string(text));
     log += text;
@@ -67,6 +70,10 @@ class RecordingWindow final : public DropWindow {
   }
   bool AskMirrorOverwrite(const std::string& folder) override {
     Heard("mirror " + folder);
+    return overwrite;
+  }
+  bool AskOutputsOverwrite(const std::string& first, int count) override {
+    Heard("outputs " + first + " " + std::to_string(count));
     return overwrite;
   }
   void DropEnded(const DropReport& ended) override {
@@ -151,7 +158,7 @@ TEST_F(DropSessionTest, TheWindowHearsTheDropInItsOrder) {
       // Lines written before a question show before it; those after it show together later.
       {"files with a question",
        {dir / "a.cpp", dir / "b.cpp", dir / "c.cpp"},
-       {"names", Log(head), "variant",
+       {"names", "begin", Log(head), "variant",
         Log(ExpectedLog()
                 .Converted("a.cpp", "$a.cpp", 1)
                 .Converted("b.cpp", "$b.cpp", 1)
@@ -162,11 +169,11 @@ TEST_F(DropSessionTest, TheWindowHearsTheDropInItsOrder) {
       // The heading alone is not shown: the folder's notice comes on an empty log.
       {"a folder",
        {dir / "MyApp"},
-       {"names", NoticeOf(drop_text::kFolderNotice), Log(folder_log), "ended"}},
+       {"names", "begin", NoticeOf(drop_text::kFolderNotice), Log(folder_log), "ended"}},
       {"a first path too long",
        {too_long},
        {"names", NoticeOf(drop_text::kPathTooLongNotice), "ended"}},
-      {"nothing dropped", {}, {"names", Log(ExpectedLog().Done()), "ended"}},
+      {"nothing dropped", {}, {"names", "begin", Log(ExpectedLog().Done()), "ended"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +204,8 @@ TEST_F(DropSessionTest, ManyLinesAtOnceShowAsOne) {
     expected.Converted(name, "$" + name, 1);
   }
   Drop(paths);
-  EXPECT_EQ(window.events, (std::vector<std::string>{"names", Log(expected.Done()), "ended"}));
+  EXPECT_EQ(window.events,
+            (std::vector<std::string>{"names", "begin", Log(expected.Done()), "ended"}));
   EXPECT_EQ(backend_.posted(), 0u);
 }
 
@@ -278,6 +286,7 @@ TEST_F(DropSessionTest, TheSummarySaysWhatWasLeftOutAndNotConvertedAsText) {
   DropSummary left_out;
   for (const auto& entry : reference.host->left_out) left_out.LeftOut(entry.reason, entry.detail);
   ASSERT_FALSE(left_out.empty());
+  window.overwrite = true;  // the reference's own "$w.cpp" is replaced
   Drop(paths);
   ASSERT_TRUE(window.report);
   const std::string& summary = window.report->summary;
@@ -340,8 +349,8 @@ TEST_F(DropSessionTest, AnExistingMirrorIsWrittenOnlyWhenTheWindowSaysSo) {
     window.events.clear();
     window.overwrite = overwrite;
     Drop({dir / "MyApp"});
-    ASSERT_GE(window.events.size(), 3u);
-    EXPECT_EQ(window.events[2], "mirror " + dir / "NewTool");
+    ASSERT_GE(window.events.size(), 4u);
+    EXPECT_EQ(window.events[3], "mirror " + dir / "NewTool");
     EXPECT_EQ(ReadFile(dir / "NewTool/a.cpp"), overwrite ? "NewTool\n" : "old\n");
     ASSERT_TRUE(window.report);
     EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);
@@ -364,6 +373,22 @@ TEST_F(DropSessionTest, TheSummaryOfARerunSaysWhatItReplaced) {
   EXPECT_EQ(window.report->summary, "");
 }
 
+TEST_F(DropSessionTest, ExistingOutputsAreReplacedOnlyWhenTheWindowSaysSo) {
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "上書き" : "ｷｬﾝｾﾙ");
+    WriteFile(dir / "a.cpp", "MyApp\n");
+    WriteFile(dir / "$a.cpp", "edited\n");
+    window.events.clear();
+    window.overwrite = overwrite;
+    Drop({dir / "a.cpp"});
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(), "outputs " + dir / "$a.cpp 1"),
+              window.events.end());
+    EXPECT_EQ(ReadFile(dir / "$a.cpp"), overwrite ? "NewTool\n" : "edited\n");
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->outcome.end, overwrite ? DropEnd::kFinished : DropEnd::kCancelled);
+  }
+}
+
 TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {
   WriteFile(dir / "a.cpp", "Myapp\n");
   WriteFile(dir / "b.cpp", "MyApp\n");
@@ -375,6 +400,62 @@ TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {
   EXPECT_FALSE(zandrel::testing::Exists(dir / "$b.cpp"));
   ASSERT_TRUE(window.report);
   EXPECT_EQ(window.report->outcome.end, DropEnd::kCancelled);
+}
+
+// While the window asks whether to stop, the drop is held at its next file: nothing more is
+// written until the answer; はい stops it there, いいえ lets it finish.
+TEST_F(DropSessionTest, AHeldDropWritesNothingUntilTheAnswer) {
+  std::vector<std::string> names, paths;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back("f" + std::to_string(i) + ".cpp");
+    WriteFile(dir / names.back(), i == 1 ? "Myapp\n" : "MyApp\n");  // f1.cpp asks
+    paths.push_back(dir / names.back());
+  }
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "はい" : "いいえ");
+    for (const std::string& name : names) std::remove((dir / ("$" + name)).c_str());
+    window.answers = {6};
+    bool held = false;
+    bool written_while_held = true;
+    std::thread user;
+    // The question on f1.cpp is where the user asks to stop: the drop is held from then on.
+    window.while_asked = [&] {
+      if (held) return;
+      held = true;
+      session_->Hold();
+      user = std::thread([&] {
+        session_->WaitUntilHeld();
+        written_while_held = zandrel::testing::Exists(dir / "$f2.cpp");
+        if (stop) {
+          session_->Stop();
+        } else {
+          session_->Release();
+        }
+      });
+    };
+    Drop(paths);
+    user.join();
+    window.while_asked = nullptr;
+    EXPECT_FALSE(written_while_held);
+    ASSERT_TRUE(window.report);
+    EXPECT_EQ(window.report->outcome.end, stop ? DropEnd::kCancelled : DropEnd::kFinished);
+    EXPECT_TRUE(zandrel::testing::Exists(dir / "$f1.cpp"));
+    EXPECT_EQ(zandrel::testing::Exists(dir / "$f5.cpp"), !stop);
+  }
+}
+
+// The variant question shows where the variant was met and what it becomes.
+TEST_F(DropSessionTest, TheQuestionShowsTheFileTheLineAndTheReplacement) {
+  WriteFile(dir / "a.cpp", "x\nint Myapp;\n");
+  window.answers = {6};
+  window.questions.clear();
+  Drop({dir / "a.cpp"});
+  ASSERT_EQ(window.questions.size(), 1u);
+  const std::string& question = window.questions[0];
+  EXPECT_EQ(question.find(dir / "a.cpp:2:\r\n    int Myapp;\r\n"), 0u) << question;
+  EXPECT_NE(question.find(SystemText("入力値以外の'Myapp'も変換しますか？")), std::string::npos)
+      << question;
+  EXPECT_TRUE(question.ends_with(SystemText("\r\nMyapp → NewTool"))) << question;
 }
 
 TEST_F(DropSessionTest, OneDropAtATime) {
@@ -431,14 +512,18 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
     window.answers = {6};
     window.overwrite = true;
     Drop({source});
-    ASSERT_GE(window.events.size(), 3u);
-    EXPECT_EQ(window.events[1], NoticeOf(drop_text::kFolderNotice));
-    EXPECT_EQ(window.events[2], "mirror " + mirror);
+    const auto has_event = [&](const std::string& event) {
+      return std::find(window.events.begin(), window.events.end(), event) != window.events.end();
+    };
+    EXPECT_TRUE(has_event(NoticeOf(drop_text::kFolderNotice)));
+    EXPECT_TRUE(has_event("mirror " + mirror));
     ASSERT_EQ(window.questions.size(), 1u);
-    EXPECT_EQ(
-        window.questions[0],
-        FormatText(engine_text::kFolderQuestion,
-                   {here.path() + "/MyApp" + f.shown + "/" + f.shown + "MyApp.cpp", "Myapp"}));
+    EXPECT_NE(window.questions[0].find(FormatText(
+                  engine_text::kFolderQuestion,
+                  {here.path() + "/MyApp" + f.shown + "/" + f.shown + "MyApp.cpp", "Myapp"})),
+              std::string::npos)
+        << window.questions[0];
+    EXPECT_TRUE(OnlyLineEndsControl(window.questions[0])) << window.questions[0];
     ASSERT_TRUE(window.report);
     EXPECT_EQ(window.report->failures,
               std::string(SystemText(ui_text::kFailuresNotice)) +
@@ -457,10 +542,9 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
     WriteFile(plain + "/a.cpp", "MyApp\n");
     window.events.clear();
     Drop({plain});
-    ASSERT_GE(window.events.size(), 3u);
-    EXPECT_EQ(window.events[2], NoticeOf(FormatText(drop_text::kMirrorIsSourceNotice,
-                                                    {here.path() + "/" + f.shown, "MyApp", "MyApp",
-                                                     here.path() + "/MyApp"})));
+    EXPECT_TRUE(has_event(
+        NoticeOf(FormatText(drop_text::kMirrorIsSourceNotice, {here.path() + "/" + f.shown, "MyApp",
+                                                               "MyApp", here.path() + "/MyApp"}))));
   }
 }
 

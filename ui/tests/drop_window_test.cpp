@@ -62,6 +62,7 @@ TEST_F(DropWindow, FilesDroppedAnywhereAreConvertedOnceAndNoTextIsInserted) {
     WriteFile(a, "class MyApp {};\r\n");
     WriteFile(b, "// MYAPP myapp\r\n");
     ::unlink((dir_ / "$MyAppDlg.cpp").c_str());
+    ::unlink((dir_ / "$MyApp.h").c_str());
     CZandrelApp app(settings_);
     RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
       QWidget* window = peer.window();

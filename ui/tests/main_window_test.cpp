@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
+#include "platform/ini_settings_store.h"
 #include "ui/about_dlg.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
@@ -360,6 +361,26 @@ TEST_F(MainWindow, AltSpaceThenAOpensTheAboutBox) {
   });
 }
 
+TEST_F(MainWindow, ASettingsFileThatCannotBeReadIsNamedAtStart) {
+  // One byte over the size a settings file may have.
+  WriteFile(settings_, "[Rename]\r\n" + std::string(kMaxSettingsFileSize, ';'));
+  CZandrelApp app(settings_);
+  QString text;
+  answerer_.Then([](QWidget*) {});  // the main window
+  answerer_.Then([&](QWidget* notice) {
+    text = static_cast<QMessageBox*>(notice)->text();
+    QTest::keyClick(notice, Qt::Key_Return);
+    QMetaObject::invokeMethod(
+        qApp, [&app] { app.m_pMainWnd->EndDialog(2); }, Qt::QueuedConnection);
+  });
+  app.Run(Backend());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("設定ファイルを読めません"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(settings_))) << text.toStdString();
+  EXPECT_EQ(answerer_.unanswered(), 0);
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and the notice; none at exit";
+  EXPECT_FALSE(app.saved.has_value()) << "the file it could not read is left as it is";
+}
+
 TEST_F(MainWindow, SettingsThatCannotBeWrittenGetANoticeAtExit) {
   WriteFile(dir_ / "file", "not a folder");
   const std::string unwritable = dir_ / "file/Zandrel.ini";
@@ -413,12 +434,16 @@ TEST_F(MainWindow, AHelpFileThatCannotBeOpenedGetsANotice) {
     QString text;
     answerer_.Then([&](QWidget* box) {
       text = static_cast<QMessageBox*>(box)->text();
+      // Help asked for again while its notice is open (F1 held down) opens no second one.
+      app.OnHelpFinder();
       QTest::keyClick(box, Qt::Key_Return);
     });
     Item<QPushButton>(peer.window(), ID_HELP_FINDER)->click();
     EXPECT_TRUE(text.contains(QStringLiteral("missing.html"))) << text.toStdString();
+    EXPECT_EQ(answerer_.unanswered(), 0);
     dialog.EndDialog(2);
   });
+  EXPECT_EQ(answerer_.shown(), 2) << "the window and one notice";
 }
 
 TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
@@ -439,6 +464,35 @@ TEST_F(MainWindow, TheNoticeIsCaptionedWithTheExecutablesName) {
     EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
     dialog.EndDialog(2);
   });
+}
+
+// A drop refused before it begins (no FROM, a separator in TO) leaves the log pane as it was.
+TEST_F(MainWindow, ARefusedDropLeavesTheLogAsItWas) {
+  const struct {
+    const char* label;
+    const char* settings;
+  } cases[] = {
+      {"no FROM", "[Rename]\r\nfrom=\r\nto=NewTool\r\n"},
+      {"a separator in TO", "[Rename]\r\nfrom=MyApp\r\nto=New/Tool\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(settings_, c.settings);
+    WriteFile(dir_ / "a.cpp", "MyApp\r\n");
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      auto* log = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG);
+      const QString before = log->toPlainText();
+      ASSERT_TRUE(before.contains(QStringLiteral("0.6版")));
+      answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({dir_ / "a.cpp"})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      EXPECT_EQ(log->toPlainText(), before);
+      EXPECT_FALSE(zandrel::testing::Exists(dir_ / "$a.cpp"));
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+  }
 }
 
 TEST_F(MainWindow, TheHelpButtonShowsItsFrame) {

@@ -4,11 +4,34 @@
 #include "ui/icon_position.h"
 #include "ui/shell/cmd_target.h"
 #include "ui/shell/dialog_units.h"
+#include "ui/shell/html_text.h"
 #include "ui/shell/uri_list.h"
 #include "ui/shell/widget_text.h"
 
 namespace zandrel::shell {
 namespace {
+
+// The help page as plain text, for a system without a program that shows HTML.
+TEST(HtmlText, KeepsTheTextAndItsLines) {
+  const struct {
+    const char* what;
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"the head is no text", "<html><head><title>T</title><style>p{}</style></head><p>a</p>",
+       "a\r\n"},
+      {"blocks end lines", "<h2>1. 見出し</h2><p>本文\nの続き</p><ul><li>x</li><li>y</li></ul>",
+       "1. 見出し\r\n本文の続き\r\nx\r\ny\r\n"},
+      {"ASCII line ends become spaces", "<p>one\ntwo</p>", "one two\r\n"},
+      {"pre keeps its lines", "<pre>\n[Files]\ncpp=3\n</pre>", "[Files]\r\ncpp=3\r\n"},
+      {"entities", "<p>&lt;a&gt; &amp; &quot;b&quot;</p>", "<a> & \"b\"\r\n"},
+      {"inline tags vanish", "<p><code>~/.config</code>です</p>", "~/.configです\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shell::PlainTextOfHtml(c.html), c.text);
+  }
+}
 
 TEST(MulDiv, RoundsAsTheSystemDoes) {
   struct Case {

@@ -94,6 +94,12 @@ int QtBackend::MessageBox(DialogPeer* owner, std::string_view caption, std::stri
   return box.clickedButton() == yes ? kIdYes : kIdNo;
 }
 
+void QtBackend::EndMessageBoxes() {
+  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+    if (*it) (*it)->reject();
+  }
+}
+
 bool QtBackend::ShowHelp(DialogPeer* owner, const std::string& path) {
   const QString file = QFile::decodeName(QByteArray::fromStdString(path));
   const QFileInfo info(file);
@@ -168,9 +174,7 @@ void QtBackend::WatchTermination(std::function<void()> request) {
     if (!termination_request_) return;
     ending_ = true;
     // Open message boxes give their Escape answer first, so every modal loop can end.
-    for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
-      if (*it) (*it)->reject();
-    }
+    EndMessageBoxes();
     termination_request_();
   });
 }

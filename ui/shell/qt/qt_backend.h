@@ -28,6 +28,7 @@ class QtBackend final : public Backend {
                                            DialogEvents& events, DialogPeer* owner) override;
   int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                  MessageBoxButtons buttons) override;
+  void EndMessageBoxes() override;
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
   std::string ExecutablePath() const override;
   bool HasJapaneseFont() const override;

@@ -216,7 +216,8 @@ void QtDialogPeer::ShowBusy(int count) {
     stop_->hide();
     return;
   }
-  busy_->setText(FromUtf8(resources_.texts.busy).replace(QStringLiteral("%d"), QString::number(count)));
+  busy_->setText(
+      FromUtf8(resources_.texts.busy).replace(QStringLiteral("%d"), QString::number(count)));
   busy_->adjustSize();
   stop_->adjustSize();
   const int height = std::max(busy_->height(), stop_->height());

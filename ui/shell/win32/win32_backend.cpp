@@ -4,7 +4,9 @@
 
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
+#include "ui/shell/html_text.h"
 #include "ui/shell/notice_on_stderr.h"
+#include "ui/shell/win32/centre_window.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
 
@@ -12,6 +14,8 @@ namespace zandrel::shell::win32 {
 namespace {
 
 constexpr wchar_t kCallClass[] = L"ZandrelCalls";
+// The most of the help page read to be shown as text.
+constexpr std::size_t kMaxHelpPage = 1 << 20;
 
 Win32Backend* g_backend = nullptr;  // the hooks' backend: one runs on the user-interface thread
 
@@ -145,6 +149,27 @@ LRESULT CALLBACK Win32Backend::BoxFilter(int code, WPARAM wparam, LPARAM lparam)
   return ::CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+LRESULT CALLBACK Win32Backend::BoxOpening(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE && g_backend != nullptr && !g_backend->boxes_.empty()) {
+    OpenBox& box = g_backend->boxes_.back();
+    if (!box.centred) {
+      // The system puts a message box at the screen's centre: it goes over its owner.
+      box.centred = true;
+      CentreOverOwner(reinterpret_cast<HWND>(wparam), box.owner);
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+int Win32Backend::RunBox(HWND owner, const std::wstring& text, const std::wstring& caption,
+                         UINT style) {
+  HHOOK opening =
+      ::SetWindowsHookExW(WH_CBT, &Win32Backend::BoxOpening, nullptr, ::GetCurrentThreadId());
+  const int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+  if (opening != nullptr) ::UnhookWindowsHookEx(opening);
+  return answer;
+}
+
 int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                              MessageBoxButtons buttons) {
   if (ending_) {  // no one is left to answer: the Escape answer, the text on stderr
@@ -154,12 +179,18 @@ int Win32Backend::MessageBox(DialogPeer* owner, std::string_view caption, std::s
   const std::wstring wide_caption = WindowTextOf(caption);
   const std::wstring wide_text = WindowTextOf(text);
   const bool question = buttons == MessageBoxButtons::kYesNo;
-  boxes_.push_back({nullptr, question});
+  boxes_.push_back({nullptr, question, WindowOf(owner)});
   const UINT style = (question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK) | MB_SETFOREGROUND;
-  const int answer = ::MessageBoxW(WindowOf(owner), wide_text.c_str(), wide_caption.c_str(), style);
+  const int answer = RunBox(WindowOf(owner), wide_text, wide_caption, style);
   boxes_.pop_back();
   if (!question) return 1;
   return answer == IDYES ? kIdYes : kIdNo;
+}
+
+void Win32Backend::EndMessageBoxes() {
+  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
+    if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
+  }
 }
 
 void Win32Backend::Notice(HWND owner, std::string_view text) {
@@ -173,8 +204,8 @@ void Win32Backend::Notice(HWND owner, std::string_view text) {
     return;
   }
   const std::wstring wide = WindowTextOf(text);
-  boxes_.push_back({nullptr, false});
-  ::MessageBoxW(owner, wide.c_str(), caption.c_str(), MB_OK | MB_SETFOREGROUND);
+  boxes_.push_back({nullptr, false, owner});
+  RunBox(owner, wide, caption, MB_OK | MB_SETFOREGROUND);
   boxes_.pop_back();
 }
 
@@ -187,10 +218,39 @@ bool Win32Backend::ShowHelp(DialogPeer* owner, const std::string& path) {
   HANDLE file = ::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // Read whole now: shown as text when no program opens the page.
+  std::string page;
+  char buffer[16384];
+  DWORD got = 0;
+  while (page.size() < kMaxHelpPage && ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
+    page.append(buffer, got);
+  }
   ::CloseHandle(file);
   const auto result = reinterpret_cast<INT_PTR>(
       ::ShellExecuteW(WindowOf(owner), L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  return result > 32;
+  if (result > 32) return true;
+  ShowHelpText(WindowOf(owner), page);
+  return true;
+}
+
+void Win32Backend::ShowHelpText(HWND owner, std::string_view page) {
+  const std::wstring text = WindowTextOf(PlainTextOfHtml(page));
+  if (help_ == nullptr || !::IsWindow(help_)) {
+    // A top-level edit box: read only, scrolled, closed by its close box.
+    help_ = ::CreateWindowExW(
+        0, L"EDIT", WindowTextOf(texts_.help_caption).c_str(),
+        WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+        CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, owner, nullptr, ::GetModuleHandleW(nullptr),
+        nullptr);
+    if (help_ == nullptr) return;
+    if (owner != nullptr)
+      ::SendMessageW(help_, WM_SETFONT, ::SendMessageW(owner, WM_GETFONT, 0, 0), TRUE);
+    CentreOverOwner(help_, owner);
+  }
+  ::SetWindowTextW(help_, text.c_str());
+  ::ShowWindow(help_, SW_SHOWNORMAL);
+  ::SetForegroundWindow(help_);
 }
 
 std::string Win32Backend::ExecutablePath() const {
@@ -254,9 +314,7 @@ void Win32Backend::WatchTermination(std::function<void()> request) {
 void Win32Backend::RequestTermination() {
   if (!termination_request_) return;
   ending_ = true;
-  for (auto it = boxes_.rbegin(); it != boxes_.rend(); ++it) {
-    if (it->window) ::PostMessageW(it->window, WM_COMMAND, it->question ? IDNO : IDOK, 0);
-  }
+  EndMessageBoxes();
   termination_request_();
 }
 

@@ -25,8 +25,10 @@ class Win32Backend final : public Backend {
   // A message box of the system; Escape answers a question with no.
   int MessageBox(DialogPeer* owner, std::string_view caption, std::string_view text,
                  MessageBoxButtons buttons) override;
+  void EndMessageBoxes() override;
   // Opens the file with the program the system registers for it.
   bool ShowHelp(DialogPeer* owner, const std::string& path) override;
+  char PathSeparator() const override { return '\\'; }
   // The path in the code page with '/' between its parts, as the shell splits it.
   std::string ExecutablePath() const override;
   bool HasJapaneseFont() const override;
@@ -49,11 +51,18 @@ class Win32Backend final : public Backend {
   HWND call_window() const { return call_window_; }
 
  private:
+  // Shows the help page `page` (HTML, UTF-8) as text in a window of its own over `owner`.
+  void ShowHelpText(HWND owner, std::string_view page);
   static LRESULT CALLBACK CallWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK BoxFilter(int code, WPARAM wparam, LPARAM lparam);
+  // Centres the message box being opened over its owner as it is activated.
+  static LRESULT CALLBACK BoxOpening(int code, WPARAM wparam, LPARAM lparam);
+  // Runs the system's message box with BoxOpening watching.
+  int RunBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style);
 
   CodePageConverter converter_;
   ShellTexts texts_{};
+  HWND help_ = nullptr;  // the window that shows the help as text, once opened
   DWORD ui_thread_;
   HWND call_window_ = nullptr;
   std::function<void()> termination_request_;
@@ -61,6 +70,8 @@ class Win32Backend final : public Backend {
   struct OpenBox {
     HWND window;
     bool question;
+    HWND owner;  // the window it opens over, centred on it
+    bool centred = false;
   };
   std::vector<OpenBox> boxes_;  // the message boxes open, the latest last
   HHOOK box_filter_ = nullptr;

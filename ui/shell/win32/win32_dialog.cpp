@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/wide_text.h"
+#include "ui/shell/win32/centre_window.h"
 #include "ui/shell/win32/code_page_converter.h"
 #include "ui/shell/win32/dialog_template_win32.h"
 #include "ui/shell/win32/messages.h"
@@ -170,7 +171,8 @@ INT_PTR Win32DialogPeer::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return FALSE;
     case WM_HELP:
-      if (!blocked_) events_.Command(kIdHelp);
+      // A message box over the window sends its F1 here: the help is asked for once.
+      if (!blocked_ && ::IsWindowEnabled(window_)) events_.Command(kIdHelp);
       return TRUE;
     case WM_PAINT:
       if (::IsIconic(window_) && big_icon_) {
@@ -294,6 +296,7 @@ int Win32DialogPeer::RunModal() {
   running_ = true;
   const bool owner_enabled = owner_ != nullptr && ::IsWindowEnabled(owner_);
   if (owner_enabled) ::EnableWindow(owner_, FALSE);
+  CentreOverOwner(window_, owner_);
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
   if (focus_) {

@@ -3,6 +3,8 @@
 // cannot spell.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/win32/wide_text.h"
 #include "tests/win32/support/win_files.h"
 #include "ui/messages.h"
@@ -113,9 +115,17 @@ TEST_F(MainWin32, ThePromptIsAnsweredByEachButtonAndKey) {
         EXPECT_EQ(::GetFocus(), ::GetDlgItem(prompt, 1)) << "each question starts on 全置換";
         EXPECT_NE(TextOf(::GetDlgItem(prompt, IDC_MESSAGE)).find(L"Myapp"), std::wstring::npos);
         EXPECT_FALSE(::IsWindowEnabled(main.window())) << "the prompt is modal";
+        // It opens over the main window, centred on it.
+        RECT over{}, own{};
+        ::GetWindowRect(main.window(), &over);
+        ::GetWindowRect(prompt, &own);
+        EXPECT_LE(std::abs((over.left + over.right) - (own.left + own.right)), 4);
+        EXPECT_LE(std::abs((over.top + over.bottom) - (own.top + own.bottom)), 4);
         c.answer(prompt);
       };
       for (int i = 0; i < c.questions; ++i) steps_.Then(answer);
+      // Away from the screen's centre, where a window centred on the screen would be.
+      ::SetWindowPos(main.window(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       PostDrop(main.window(), {4, 4}, {dir_ / L"a.cpp"});
       ASSERT_TRUE(WaitForDrop(main.dialog));
       main.dialog.EndDialog(2);
@@ -273,7 +283,9 @@ TEST_F(MainWin32, TheOptionsMenuShowsEachChoiceChecked) {
   }
 }
 
-TEST_F(MainWin32, HelpWithoutARegisteredBrowserIsANotice) {
+// Where no program opens the help page (the tests' prefix), it is shown as text in a window of
+// its own, captioned as the help.
+TEST_F(MainWin32, HelpWithoutARegisteredBrowserOpensAWindowOfItsOwn) {
   struct Case {
     const char* how;
     std::function<void(HWND)> ask;
@@ -285,22 +297,55 @@ TEST_F(MainWin32, HelpWithoutARegisteredBrowserIsANotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     CZandrelApp app(Settings());
-    std::wstring notice;
+    std::wstring shown;
     Run(app, [&](MainWindow& main) {
-      steps_.Then([&](HWND box) {
-        notice = MessageBoxText(box);
-        PostKey(VK_RETURN);
+      steps_.Then([&](HWND help) {
+        shown = TextOf(help);
+        ::DestroyWindow(help);
         backend_.Post([&app] { app.m_pMainWnd->EndDialog(2); });
       });
       c.ask(main.window());
     });
-    std::wstring missing = W(ui_text::kHelpMissing);
-    while (!missing.empty() && (missing.back() == L'\n' || missing.back() == L'\r')) {
-      missing.pop_back();
-    }
-    EXPECT_EQ(notice.rfind(missing, 0), 0u) << BytesOf(notice, CP_UTF8).value_or("?");
-    EXPECT_NE(notice.find(L"zandrel.html"), std::wstring::npos);
+    EXPECT_NE(shown.find(W("変換元名称")), std::wstring::npos)
+        << BytesOf(shown, CP_UTF8).value_or("?");
+    EXPECT_EQ(shown.find(L"<p>"), std::wstring::npos) << "shown as text";
   }
+  EXPECT_EQ(steps_.unexpected(), 0);
+}
+
+// A help file that cannot be read is one notice over the main window, its path written as the
+// system writes paths.
+TEST_F(MainWin32, AMissingHelpFileIsANoticeNamingItsPath) {
+  CZandrelApp app(Settings());
+  std::string missing_path = dir_.bytes() + "\\missing.html";
+  for (char& ch : missing_path) ch = ch == '\\' ? '/' : ch;
+  app.SetHelpFilePath(missing_path);
+  std::wstring notice;
+  LONG off_centre = -1;  // how far the notice's centre is from the main window's
+  Run(app, [&](MainWindow& main) {
+    steps_.Then([&](HWND box) {
+      notice = MessageBoxText(box);
+      RECT over{}, own{};
+      ::GetWindowRect(main.window(), &over);
+      ::GetWindowRect(box, &own);
+      off_centre = std::abs((over.left + over.right) - (own.left + own.right)) / 2 +
+                   std::abs((over.top + over.bottom) - (own.top + own.bottom)) / 2;
+      PostKey(VK_RETURN);
+      backend_.Post([&app] { app.m_pMainWnd->EndDialog(2); });
+    });
+    // Away from the screen's centre, where a window centred on the screen would be.
+    ::SetWindowPos(main.window(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::PostMessageW(main.window(), WM_COMMAND, MAKEWPARAM(ID_HELP_FINDER, 0), 0);
+  });
+  std::wstring missing = W(ui_text::kHelpMissing);
+  while (!missing.empty() && (missing.back() == L'\n' || missing.back() == L'\r')) {
+    missing.pop_back();
+  }
+  EXPECT_EQ(notice.rfind(missing, 0), 0u) << BytesOf(notice, CP_UTF8).value_or("?");
+  EXPECT_GE(off_centre, 0);
+  EXPECT_LE(off_centre, 2);
+  EXPECT_EQ(notice.find(L'/'), std::wstring::npos) << BytesOf(notice, CP_UTF8).value_or("?");
+  EXPECT_NE(notice.find(L"\\missing.html"), std::wstring::npos);
   EXPECT_EQ(steps_.unexpected(), 0);
 }
 
