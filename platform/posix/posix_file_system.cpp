@@ -52,30 +52,30 @@ Status NotRegular(FsAction action, const std::string& path) {
   return Status(action, FsCode::kNotRegularFile, path, "not a regular file");
 }
 
-// Opens `path` without blocking on a FIFO or taking a terminal, and keeps it only if regular;
-// -1 with the reason in `status` otherwise.
-int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st,
-                FsAction action, Status& status) {
+Status LinkRefused(FsAction action, const std::string& path) {
+  return Status(action, FsCode::kNotRegularFile, path, "it is a link, which is not followed");
+}
+
+// Opens the entry `name` of the folder `dir` (`path`) without blocking on a FIFO or taking a
+// terminal, and keeps it only if regular; -1 with the reason in `status` otherwise. With
+// O_NOFOLLOW in `flags`, a link there is refused as one.
+int OpenRegularAt(int dir, const char* name, const std::string& path, int flags,
+                  unsigned permissions, struct stat* st, FsAction action, Status& status) {
   int fd = -1;
-  int error = 0;
-  {
-    const AtPath at(path);
-    if (at.ok()) {
-      do {
-        fd = ::openat(at.dir(), at.name(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-      } while (fd < 0 && errno == EINTR);
-    }
-    error = errno;  // before the folders opened on the way are closed
-    // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what it is.
-    struct stat entry;
-    if (fd < 0 && error == ENXIO && at.ok() && ::fstatat(at.dir(), at.name(), &entry, 0) == 0 &&
-        !S_ISREG(entry.st_mode)) {
-      status = NotRegular(action, path);
-      return -1;
-    }
-  }
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    status = PosixError(action, path, error);
+    const int error = errno;
+    struct stat entry;
+    // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what it is.
+    if (error == ENXIO && ::fstatat(dir, name, &entry, 0) == 0 && !S_ISREG(entry.st_mode)) {
+      status = NotRegular(action, path);
+    } else if ((flags & O_NOFOLLOW) != 0 && error == ELOOP) {
+      status = LinkRefused(action, path);
+    } else {
+      status = PosixError(action, path, error);
+    }
     return -1;
   }
   if (::fstat(fd, st) != 0) {
@@ -91,6 +91,17 @@ int OpenRegular(const std::string& path, int flags, unsigned permissions, struct
     return -1;
   }
   return fd;  // O_NONBLOCK changes nothing for a regular file, so it stays
+}
+
+// OpenRegularAt() of a path of any length, as the system resolves it.
+int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st,
+                FsAction action, Status& status) {
+  const AtPath at(path);
+  if (!at.ok()) {
+    status = PosixError(action, path, errno);
+    return -1;
+  }
+  return OpenRegularAt(at.dir(), at.name(), path, flags, permissions, st, action, status);
 }
 
 // Writes every byte; 0, or the errno of the failed write (kWroteNothing for one that wrote none).
@@ -415,15 +426,29 @@ Status WayRefused(FsAction action, const std::string& path, int dir, const std::
   return PosixError(action, path, error);
 }
 
-Status LinkRefused(FsAction action, const std::string& path) {
-  return Status(action, FsCode::kNotRegularFile, path, "it is a link, which is not followed");
-}
-
 PathInfo InfoOf(const struct stat& st) {
   return PathInfo{KindOfMode(st.st_mode),
                   {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
                   static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                  static_cast<unsigned>(st.st_mode & 0777)};
+}
+
+// Takes from the folder `name` just made in `dir` (`path`) the bits beyond `mode` that a
+// default ACL of its parent let through; opened without following a link, so that only the
+// folder made is changed.
+Status NarrowNewFolder(int dir, const char* name, const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return PosixError(FsAction::kCreateFolder, path, errno);
+  }
+  if (!S_ISDIR(st.st_mode) || (st.st_mode & 0777 & ~mode) == 0) return Status::Ok();
+  const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return PosixError(FsAction::kCreateFolder, path, errno);
+  const int changed = ::fchmod(fd, st.st_mode & 0777 & mode);
+  const int error = errno;
+  ::close(fd);
+  return changed == 0 ? Status::Ok() : PosixError(FsAction::kCreateFolder, path, error);
 }
 
 // A name for a temporary beside the file it will replace, unlikely to be met there.
@@ -447,9 +472,25 @@ PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 
 }
 
 Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
+  return HoldRoot(folder, false);
+}
+
+Status PosixFileSystem::HoldSourceRoot(const std::string& folder) { return HoldRoot(folder, true); }
+
+void PosixFileSystem::ReleaseSourceRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  for (const Root& root : roots_) {
-    if (root.path == folder) return Status::Ok();
+  std::erase_if(roots_, [](const Root& root) { return !root.output; });
+  for (Root& root : roots_) root.source = false;
+  recent_.clear();  // a folder of a root let go may be among them
+}
+
+Status PosixFileSystem::HoldRoot(const std::string& folder, bool source) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (Root& root : roots_) {
+    if (root.path != folder) continue;
+    (source ? root.source : root.output) = true;
+    holder_ = std::this_thread::get_id();
+    return Status::Ok();
   }
   int fd = -1;
   {
@@ -460,15 +501,14 @@ Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
       return PosixError(FsAction::kCreateFolder, folder, error);
     }
   }
-  roots_.push_back({folder, std::make_shared<OpenFolder>(fd)});
+  roots_.push_back({folder, std::make_shared<OpenFolder>(fd), !source, source, {}});
   holder_ = std::this_thread::get_id();
   return Status::Ok();
 }
 
 void PosixFileSystem::ReleaseOutputRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  chain_.clear();  // a folder still in use by a call closes when that call ends
-  recent_.clear();
+  recent_.clear();  // a folder still in use by a call closes when that call ends
   roots_.clear();
 }
 
@@ -478,9 +518,7 @@ bool PosixFileSystem::ResolveShared(const std::string& path, FsAction action, Pl
   return Resolve(path, action, place, status);
 }
 
-bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
-                              Status& status) {
-  // The innermost root that holds the path.
+std::size_t PosixFileSystem::InnermostRoot(const std::string& path) const {
   std::size_t best = roots_.size();
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     const std::string& root = roots_[i].path;
@@ -490,6 +528,29 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       best = i;
     }
   }
+  return best;
+}
+
+int PosixFileSystem::SourceWay(const std::string& path, FsAction action, Place& place,
+                               Status& status) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::size_t best = InnermostRoot(path);
+  if (best == roots_.size() || !roots_[best].source) return 0;
+  return Resolve(path, action, place, status) ? 1 : -1;
+}
+
+std::shared_ptr<PosixFileSystem::OpenFolder> PosixFileSystem::SourceRoot(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const Root& root : roots_) {
+    if (root.source && root.path == path) return root.folder;
+  }
+  return nullptr;
+}
+
+bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
+                              Status& status) {
+  // The innermost root that holds the path.
+  const std::size_t best = InnermostRoot(path);
   if (best == roots_.size()) {
     // Below no root: the folder as the system finds it, held for this call.
     const std::size_t sep = path.rfind('/');
@@ -523,10 +584,7 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       return true;
     }
   }
-  if (chain_root_ != best) {
-    chain_.clear();
-    chain_root_ = best;
-  }
+  std::vector<HeldFolder>& chain = roots_[best].chain;
   // Keep the cached folders that lead to this path; open the rest without following a link.
   std::size_t depth = 0;
   std::size_t pos = start;
@@ -540,11 +598,11 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       continue;
     }
     const std::string_view component(path.data() + pos, end - pos);
-    if (depth < chain_.size() && chain_[depth].name == component) {
-      dir = chain_[depth].folder->fd;
-      place.held_ = chain_[depth].folder;
+    if (depth < chain.size() && chain[depth].name == component) {
+      dir = chain[depth].folder->fd;
+      place.held_ = chain[depth].folder;
     } else {
-      if (depth < chain_.size()) chain_.resize(depth);
+      if (depth < chain.size()) chain.resize(depth);
       const std::string name(component);
       int fd;
       do {
@@ -555,8 +613,8 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
         return false;
       }
       if (depth < kMaxHeld) {
-        chain_.push_back({name, std::make_shared<OpenFolder>(fd)});
-        place.held_ = chain_.back().folder;
+        chain.push_back({name, std::make_shared<OpenFolder>(fd)});
+        place.held_ = chain.back().folder;
       } else {
         if (place.owned_ >= 0) ::close(place.owned_);
         place.owned_ = fd;
@@ -580,25 +638,33 @@ void PosixFileSystem::ForgetHeld(const std::string& path) {
     return recent.path.compare(0, path.size(), path) == 0 &&
            (recent.path.size() == path.size() || recent.path[path.size()] == '/');
   });
-  for (std::size_t i = 0; i < roots_.size(); ++i) {
-    const std::string& root = roots_[i].path;
-    if (i != chain_root_ || path.compare(0, root.size(), root) != 0) continue;
-    std::string held = root;
-    for (std::size_t depth = 0; depth < chain_.size(); ++depth) {
+  for (Root& root : roots_) {
+    if (path.compare(0, root.path.size(), root.path) != 0) continue;
+    std::string held = root.path;
+    for (std::size_t depth = 0; depth < root.chain.size(); ++depth) {
       held += '/';
-      held += chain_[depth].name;
+      held += root.chain[depth].name;
       if (held == path) {
-        chain_.resize(depth);
-        return;
+        root.chain.resize(depth);
+        break;
       }
     }
   }
 }
 
+int PosixFileSystem::OpenSource(const std::string& path, struct stat* st, Status& status) {
+  Place place;
+  const int way = SourceWay(path, FsAction::kRead, place, status);
+  if (way < 0) return -1;
+  if (way == 0) return OpenRegular(path, O_RDONLY, 0, st, FsAction::kRead, status);
+  return OpenRegularAt(place.dir(), place.name(), path, O_RDONLY | O_NOFOLLOW, 0, st,
+                       FsAction::kRead, status);
+}
+
 StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
   Status status;
-  int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
+  int fd = OpenSource(path, &st, status);
   if (fd < 0) return status;
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
       fd, st.st_mode & 0777, path, static_cast<std::uint64_t>(st.st_size), st.st_mtim));
@@ -701,7 +767,7 @@ Status PosixFileSystem::RemoveFolder(const std::string& path) {
 Status PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   struct stat in_st;
   Status status;
-  int in = OpenRegular(source, O_RDONLY, 0, &in_st, FsAction::kRead, status);
+  int in = OpenSource(source, &in_st, status);
   if (in < 0) return status;
   std::unique_ptr<PosixOutputFile> out;
   {
@@ -723,24 +789,63 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   return status;
 }
 
-Status PosixFileSystem::CreateFolder(const std::string& path) {
+Status PosixFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   Place place;
   Status status;
   if (!ResolveShared(path, FsAction::kCreateFolder, place, status)) return status;
-  if (::mkdirat(place.dir(), place.name(), 0777) == 0) return Status::Ok();
-  return PosixError(FsAction::kCreateFolder, path, errno);
+  const mode_t mode = permissions & 0777;
+  if (::mkdirat(place.dir(), place.name(), mode) != 0) {
+    return PosixError(FsAction::kCreateFolder, path, errno);
+  }
+  return NarrowNewFolder(place.dir(), place.name(), path, mode & ~umask_);
+}
+
+Status PosixFileSystem::CreateLink(const std::string& path, const std::string& target) {
+  Place place;
+  Status status;
+  if (!ResolveShared(path, FsAction::kWrite, place, status)) return status;
+  if (::symlinkat(target.c_str(), place.dir(), place.name()) == 0) return Status::Ok();
+  return PosixError(FsAction::kWrite, path, errno);
+}
+
+StatusOr<std::string> PosixFileSystem::ReadLink(const std::string& path) {
+  Place place;
+  Status status;
+  if (!ResolveShared(path, FsAction::kRead, place, status)) return status;
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(place.dir(), place.name(), target.data(), target.size());
+    if (n < 0) return PosixError(FsAction::kRead, path, errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // it may not have fitted
+  }
 }
 
 StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
+  constexpr int kListed = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   int fd = -1;
-  {
-    const AtPath at(path);
-    fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-      const int error = errno;
-      return PosixError(FsAction::kList, path, error);
+  Place place;
+  Status status;
+  if (const auto root = SourceRoot(path)) {
+    fd = ::openat(root->fd, ".", kListed);
+  } else if (const int way = SourceWay(path, FsAction::kList, place, status); way < 0) {
+    return status;
+  } else if (way > 0) {
+    fd = ::openat(place.dir(), place.name(), kListed | O_NOFOLLOW);
+    struct stat entry;
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR) &&
+        ::fstatat(place.dir(), place.name(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode)) {
+      return LinkRefused(FsAction::kList, path);
     }
+  } else {
+    const AtPath at(path);
+    fd = at.ok() ? ::openat(at.dir(), at.name(), kListed) : -1;
   }
+  if (fd < 0) return PosixError(FsAction::kList, path, errno);
   std::vector<FolderEntry> entries;
   struct stat folder;
   const std::uint64_t device = ::fstat(fd, &folder) == 0 ? folder.st_dev : 0;
@@ -772,6 +877,14 @@ StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string
 
 std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
   struct stat st;
+  Place place;
+  Status status;
+  const int way = SourceWay(path, FsAction::kRead, place, status);
+  if (way < 0) return std::nullopt;
+  if (way > 0) {
+    if (::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return InfoOf(st);
+  }
   if (!StatPath(path, &st)) return std::nullopt;
   return InfoOf(st);
 }

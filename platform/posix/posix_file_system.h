@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +25,12 @@ class PosixFileSystem final : public FileSystem {
   Status Remove(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
-  Status CreateFolder(const std::string& path) override;
+  // Makes the folder with `permissions` (less the umask); bits a default ACL let through
+  // besides are taken away before this returns.
+  Status CreateFolder(const std::string& path, unsigned permissions = 0777) override;
+  bool MakesLinks() const override { return true; }
+  Status CreateLink(const std::string& path, const std::string& target) override;
+  StatusOr<std::string> ReadLink(const std::string& path) override;
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
@@ -31,6 +38,10 @@ class PosixFileSystem final : public FileSystem {
   // O_NOFOLLOW, through a cache of the folders opened on the way last.
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
+  // Holds `folder` as HoldOutputRoot does; below it, reads, copies' sources, listings and
+  // queries open their last component with O_NOFOLLOW too.
+  Status HoldSourceRoot(const std::string& folder) override;
+  void ReleaseSourceRoots() override;
   // Also follows a link to the file it leads to, keeps the old file's owner where it may, makes
   // the missing folders the user's only (0700) and syncs the file and its folder.
   Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
@@ -46,6 +57,16 @@ class PosixFileSystem final : public FileSystem {
   bool ResolveShared(const std::string& path, FsAction action, Place& place, Status& status);
   // Forgets the cached folders at and below `path`.
   void ForgetHeld(const std::string& path);
+  // Opens the regular file `path` for reading, below a root of sources without following a link
+  // (see SourceWay); -1 with the reason in `status`.
+  int OpenSource(const std::string& path, struct stat* st, Status& status);
+  // The index of the innermost root `path` lies below; roots_.size() when none.
+  std::size_t InnermostRoot(const std::string& path) const;
+  // Holds `folder` as a root of outputs or of sources.
+  Status HoldRoot(const std::string& folder, bool source);
+  // The way to `path` when it lies below a root of sources: 1 with `place` set, 0 when it lies
+  // below none (the caller goes by the path), -1 with the reason in `status`.
+  int SourceWay(const std::string& path, FsAction action, Place& place, Status& status);
 
   // A folder descriptor, closed when the last one using it lets go.
   struct OpenFolder {
@@ -55,13 +76,18 @@ class PosixFileSystem final : public FileSystem {
     ~OpenFolder();
     int fd;
   };
-  struct Root {
-    std::string path;
-    std::shared_ptr<OpenFolder> folder;
-  };
+  // The held folder of the source root `path` itself; null when no such root is held.
+  std::shared_ptr<OpenFolder> SourceRoot(const std::string& path);
   struct HeldFolder {
     std::string name;
     std::shared_ptr<OpenFolder> folder;
+  };
+  struct Root {
+    std::string path;
+    std::shared_ptr<OpenFolder> folder;
+    bool output = false;            // held by HoldOutputRoot
+    bool source = false;            // held by HoldSourceRoot: nothing below it is followed
+    std::vector<HeldFolder> chain;  // the folders below it opened last, outermost first
   };
   struct RecentFolder {
     std::string path;
@@ -71,8 +97,6 @@ class PosixFileSystem final : public FileSystem {
   unsigned umask_ = 022;
   std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
   std::vector<Root> roots_;
-  std::size_t chain_root_ = 0;        // the root the cache starts at
-  std::vector<HeldFolder> chain_;     // the folders below it opened last, outermost first
   std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
   std::thread::id holder_;            // the thread that held the roots last
 };
