@@ -196,22 +196,26 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
 }
 
 Status PreviewFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
-  (void)permissions;  // a folder that is never made has no bits
   // Reported even when the folder exists: the run attempts it and counts it all the same.
   plan_("would create " + path);
   if (QueryEntry(path)) return Refused(FsAction::kCreateFolder, FsCode::kExists, path);
   const auto parent = Parent(path);
   if (!parent || !IsFolder(*parent))
     return Refused(FsAction::kCreateFolder, FsCode::kNotFound, path);
-  folders_[path] = PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}};
+  folders_[path] =
+      PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}, 0, 0, permissions & 0777};
   return Status::Ok();
 }
 
 Status PreviewFileSystem::CreateLink(const std::string& path, const std::string& target) {
   plan_("would link " + path + " -> " + target);
   if (QueryEntry(path)) return Refused(FsAction::kWrite, FsCode::kExists, path);
+  // The folder must be there, reached without a link.
   const auto parent = Parent(path);
-  if (!parent || !IsFolder(*parent)) return Refused(FsAction::kWrite, FsCode::kNotFound, path);
+  const auto folder = parent ? QueryEntry(*parent) : std::nullopt;
+  if (!folder || folder->kind != EntryKind::kFolder) {
+    return Refused(FsAction::kWrite, FsCode::kNotFound, path);
+  }
   links_[path] = {target, FileId{kPlannedDevice, next_inode_++}};
   return Status::Ok();
 }
