@@ -240,9 +240,11 @@ class TreeWalk {
   }
 
   // The permission bits a mirror folder of the source folder `info` gets: the source's, and the
-  // owner's all, so that the batch can fill it (the umask narrows them as it narrows files').
+  // owner's all, so that the batch can fill it (the umask narrows them as it narrows files');
+  // the owner's only when the source is no folder now.
   static unsigned FolderBits(const std::optional<PathInfo>& info) {
-    return (info ? info->permissions & 0777 : 0777) | 0700;
+    if (!info || info->kind != EntryKind::kFolder) return 0700;
+    return (info->permissions & 0777) | 0700;
   }
 
   // Lists the dropped folder and creates its mirror beside it; < 0 when the batch must not run:

@@ -72,8 +72,8 @@ TEST(KilledMidBatch, AnExistingMirrorStaysWhole) {
   for (std::size_t at = 0; (at = converted.find("FooApp", at)) != std::string::npos; at += 6) {
     converted.replace(at, 6, "BarApp");
   }
-  const std::vector<std::string> args = {testing::CliPath(), "--from",   "Foo", "--to", "Bar",
-                                         "--answer",         "convert", dir / "FooApp"};
+  const std::vector<std::string> args = {
+      testing::CliPath(), "--from", "Foo", "--to", "Bar", "--answer", "convert", dir / "FooApp"};
   testing::WaitProgram(testing::StartProgram(args, {}));
   for (const long delay_ms : {5L, 20L, 40L, 80L, 160L}) {
     SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
