@@ -208,6 +208,7 @@ Status PreviewFileSystem::CreateFolder(const std::string& path, unsigned permiss
 }
 
 Status PreviewFileSystem::CreateLink(const std::string& path, const std::string& target) {
+  if (!MakesLinks()) return FileSystem::CreateLink(path, target);  // the run could make none
   plan_("would link " + path + " -> " + target);
   if (QueryEntry(path)) return Refused(FsAction::kWrite, FsCode::kExists, path);
   // The folder must be there, reached without a link.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -384,8 +385,6 @@ constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-// Folders held open below a root at most; deeper ones are opened for one call only.
-constexpr std::size_t kMaxHeld = 256;
 // Folders reached last by other threads than the one holding the roots (a folder mirror's
 // workers, writing into several folders at once), by path, kept besides the chain, so that they
 // find theirs without opening the way again. The holder's own calls go as they always went.
@@ -466,6 +465,12 @@ std::string TemporaryName() {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
+  // An eighth of the descriptors the process may open, per held root.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    const rlim_t share = limit.rlim_cur == RLIM_INFINITY ? rlim_t{1} << 20 : limit.rlim_cur / 8;
+    max_held_ = static_cast<std::size_t>(std::clamp<rlim_t>(share, 8, 4096));
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
   umask_ = mask & 0777;
@@ -584,51 +589,63 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       return true;
     }
   }
-  std::vector<HeldFolder>& chain = roots_[best].chain;
-  // Keep the cached folders that lead to this path; open the rest without following a link.
-  std::size_t depth = 0;
-  std::size_t pos = start;
-  int dir = roots_[best].folder->fd;
-  place.held_ = roots_[best].folder;
-  while (pos < last) {
+  // The folders on the way below the root, reached from the chain of held folders.
+  std::vector<std::string_view> way;
+  for (std::size_t pos = start; pos < last;) {
     std::size_t end = path.find('/', pos);
     if (end == std::string::npos || end > last) end = last;
-    if (end == pos) {  // an empty component: "//"
-      ++pos;
-      continue;
-    }
-    const std::string_view component(path.data() + pos, end - pos);
-    if (depth < chain.size() && chain[depth].name == component) {
-      dir = chain[depth].folder->fd;
-      place.held_ = chain[depth].folder;
-    } else {
-      if (depth < chain.size()) chain.resize(depth);
-      const std::string name(component);
-      int fd;
-      do {
-        fd = ::openat(dir, name.c_str(), kFolderHandle | O_NOFOLLOW);
-      } while (fd < 0 && errno == EINTR);
-      if (fd < 0) {
-        status = WayRefused(action, path, dir, name, errno);
-        return false;
-      }
-      if (depth < kMaxHeld) {
-        chain.push_back({name, std::make_shared<OpenFolder>(fd)});
-        place.held_ = chain.back().folder;
-      } else {
-        if (place.owned_ >= 0) ::close(place.owned_);
-        place.owned_ = fd;
-      }
-      dir = fd;
-    }
-    ++depth;
+    if (end > pos) way.emplace_back(path.data() + pos, end - pos);  // "//" names nothing
     pos = end + 1;
   }
+  int dir = -1;
+  if (!Reach(roots_[best], way, action, path, place, dir, status)) return false;
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
   if (worker && place.owned_ < 0) {  // a folder the cache keeps
     if (recent_.size() == kRecentFolders) recent_.erase(recent_.begin());
     recent_.push_back({std::string(folder_path), place.held_});
+  }
+  return true;
+}
+
+bool PosixFileSystem::Reach(Root& root, const std::vector<std::string_view>& way, FsAction action,
+                            const std::string& path, Place& place, int& dir, Status& status) {
+  std::vector<HeldFolder>& chain = root.chain;
+  std::size_t match = 0;
+  while (match < chain.size() && match < way.size() && chain[match].name == way[match]) ++match;
+  const std::size_t top = max_held_ / 2;  // the outermost folders, never let go
+  // The chain keeps the folders that lead here: deeper ones on another way are let go, and so are
+  // those past the last one needed when that one's descriptor was let go already.
+  const bool held = match <= top || match > root.window;
+  if (match < chain.size() && (match < way.size() || !held)) chain.resize(match);
+  root.window = std::min(root.window, chain.size());
+  if (chain.size() > top && root.window == chain.size()) {
+    chain.resize(top);  // no deep folder is held any more: the way is opened from the outermost
+    root.window = top;
+  }
+  // The first `from` folders of the way are held; the rest are opened from the deepest of them.
+  const std::size_t from = std::min(match, chain.size());
+  place.held_ = from == 0 ? root.folder : chain[from - 1].folder;
+  dir = place.held_->fd;
+  for (std::size_t depth = from; depth < way.size(); ++depth) {
+    std::string name(way[depth]);
+    int fd;
+    do {
+      fd = ::openat(dir, name.c_str(), kFolderHandle | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      status = WayRefused(action, path, dir, name, errno);
+      return false;
+    }
+    folders_opened_.fetch_add(1, std::memory_order_relaxed);
+    chain.push_back({std::move(name), std::make_shared<OpenFolder>(fd)});
+    place.held_ = chain.back().folder;
+    if (depth < top) {
+      root.window = depth + 1;  // the deep folders held begin past the outermost ones
+    } else if (depth + 1 - root.window > max_held_ - top) {
+      chain[root.window++].folder.reset();  // the shallowest deep one lets go
+    }
+    dir = fd;
   }
   return true;
 }
@@ -646,6 +663,7 @@ void PosixFileSystem::ForgetHeld(const std::string& path) {
       held += root.chain[depth].name;
       if (held == path) {
         root.chain.resize(depth);
+        root.window = std::min(root.window, depth);
         break;
       }
     }

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +51,9 @@ class PosixFileSystem final : public FileSystem {
 
   class Place;  // a path's folder as a descriptor, and its last component
 
+  // How many folders below held roots were opened so far: a walk's cost, for tests.
+  std::uint64_t FoldersOpened() const { return folders_opened_.load(std::memory_order_relaxed); }
+
  private:
   // Finds the folder of `path` for `action`: below a held root without following a link, else
   // as the system resolves it; false with the reason in `status`.
@@ -87,14 +93,23 @@ class PosixFileSystem final : public FileSystem {
     std::shared_ptr<OpenFolder> folder;
     bool output = false;            // held by HoldOutputRoot
     bool source = false;            // held by HoldSourceRoot: nothing below it is followed
-    std::vector<HeldFolder> chain;  // the folders below it opened last, outermost first
+    std::vector<HeldFolder> chain;  // the folders below it reached last, outermost first
+    // Where the deep folders held begin: the chain's first max_held_ / 2 folders and those from
+    // here to its end are held, the ones between let go (their names kept).
+    std::size_t window = 0;
   };
+  // Reaches the folders `way` below `root` (for `path`), from the deepest of the chain's held
+  // folders that leads there, holding each opened; false with the reason in `status`.
+  bool Reach(Root& root, const std::vector<std::string_view>& way, FsAction action,
+             const std::string& path, Place& place, int& dir, Status& status);
   struct RecentFolder {
     std::string path;
     std::shared_ptr<OpenFolder> folder;
   };
   PathRules rules_;
   unsigned umask_ = 022;
+  std::size_t max_held_ = 128;  // folders held below one root at most (from RLIMIT_NOFILE)
+  std::atomic<std::uint64_t> folders_opened_{0};
   std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
   std::vector<Root> roots_;
   std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
