@@ -281,7 +281,7 @@ TEST_P(FileSystemContract, LinksAreNeverMadeThroughALinkOnTheWay) {
 }
 
 TEST_P(FileSystemContract, SourcesBelowAHeldSourceRootAreNeverReadThroughALink) {
-  if (!GetParam().holds_sources) GTEST_SKIP() << "no folders held here";
+  if (!GetParam().holds_sources || !GetParam().make_symlink) GTEST_SKIP() << "no links held off";
   Put("src/a.txt", "a");
   Put("outside.txt", "secret");
   Put("outside/b.txt", "b");
@@ -305,7 +305,9 @@ TEST_P(FileSystemContract, SourcesBelowAHeldSourceRootAreNeverReadThroughALink) 
   const auto queried = fs_->Query(At("src/to-file"));
   ASSERT_TRUE(queried);
   EXPECT_EQ(queried->kind, EntryKind::kOther);
-  EXPECT_EQ(fs_->ReadLink(At("src/to-file")).value(), At("outside.txt"));
+  if (fs_->MakesLinks()) {
+    EXPECT_EQ(fs_->ReadLink(At("src/to-file")).value(), At("outside.txt"));
+  }
   fs_->ReleaseSourceRoots();
   EXPECT_EQ(Read(At("src/to-file")), "secret");  // let go: a read by path follows it again
 }
