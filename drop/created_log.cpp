@@ -31,7 +31,8 @@ void CreatedLog::Add(const std::string& path, bool folder, const PathInfo& info)
   PutNumber(bytes_, shared);
   PutNumber(bytes_, path.size() - shared);
   bytes_.append(path, shared, std::string::npos);
-  bytes_ += folder ? '\1' : '\0';
+  const bool link = !folder && info.kind == EntryKind::kOther;
+  bytes_ += folder ? '\1' : link ? '\2' : '\0';
   PutNumber(bytes_, info.id.device);
   PutNumber(bytes_, info.id.inode);
   PutNumber(bytes_, folder ? 0 : info.size);
@@ -50,7 +51,9 @@ std::vector<CreatedEntry> CreatedLog::Entries() const {
     path.resize(shared);
     path.append(bytes_, pos, suffix);
     pos += suffix;
-    CreatedEntry entry{path, bytes_[pos++] == '\1', {}};
+    const char kind = bytes_[pos++];
+    CreatedEntry entry{path, kind == '\1', {}};
+    entry.link = kind == '\2';
     entry.id.device = GetNumber(bytes_, pos);
     entry.id.inode = GetNumber(bytes_, pos);
     entry.size = GetNumber(bytes_, pos);

@@ -13,15 +13,17 @@ struct CreatedEntry {
   std::string path;
   bool folder = false;
   FileId id;
-  std::uint64_t size = 0;        // of a file, when it was closed
-  std::int64_t change_time = 0;  // of a file, when it was closed
+  std::uint64_t size = 0;        // of a file or link, when it was closed or made
+  std::int64_t change_time = 0;  // of a file or link, when it was closed or made
+  bool link = false;             // a symbolic link, removed as one (never followed)
 };
 
 // What a folder batch created, in order, kept compact (each path stored as the bytes it does not
 // share with the one before it), so that a tree of many files costs little memory.
 class CreatedLog {
  public:
-  // Adds what is at `path`, as `info` describes it.
+  // Adds what is at `path`, as `info` describes it (a link, when not a folder and of kind
+  // kOther).
   void Add(const std::string& path, bool folder, const PathInfo& info);
   std::size_t size() const { return count_; }
   // Every entry, in the order added.

@@ -30,7 +30,7 @@ struct DropOptions {
 enum class LeftOutReason {
   kUnlisted,     // its type is not in the table; the detail is its extension with the dot, or ""
   kExcluded,     // an exclude pattern matched; the detail is the pattern
-  kNotRegular,   // a link to a folder, a dangling link, a FIFO, socket or device
+  kNotRegular,   // a link where links cannot be made, a FIFO, socket or device
   kNameRefused,  // its new name could not be made (a second, different variant)
 };
 

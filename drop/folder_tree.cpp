@@ -185,6 +185,14 @@ class TreeWalk {
       std::string entry_path = level.path;
       entry_path += separator_;
       entry_path += entry.name;
+      // A link is never read through: it is made again in the mirror, as a link.
+      if (entry.link) {
+        std::string link_ignored_by;  // a link holds nothing below it
+        if (level.whole || !Excluded(level, entry_path, false, link_ignored_by)) {
+          if (const int r = VisitLink(level, entry_path, entry.name); r < 0) return Stopped(r);
+        }
+        continue;
+      }
       // An output of this walk (or a file it overwrote) met in a folder listed after it was
       // written; the listing's identity is confirmed by the path's own.
       if (entry.kind != EntryKind::kOther && created_.count(entry.id) && IsCreated(entry_path)) {
@@ -313,6 +321,14 @@ class TreeWalk {
     return converted;
   }
 
+  // The permission bits a mirror folder of the source folder `info` gets: the source's, and the
+  // owner's all, so that the batch can fill it (the umask narrows them as it narrows files');
+  // the owner's only when the source is no folder now.
+  static unsigned FolderBits(const std::optional<PathInfo>& info) {
+    if (!info || info->kind != EntryKind::kFolder) return 0700;
+    return (info->permissions & 0777) | 0700;
+  }
+
   // Lists the dropped folder and creates its mirror beside it; < 0 when the batch must not run:
   // -2 (refused) when the mirror would be the folder itself or a link, -1 when the user keeps an
   // existing mirror from being written into.
@@ -352,7 +368,7 @@ class TreeWalk {
         return -2;
       }
       // Attempted even where something stands, as every folder is (a preview says so too).
-      if (const Status made = context_.fs.CreateFolder(mirror); made.ok()) {
+      if (const Status made = context_.fs.CreateFolder(mirror, FolderBits(source)); made.ok()) {
         making_ = Making{mirror, true, true};
         Remember(mirror, true, true);
         making_.reset();
@@ -398,10 +414,9 @@ class TreeWalk {
     bool fresh = false;
     if (auto converted = NewName(levels_.back(), path, name, true)) {
       mirror = levels_.back().mirror + separator_ + *converted;
-      Status made = context_.fs.CreateFolder(mirror);
-      if (AloneAgain(made, stopped)) {
-        made = context_.fs.CreateFolder(mirror);
-      }
+      const unsigned bits = FolderBits(context_.fs.Query(path));
+      Status made = context_.fs.CreateFolder(mirror, bits);
+      if (AloneAgain(made, stopped)) made = context_.fs.CreateFolder(mirror, bits);
       if (stopped < 0) return stopped;
       if (made.ok()) {
         making_ = Making{mirror, true, true};
@@ -425,21 +440,14 @@ class TreeWalk {
   }
 
   // The entries of the folder `path`, whose .gitignore (when asked for, and not `whole`) adds its
-  // patterns. A link may lead to a file a pending worker writes, so a listing that holds one is
-  // taken again once every file before it is committed, as the walk one file at a time would see
-  // it; `stopped` < 0 when the batch stopped there instead.
+  // patterns. A listing short of descriptors is made again once every file before it is
+  // committed; `stopped` < 0 when the batch stopped there instead. No link is followed, so a
+  // listing waits for nothing else.
   StatusOr<std::vector<FolderEntry>> List(const std::string& path, int& stopped,
                                           bool whole = false) {
     auto entries = context_.fs.ListFolder(path);
     if (AloneAgain(entries.status(), stopped)) entries = context_.fs.ListFolder(path);
     if (stopped < 0) return entries;
-    if (!pending_.steps.empty() && entries &&
-        std::any_of(entries->begin(), entries->end(),
-                    [](const FolderEntry& entry) { return entry.link; })) {
-      stopped = Drain();
-      if (stopped < 0) return entries;
-      entries = context_.fs.ListFolder(path);
-    }
     if (options_.gitignore && !whole && entries) {
       LoadGitignore(context_.fs, host_, root_, path, *entries, options_.exclude);
     }
@@ -549,6 +557,76 @@ class TreeWalk {
     }
     making_.reset();
     return r;
+  }
+
+  // Makes the link at `path`, which `level` holds, again in the mirror, with its target text
+  // converted when it leads inside the dropped folder; left out where links cannot be made.
+  // < 0 when the batch stopped at a file before it.
+  int VisitLink(Level& level, const std::string& path, const std::string& name) {
+    if (!context_.fs.MakesLinks()) {
+      LeaveOut(path, LeftOutReason::kNotRegular, {});
+      return 0;
+    }
+    const std::optional<std::string> converted = NewName(level, path, name, false);
+    if (!converted) return 0;
+    const StatusOr<std::string> target = context_.fs.ReadLink(path);
+    if (!target) {
+      Report(target.status());
+      return 0;
+    }
+    if (const int r = Drain(); r < 0) return r;  // made in its turn, as a copy would be
+    const std::string new_path = level.mirror + separator_ + *converted;
+    const bool fresh = OutputVacant(level, new_path);
+    if (const Status made = context_.fs.CreateLink(new_path, LinkTarget(path, *target));
+        made.ok()) {
+      Remember(new_path, false, fresh);
+      ++result_.copied;
+    } else {
+      Report(made);
+    }
+    Progress();
+    return 0;
+  }
+
+  // The target text the mirror's link of the link at `path` gets: one that leads inside the
+  // dropped folder (absolute, or relative without leaving it on the way) has each component
+  // converted as a name is, so that it leads to the mirror's entry; any other stays as it is.
+  std::string LinkTarget(const std::string& path, const std::string& target) {
+    std::string_view rest = target;
+    std::string converted;
+    // How deep below the dropped folder the way stands: the link's own folder first.
+    std::size_t depth = 0;
+    if (!target.empty() && target[0] == separator_) {
+      if (target == root_) return result_.mirror;
+      if (target.size() <= root_.size() || target.compare(0, root_.size(), root_) != 0 ||
+          target[root_.size()] != separator_ || result_.mirror.empty()) {
+        return target;
+      }
+      rest.remove_prefix(root_.size() + 1);
+      converted = result_.mirror;
+    } else {
+      for (std::size_t i = root_.size() + 1; i < path.size(); ++i) depth += path[i] == separator_;
+    }
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find(separator_), rest.size());
+      const std::string component(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (!converted.empty() && converted.back() != separator_) converted += separator_;
+      if (component == "..") {
+        if (depth == 0) return target;  // it leaves the dropped folder
+        --depth;
+      } else if (!component.empty() && component != ".") {
+        ++depth;
+      }
+      std::string name;
+      if (component.empty() || component == "." || component == ".." ||
+          ConvertName(host_, component, to_, from_, name, rules_.code_page, options_.forms) != 0) {
+        name = component;
+      }
+      converted += name;
+    }
+    if (!target.empty() && target.back() == separator_) converted += separator_;
+    return converted;
   }
 
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
@@ -776,7 +854,11 @@ FolderTreeResult ConvertFolderTree(const DropContext& context, const std::string
                 rules.code_page);  // shown as it would be
     return nothing;
   }
-  return TreeWalk(context, parent_prefix, folder_path, to, from).Run();
+  // Every source below the dropped folder is reached from it, never through a link.
+  (void)context.fs.HoldSourceRoot(folder_path);
+  FolderTreeResult result = TreeWalk(context, parent_prefix, folder_path, to, from).Run();
+  context.fs.ReleaseSourceRoots();
+  return result;
 }
 
 }  // namespace zandrel

@@ -44,13 +44,16 @@ std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<Created
   steps.reserve(distinct.size());
   for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
     RemovalStep step{*it, RemovalResult::kRemoved, {}};
-    // A file goes only while its identity, size and change time are those it was closed with;
-    // a folder while it is the one made, and empty.
+    // A file or link goes only while its identity, size and change time are those it was made
+    // with (a link is removed itself, never what it leads to); a folder while it is the one
+    // made, and empty.
     const auto now = fs.QueryEntry(it->path);
-    const bool unchanged = now && now->id == it->id &&
-                           (it->folder ? now->kind == EntryKind::kFolder
-                                       : now->kind == EntryKind::kFile && now->size == it->size &&
-                                             now->change_time == it->change_time);
+    const EntryKind kind = it->folder ? EntryKind::kFolder
+                           : it->link ? EntryKind::kOther
+                                      : EntryKind::kFile;
+    const bool unchanged =
+        now && now->id == it->id && now->kind == kind &&
+        (it->folder || (now->size == it->size && now->change_time == it->change_time));
     if (!unchanged) {
       step.result = RemovalResult::kKept;
     } else if (Status gone = it->folder ? fs.RemoveFolder(it->path) : fs.Remove(it->path);

@@ -11,7 +11,7 @@ namespace zandrel {
 struct DescriptorBudget {
   std::size_t held_folders = 256;   // folders kept open on the way to the outputs
   std::size_t recent_folders = 16;  // folders kept open besides for the workers
-  int workers = 1;                  // workers that fit beside them, 1 at least
+  int workers = 1;                  // workers that fit beside them; 0 when none does
 };
 
 // The share of a process that may have `limit` descriptors open (nullopt: no limit binds) for a

@@ -24,6 +24,15 @@ Status InputFile::Rewind() {
   return Status(FsAction::kRead, FsCode::kSystem, {}, "the file cannot be read again");
 }
 
+Status FileSystem::CreateLink(const std::string& path, const std::string& target) {
+  (void)target;
+  return Status(FsAction::kWrite, FsCode::kSystem, path, "symbolic links cannot be made here");
+}
+
+StatusOr<std::string> FileSystem::ReadLink(const std::string& path) {
+  return Status(FsAction::kRead, FsCode::kSystem, path, "symbolic links cannot be read here");
+}
+
 Status FileSystem::ReplaceWhole(const std::string& path, std::string_view bytes) {
   const PathRules rules = Rules();
   const std::size_t at = FindLastChar(path, rules.separator, rules.code_page);

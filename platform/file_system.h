@@ -59,6 +59,7 @@ struct PathInfo {
   FileId id;
   std::uint64_t size = 0;        // of a regular file
   std::int64_t change_time = 0;  // when its contents or attributes last changed (system units)
+  unsigned permissions = 0777;   // its read, write and execute bits (0777 where there are none)
 };
 
 // The bytes of a whole regular file, seen in place in memory, as they were when it was opened.
@@ -152,8 +153,17 @@ class FileSystem {
   // kNotRegularFile when the source is no regular file. A failure on the source is a kRead
   // status, one on the destination a kWrite status.
   virtual Status CopyFile(const std::string& source, const std::string& destination) = 0;
-  // Creates one folder whose parent exists; kExists, changing nothing, when something is there.
-  virtual Status CreateFolder(const std::string& path) = 0;
+  // Creates one folder whose parent exists, never more open than `permissions` less the umask at
+  // any moment; kExists, changing nothing, when something is there.
+  virtual Status CreateFolder(const std::string& path, unsigned permissions = 0777) = 0;
+  // True when CreateLink can make symbolic links here.
+  virtual bool MakesLinks() const { return false; }
+  // Makes a symbolic link at `path` whose target text is `target` (taken as it is: it may
+  // dangle), reached as OpenWrite reaches its path; kExists, changing nothing, when something is
+  // there. Fails where MakesLinks() is false.
+  virtual Status CreateLink(const std::string& path, const std::string& target);
+  // The target text of the symbolic link at `path`, which is never followed.
+  virtual StatusOr<std::string> ReadLink(const std::string& path);
   // Every entry of the folder but "." and "..", sorted by name in byte order, read whole before
   // this returns.
   virtual StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) = 0;
@@ -171,7 +181,7 @@ class FileSystem {
     (void)folder;
     return Status::Ok();
   }
-  // Lets go of every root held.
+  // Lets go of every root held, sources' too.
   virtual void ReleaseOutputRoots() {}
   // Removes from `folder` the temporaries of this program that a writer killed before Close()
   // left there: named as its own, a regular file of the user, never a link, and no running
@@ -181,6 +191,17 @@ class FileSystem {
     (void)folder;
     return 0;
   }
+  // Takes the folder `folder` (links in its own path followed) as a root of sources: as
+  // HoldOutputRoot does, and besides, every path below it that is read, copied from, listed or
+  // queried (by Query too) is reached from the held folder without following any link, its last
+  // component's neither, so that nothing outside the folder is read through it. A system that
+  // cannot hold folders answers ok and changes nothing.
+  virtual Status HoldSourceRoot(const std::string& folder) {
+    (void)folder;
+    return Status::Ok();
+  }
+  // Lets go of the roots held as sources only; one also held for outputs stays held for them.
+  virtual void ReleaseSourceRoots() {}
 
   // Replaces the file at `path` by `bytes` atomically, or leaves it as it was: the missing folders
   // on the way are made, then a new file is written beside it and put in its place; an existing

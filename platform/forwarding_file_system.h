@@ -26,7 +26,16 @@ class ForwardingFileSystem : public FileSystem {
   Status CopyFile(const std::string& source, const std::string& destination) override {
     return target_.CopyFile(source, destination);
   }
-  Status CreateFolder(const std::string& path) override { return target_.CreateFolder(path); }
+  Status CreateFolder(const std::string& path, unsigned permissions = 0777) override {
+    return target_.CreateFolder(path, permissions);
+  }
+  bool MakesLinks() const override { return target_.MakesLinks(); }
+  Status CreateLink(const std::string& path, const std::string& target) override {
+    return target_.CreateLink(path, target);
+  }
+  StatusOr<std::string> ReadLink(const std::string& path) override {
+    return target_.ReadLink(path);
+  }
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
     return target_.ListFolder(path);
   }
@@ -41,6 +50,10 @@ class ForwardingFileSystem : public FileSystem {
   std::size_t RemoveStaleTemporaries(const std::string& folder) override {
     return target_.RemoveStaleTemporaries(folder);
   }
+  Status HoldSourceRoot(const std::string& folder) override {
+    return target_.HoldSourceRoot(folder);
+  }
+  void ReleaseSourceRoots() override { target_.ReleaseSourceRoots(); }
 
  private:
   FileSystem& target_;

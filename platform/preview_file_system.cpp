@@ -98,6 +98,9 @@ std::optional<PathInfo> PreviewFileSystem::PlannedAt(const std::string& path) co
   if (const auto file = files_.find(path); file != files_.end()) {
     return PathInfo{EntryKind::kFile, file->second.id};
   }
+  if (const auto link = links_.find(path); link != links_.end()) {
+    return PathInfo{EntryKind::kOther, link->second.second, link->second.first.size()};
+  }
   return std::nullopt;
 }
 
@@ -170,6 +173,7 @@ Status PreviewFileSystem::Remove(const std::string& path) {
   }
   plan_("would delete " + EscapeControlBytes(path));
   files_.erase(path);
+  links_.erase(path);
   if (real_.QueryEntry(path)) deleted_.insert(path);
   return Status::Ok();
 }
@@ -216,15 +220,35 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
   return Status::Ok();
 }
 
-Status PreviewFileSystem::CreateFolder(const std::string& path) {
+Status PreviewFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   // Reported even when the folder exists: the run attempts it and counts it all the same.
   plan_("would create " + EscapeControlBytes(path));
   if (QueryEntry(path)) return Refused(FsAction::kCreateFolder, FsCode::kExists, path);
   const auto parent = Parent(path);
   if (!parent || !IsFolder(*parent))
     return Refused(FsAction::kCreateFolder, FsCode::kNotFound, path);
-  folders_[path] = PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}};
+  folders_[path] =
+      PathInfo{EntryKind::kFolder, {kPlannedDevice, next_inode_++}, 0, 0, permissions & 0777};
   return Status::Ok();
+}
+
+Status PreviewFileSystem::CreateLink(const std::string& path, const std::string& target) {
+  if (!MakesLinks()) return FileSystem::CreateLink(path, target);  // the run could make none
+  plan_("would link " + path + " -> " + target);
+  if (QueryEntry(path)) return Refused(FsAction::kWrite, FsCode::kExists, path);
+  // The folder must be there, reached without a link.
+  const auto parent = Parent(path);
+  const auto folder = parent ? QueryEntry(*parent) : std::nullopt;
+  if (!folder || folder->kind != EntryKind::kFolder) {
+    return Refused(FsAction::kWrite, FsCode::kNotFound, path);
+  }
+  links_[path] = {target, FileId{kPlannedDevice, next_inode_++}};
+  return Status::Ok();
+}
+
+StatusOr<std::string> PreviewFileSystem::ReadLink(const std::string& path) {
+  if (const auto link = links_.find(path); link != links_.end()) return link->second.first;
+  return real_.ReadLink(path);
 }
 
 }  // namespace zandrel

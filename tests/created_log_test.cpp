@@ -14,12 +14,14 @@ TEST(CreatedLog, GivesBackEveryEntryInOrder) {
       {"/w/BarApp/b", false, {0, 0}},
       {"/w/BarApp/b", false, {0, 1}},  // the same path again, made anew
       {"/x", false, {7, 1ull << 40}, ~0ull, -5},
+      {"/w/BarApp/link", false, {1, 9}, 11, 42, true},  // a link keeps its size and time too
   };
   CreatedLog log;
   EXPECT_TRUE(log.Entries().empty());
   for (const CreatedEntry& entry : added) {
     log.Add(entry.path, entry.folder,
-            PathInfo{EntryKind::kFile, entry.id, entry.size, entry.change_time});
+            PathInfo{entry.link ? EntryKind::kOther : EntryKind::kFile, entry.id, entry.size,
+                     entry.change_time});
   }
   EXPECT_EQ(log.size(), added.size());
   const std::vector<CreatedEntry> entries = log.Entries();
@@ -28,6 +30,7 @@ TEST(CreatedLog, GivesBackEveryEntryInOrder) {
     SCOPED_TRACE(added[i].path);
     EXPECT_EQ(entries[i].path, added[i].path);
     EXPECT_EQ(entries[i].folder, added[i].folder);
+    EXPECT_EQ(entries[i].link, added[i].link);
     EXPECT_EQ(entries[i].id, added[i].id);
     EXPECT_EQ(entries[i].size, added[i].size);
     EXPECT_EQ(entries[i].change_time, added[i].change_time);

@@ -227,9 +227,9 @@ class ScarceDescriptors final : public ForwardingFileSystem {
     changed_.notify_all();
     return std::unique_ptr<OutputFile>(std::make_unique<Held>(*this, std::move(file.value())));
   }
-  Status CreateFolder(const std::string& path) override {
+  Status CreateFolder(const std::string& path, unsigned permissions) override {
     if (Refuse(path)) return Status(FsAction::kCreateFolder, FsCode::kTooManyOpen, path, kReason);
-    return target().CreateFolder(path);
+    return target().CreateFolder(path, permissions);
   }
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
     if (Refuse(path)) return Status(FsAction::kList, FsCode::kTooManyOpen, path, kReason);

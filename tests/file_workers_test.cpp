@@ -452,13 +452,13 @@ TEST(FileWorkers, TheWorkersFitTheDescriptorsTheProcessMayOpen) {
     DescriptorBudget expected;
   } cases[] = {
       {std::nullopt, 8, {256, 16, 8}},  // no limit: the caches as ever, every worker asked
-      {16, 8, {2, 1, 1}},               // very low: one worker
+      {16, 8, {2, 1, 0}},               // very low: no worker, the walk goes alone
       {40, 8, {5, 2, 1}},
-      {64, 8, {8, 4, 3}},
+      {64, 8, {8, 4, 2}},
       {256, 8, {32, 16, 8}},
       {4096, 8, {256, 16, 8}},  // plenty: never more workers than asked, nor larger caches
       {4096, 0, {256, 16, 1}},
-      {0, 4, {1, 1, 1}},
+      {0, 4, {1, 1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit ? std::to_string(*c.limit) + " descriptors" : "no limit");

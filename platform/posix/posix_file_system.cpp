@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -53,30 +54,30 @@ Status NotRegular(FsAction action, const std::string& path) {
   return Status(action, FsCode::kNotRegularFile, path, "not a regular file");
 }
 
-// Opens `path` without blocking on a FIFO or taking a terminal, and keeps it only if regular;
-// -1 with the reason in `status` otherwise.
-int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st,
-                FsAction action, Status& status) {
+Status LinkRefused(FsAction action, const std::string& path) {
+  return Status(action, FsCode::kNotRegularFile, path, "it is a link, which is not followed");
+}
+
+// Opens the entry `name` of the folder `dir` (`path`) without blocking on a FIFO or taking a
+// terminal, and keeps it only if regular; -1 with the reason in `status` otherwise. With
+// O_NOFOLLOW in `flags`, a link there is refused as one.
+int OpenRegularAt(int dir, const char* name, const std::string& path, int flags,
+                  unsigned permissions, struct stat* st, FsAction action, Status& status) {
   int fd = -1;
-  int error = 0;
-  {
-    const AtPath at(path);
-    if (at.ok()) {
-      do {
-        fd = ::openat(at.dir(), at.name(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
-      } while (fd < 0 && errno == EINTR);
-    }
-    error = errno;  // before the folders opened on the way are closed
-    // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what it is.
-    struct stat entry;
-    if (fd < 0 && error == ENXIO && at.ok() && ::fstatat(at.dir(), at.name(), &entry, 0) == 0 &&
-        !S_ISREG(entry.st_mode)) {
-      status = NotRegular(action, path);
-      return -1;
-    }
-  }
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    status = PosixError(action, path, error);
+    const int error = errno;
+    struct stat entry;
+    // A FIFO without a reader refuses a non-blocking writer with ENXIO: say what it is.
+    if (error == ENXIO && ::fstatat(dir, name, &entry, 0) == 0 && !S_ISREG(entry.st_mode)) {
+      status = NotRegular(action, path);
+    } else if ((flags & O_NOFOLLOW) != 0 && error == ELOOP) {
+      status = LinkRefused(action, path);
+    } else {
+      status = PosixError(action, path, error);
+    }
     return -1;
   }
   if (::fstat(fd, st) != 0) {
@@ -92,6 +93,17 @@ int OpenRegular(const std::string& path, int flags, unsigned permissions, struct
     return -1;
   }
   return fd;  // O_NONBLOCK changes nothing for a regular file, so it stays
+}
+
+// OpenRegularAt() of a path of any length, as the system resolves it.
+int OpenRegular(const std::string& path, int flags, unsigned permissions, struct stat* st,
+                FsAction action, Status& status) {
+  const AtPath at(path);
+  if (!at.ok()) {
+    status = PosixError(action, path, errno);
+    return -1;
+  }
+  return OpenRegularAt(at.dir(), at.name(), path, flags, permissions, st, action, status);
 }
 
 // Writes every byte; 0, or the errno of the failed write (kWroteNothing for one that wrote none).
@@ -399,8 +411,8 @@ constexpr int kFolderHandle = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderHandle = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-// The cache holds the folders below a root opened last, at most max_held_ deep (deeper ones are
-// opened for one call only), and the folders reached last by other threads than the one holding
+// Each held root keeps the folders below it reached last (Reach: the outermost max_held_ / 2 and
+// a window of the deepest), and the folders reached last by other threads than the one holding
 // the roots (a folder mirror's workers, writing into several folders at once), at most max_recent_
 // by path, so that they find theirs without opening the way again. The holder's own calls go as
 // they always went. Both are sized by the descriptors the process may have open.
@@ -440,22 +452,38 @@ Status WayRefused(FsAction action, const std::string& path, int dir, const std::
   return PosixError(action, path, error);
 }
 
-Status LinkRefused(FsAction action, const std::string& path) {
-  return Status(action, FsCode::kNotRegularFile, path, "it is a link, which is not followed");
-}
-
 PathInfo InfoOf(const struct stat& st) {
   return PathInfo{KindOfMode(st.st_mode),
                   {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
                   static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                  static_cast<unsigned>(st.st_mode & 0777)};
+}
+
+// Takes from the folder `name` just made in `dir` (`path`) the bits beyond `mode` that a
+// default ACL of its parent let through; opened without following a link, so that only the
+// folder made is changed.
+Status NarrowNewFolder(int dir, const char* name, const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return PosixError(FsAction::kCreateFolder, path, errno);
+  }
+  if (!S_ISDIR(st.st_mode) || (st.st_mode & 0777 & ~mode) == 0) return Status::Ok();
+  const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return PosixError(FsAction::kCreateFolder, path, errno);
+  const int changed = ::fchmod(fd, st.st_mode & 0777 & mode);
+  const int error = errno;
+  ::close(fd);
+  return changed == 0 ? Status::Ok() : PosixError(FsAction::kCreateFolder, path, error);
 }
 
 }  // namespace
 
 PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 1} {
   const DescriptorBudget budget = BudgetOf(OpenFileLimit(), 1);
-  max_held_ = budget.held_folders;
+  // A folder batch holds two roots, the dropped folder read and its parent written: each keeps
+  // half of the folders the budget gives.
+  max_held_ = std::max<std::size_t>(budget.held_folders / 2, 1);
   max_recent_ = budget.recent_folders;
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -463,9 +491,25 @@ PosixFileSystem::PosixFileSystem() : rules_{'/', CodePageOfLocale(), PATH_MAX - 
 }
 
 Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
+  return HoldRoot(folder, false);
+}
+
+Status PosixFileSystem::HoldSourceRoot(const std::string& folder) { return HoldRoot(folder, true); }
+
+void PosixFileSystem::ReleaseSourceRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  for (const Root& root : roots_) {
-    if (root.path == folder) return Status::Ok();
+  std::erase_if(roots_, [](const Root& root) { return !root.output; });
+  for (Root& root : roots_) root.source = false;
+  recent_.clear();  // a folder of a root let go may be among them
+}
+
+Status PosixFileSystem::HoldRoot(const std::string& folder, bool source) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (Root& root : roots_) {
+    if (root.path != folder) continue;
+    (source ? root.source : root.output) = true;
+    holder_ = std::this_thread::get_id();
+    return Status::Ok();
   }
   int fd = -1;
   {
@@ -476,15 +520,14 @@ Status PosixFileSystem::HoldOutputRoot(const std::string& folder) {
       return PosixError(FsAction::kCreateFolder, folder, error);
     }
   }
-  roots_.push_back({folder, std::make_shared<OpenFolder>(fd)});
+  roots_.push_back({folder, std::make_shared<OpenFolder>(fd), !source, source, {}});
   holder_ = std::this_thread::get_id();
   return Status::Ok();
 }
 
 void PosixFileSystem::ReleaseOutputRoots() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  chain_.clear();  // a folder still in use by a call closes when that call ends
-  recent_.clear();
+  recent_.clear();  // a folder still in use by a call closes when that call ends
   roots_.clear();
 }
 
@@ -494,9 +537,7 @@ bool PosixFileSystem::ResolveShared(const std::string& path, FsAction action, Pl
   return Resolve(path, action, place, status);
 }
 
-bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
-                              Status& status) {
-  // The innermost root that holds the path.
+std::size_t PosixFileSystem::InnermostRoot(const std::string& path) const {
   std::size_t best = roots_.size();
   for (std::size_t i = 0; i < roots_.size(); ++i) {
     const std::string& root = roots_[i].path;
@@ -506,6 +547,29 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       best = i;
     }
   }
+  return best;
+}
+
+int PosixFileSystem::SourceWay(const std::string& path, FsAction action, Place& place,
+                               Status& status) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::size_t best = InnermostRoot(path);
+  if (best == roots_.size() || !roots_[best].source) return 0;
+  return Resolve(path, action, place, status) ? 1 : -1;
+}
+
+std::shared_ptr<PosixFileSystem::OpenFolder> PosixFileSystem::SourceRoot(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const Root& root : roots_) {
+    if (root.source && root.path == path) return root.folder;
+  }
+  return nullptr;
+}
+
+bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& place,
+                              Status& status) {
+  // The innermost root that holds the path.
+  const std::size_t best = InnermostRoot(path);
   if (best == roots_.size()) {
     // Below no root: the folder as the system finds it, held for this call.
     const std::size_t sep = path.rfind('/');
@@ -539,49 +603,16 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
       return true;
     }
   }
-  if (chain_root_ != best) {
-    chain_.clear();
-    chain_root_ = best;
-  }
-  // Keep the cached folders that lead to this path; open the rest without following a link.
-  std::size_t depth = 0;
-  std::size_t pos = start;
-  int dir = roots_[best].folder->fd;
-  place.held_ = roots_[best].folder;
-  while (pos < last) {
+  // The folders on the way below the root, reached from the chain of held folders.
+  std::vector<std::string_view> way;
+  for (std::size_t pos = start; pos < last;) {
     std::size_t end = path.find('/', pos);
     if (end == std::string::npos || end > last) end = last;
-    if (end == pos) {  // an empty component: "//"
-      ++pos;
-      continue;
-    }
-    const std::string_view component(path.data() + pos, end - pos);
-    if (depth < chain_.size() && chain_[depth].name == component) {
-      dir = chain_[depth].folder->fd;
-      place.held_ = chain_[depth].folder;
-    } else {
-      if (depth < chain_.size()) chain_.resize(depth);
-      const std::string name(component);
-      int fd;
-      do {
-        fd = ::openat(dir, name.c_str(), kFolderHandle | O_NOFOLLOW);
-      } while (fd < 0 && errno == EINTR);
-      if (fd < 0) {
-        status = WayRefused(action, path, dir, name, errno);
-        return false;
-      }
-      if (depth < max_held_) {
-        chain_.push_back({name, std::make_shared<OpenFolder>(fd)});
-        place.held_ = chain_.back().folder;
-      } else {
-        if (place.owned_ >= 0) ::close(place.owned_);
-        place.owned_ = fd;
-      }
-      dir = fd;
-    }
-    ++depth;
+    if (end > pos) way.emplace_back(path.data() + pos, end - pos);  // "//" names nothing
     pos = end + 1;
   }
+  int dir = -1;
+  if (!Reach(roots_[best], way, action, path, place, dir, status)) return false;
   place.dir_ = dir;
   place.name_ = path.c_str() + last + 1;
   if (worker && place.owned_ < 0) {  // a folder the cache keeps
@@ -591,30 +622,81 @@ bool PosixFileSystem::Resolve(const std::string& path, FsAction action, Place& p
   return true;
 }
 
+bool PosixFileSystem::Reach(Root& root, const std::vector<std::string_view>& way, FsAction action,
+                            const std::string& path, Place& place, int& dir, Status& status) {
+  std::vector<HeldFolder>& chain = root.chain;
+  std::size_t match = 0;
+  while (match < chain.size() && match < way.size() && chain[match].name == way[match]) ++match;
+  const std::size_t top = max_held_ / 2;  // the outermost folders, never let go
+  // The chain keeps the folders that lead here: deeper ones on another way are let go, and so are
+  // those past the last one needed when that one's descriptor was let go already.
+  const bool held = match <= top || match > root.window;
+  if (match < chain.size() && (match < way.size() || !held)) chain.resize(match);
+  root.window = std::min(root.window, chain.size());
+  if (chain.size() > top && root.window == chain.size()) {
+    chain.resize(top);  // no deep folder is held any more: the way is opened from the outermost
+    root.window = top;
+  }
+  // The first `from` folders of the way are held; the rest are opened from the deepest of them.
+  const std::size_t from = std::min(match, chain.size());
+  place.held_ = from == 0 ? root.folder : chain[from - 1].folder;
+  dir = place.held_->fd;
+  for (std::size_t depth = from; depth < way.size(); ++depth) {
+    std::string name(way[depth]);
+    int fd;
+    do {
+      fd = ::openat(dir, name.c_str(), kFolderHandle | O_NOFOLLOW);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      status = WayRefused(action, path, dir, name, errno);
+      return false;
+    }
+    folders_opened_.fetch_add(1, std::memory_order_relaxed);
+    chain.push_back({std::move(name), std::make_shared<OpenFolder>(fd)});
+    place.held_ = chain.back().folder;
+    if (depth < top) {
+      root.window = depth + 1;  // the deep folders held begin past the outermost ones
+    } else if (depth + 1 - root.window > max_held_ - top) {
+      chain[root.window++].folder.reset();  // the shallowest deep one lets go
+    }
+    dir = fd;
+  }
+  return true;
+}
+
 void PosixFileSystem::ForgetHeld(const std::string& path) {
   std::erase_if(recent_, [&path](const RecentFolder& recent) {
     return recent.path.compare(0, path.size(), path) == 0 &&
            (recent.path.size() == path.size() || recent.path[path.size()] == '/');
   });
-  for (std::size_t i = 0; i < roots_.size(); ++i) {
-    const std::string& root = roots_[i].path;
-    if (i != chain_root_ || path.compare(0, root.size(), root) != 0) continue;
-    std::string held = root;
-    for (std::size_t depth = 0; depth < chain_.size(); ++depth) {
+  for (Root& root : roots_) {
+    if (path.compare(0, root.path.size(), root.path) != 0) continue;
+    std::string held = root.path;
+    for (std::size_t depth = 0; depth < root.chain.size(); ++depth) {
       held += '/';
-      held += chain_[depth].name;
+      held += root.chain[depth].name;
       if (held == path) {
-        chain_.resize(depth);
-        return;
+        root.chain.resize(depth);
+        root.window = std::min(root.window, depth);
+        break;
       }
     }
   }
 }
 
+int PosixFileSystem::OpenSource(const std::string& path, struct stat* st, Status& status) {
+  Place place;
+  const int way = SourceWay(path, FsAction::kRead, place, status);
+  if (way < 0) return -1;
+  if (way == 0) return OpenRegular(path, O_RDONLY, 0, st, FsAction::kRead, status);
+  return OpenRegularAt(place.dir(), place.name(), path, O_RDONLY | O_NOFOLLOW, 0, st,
+                       FsAction::kRead, status);
+}
+
 StatusOr<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(const std::string& path) {
   struct stat st;
   Status status;
-  int fd = OpenRegular(path, O_RDONLY, 0, &st, FsAction::kRead, status);
+  int fd = OpenSource(path, &st, status);
   if (fd < 0) return status;
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, path, st));
 }
@@ -716,7 +798,7 @@ Status PosixFileSystem::RemoveFolder(const std::string& path) {
 Status PosixFileSystem::CopyFile(const std::string& source, const std::string& destination) {
   struct stat in_st;
   Status status;
-  int in = OpenRegular(source, O_RDONLY, 0, &in_st, FsAction::kRead, status);
+  int in = OpenSource(source, &in_st, status);
   if (in < 0) return status;
   std::unique_ptr<PosixOutputFile> out;
   {
@@ -740,24 +822,63 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
   return status;
 }
 
-Status PosixFileSystem::CreateFolder(const std::string& path) {
+Status PosixFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   Place place;
   Status status;
   if (!ResolveShared(path, FsAction::kCreateFolder, place, status)) return status;
-  if (::mkdirat(place.dir(), place.name(), 0777) == 0) return Status::Ok();
-  return PosixError(FsAction::kCreateFolder, path, errno);
+  const mode_t mode = permissions & 0777;
+  if (::mkdirat(place.dir(), place.name(), mode) != 0) {
+    return PosixError(FsAction::kCreateFolder, path, errno);
+  }
+  return NarrowNewFolder(place.dir(), place.name(), path, mode & ~umask_);
+}
+
+Status PosixFileSystem::CreateLink(const std::string& path, const std::string& target) {
+  Place place;
+  Status status;
+  if (!ResolveShared(path, FsAction::kWrite, place, status)) return status;
+  if (::symlinkat(target.c_str(), place.dir(), place.name()) == 0) return Status::Ok();
+  return PosixError(FsAction::kWrite, path, errno);
+}
+
+StatusOr<std::string> PosixFileSystem::ReadLink(const std::string& path) {
+  Place place;
+  Status status;
+  if (!ResolveShared(path, FsAction::kRead, place, status)) return status;
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(place.dir(), place.name(), target.data(), target.size());
+    if (n < 0) return PosixError(FsAction::kRead, path, errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // it may not have fitted
+  }
 }
 
 StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& path) {
+  constexpr int kListed = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   int fd = -1;
-  {
-    const AtPath at(path);
-    fd = at.ok() ? ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-      const int error = errno;
-      return PosixError(FsAction::kList, path, error);
+  Place place;
+  Status status;
+  if (const auto root = SourceRoot(path)) {
+    fd = ::openat(root->fd, ".", kListed);
+  } else if (const int way = SourceWay(path, FsAction::kList, place, status); way < 0) {
+    return status;
+  } else if (way > 0) {
+    fd = ::openat(place.dir(), place.name(), kListed | O_NOFOLLOW);
+    struct stat entry;
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR) &&
+        ::fstatat(place.dir(), place.name(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode)) {
+      return LinkRefused(FsAction::kList, path);
     }
+  } else {
+    const AtPath at(path);
+    fd = at.ok() ? ::openat(at.dir(), at.name(), kListed) : -1;
   }
+  if (fd < 0) return PosixError(FsAction::kList, path, errno);
   std::vector<FolderEntry> entries;
   struct stat folder;
   const std::uint64_t device = ::fstat(fd, &folder) == 0 ? folder.st_dev : 0;
@@ -789,6 +910,14 @@ StatusOr<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string
 
 std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
   struct stat st;
+  Place place;
+  Status status;
+  const int way = SourceWay(path, FsAction::kRead, place, status);
+  if (way < 0) return std::nullopt;
+  if (way > 0) {
+    if (::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return InfoOf(st);
+  }
   if (!StatPath(path, &st)) return std::nullopt;
   return InfoOf(st);
 }

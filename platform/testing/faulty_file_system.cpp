@@ -67,8 +67,9 @@ class FaultyOutput final : public OutputFile {
 }  // namespace
 
 const char* FsOpName(FsOp op) {
-  static constexpr const char* kNames[] = {"open-read", "read", "open-write",    "write", "close",
-                                           "remove",    "copy", "create-folder", "list",  "query"};
+  static constexpr const char* kNames[] = {"open-read", "read",   "open-write", "write",
+                                           "close",     "remove", "copy",       "create-folder",
+                                           "list",      "query",  "link"};
   static_assert(std::size(kNames) == kFsOpCount, "one name for every operation");
   return kNames[static_cast<int>(op)];
 }
@@ -118,9 +119,19 @@ Status FaultyFileSystem::CopyFile(const std::string& source, const std::string& 
   return target().CopyFile(source, destination);
 }
 
-Status FaultyFileSystem::CreateFolder(const std::string& path) {
+Status FaultyFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   if (Enter(FsOp::kCreateFolder, path)) return Injected(FsAction::kCreateFolder, path);
-  return target().CreateFolder(path);
+  return target().CreateFolder(path, permissions);
+}
+
+Status FaultyFileSystem::CreateLink(const std::string& path, const std::string& target_text) {
+  if (Enter(FsOp::kLink, path)) return Injected(FsAction::kWrite, path);
+  return target().CreateLink(path, target_text);
+}
+
+StatusOr<std::string> FaultyFileSystem::ReadLink(const std::string& path) {
+  if (Enter(FsOp::kLink, path)) return Injected(FsAction::kRead, path);
+  return target().ReadLink(path);
 }
 
 StatusOr<std::vector<FolderEntry>> FaultyFileSystem::ListFolder(const std::string& path) {

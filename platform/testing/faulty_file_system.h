@@ -22,6 +22,7 @@ enum class FsOp {
   kCreateFolder,
   kList,
   kQuery,
+  kLink,   // making or reading a symbolic link
   kCount,  // the number of operations above
 };
 
@@ -65,7 +66,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   Status Remove(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
-  Status CreateFolder(const std::string& path) override;
+  Status CreateFolder(const std::string& path, unsigned permissions = 0777) override;
+  Status CreateLink(const std::string& path, const std::string& target) override;
+  StatusOr<std::string> ReadLink(const std::string& path) override;
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;

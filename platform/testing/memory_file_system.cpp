@@ -266,7 +266,7 @@ Status MemoryFileSystem::CopyFile(const std::string& source, const std::string& 
   return Install(destination, std::make_shared<Content>(*from->content), from->permissions);
 }
 
-Status MemoryFileSystem::CreateFolder(const std::string& path) {
+Status MemoryFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   const std::string key = Key(path);
   if (nodes_.count(key) != 0) {
     return Failure(FsAction::kCreateFolder, FsCode::kExists, path, EEXIST);
@@ -274,7 +274,7 @@ Status MemoryFileSystem::CreateFolder(const std::string& path) {
   if (!ParentIsFolder(key)) {
     return Failure(FsAction::kCreateFolder, FsCode::kNotFound, path, ENOENT);
   }
-  Make(key, EntryKind::kFolder, 0755);
+  Make(key, EntryKind::kFolder, permissions & 0755);  // as under a umask of 022
   return Status::Ok();
 }
 
@@ -304,7 +304,7 @@ std::optional<PathInfo> MemoryFileSystem::Query(const std::string& path) {
   const Node* node = Find(path);
   if (node == nullptr) return std::nullopt;
   return PathInfo{node->kind, FileId{1, node->inode}, node->content ? node->content->size : 0,
-                  node->change_time};
+                  node->change_time, node->permissions};
 }
 
 MemoryFilePair::MemoryFilePair(std::string input, MemoryFileOptions options)

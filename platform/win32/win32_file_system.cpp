@@ -568,7 +568,8 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
   return out->Close();
 }
 
-Status Win32FileSystem::CreateFolder(const std::string& path) {
+Status Win32FileSystem::CreateFolder(const std::string& path, unsigned permissions) {
+  (void)permissions;  // a folder takes the access its parent passes on
   const StatusOr<std::wstring> wide = WidePath(path, FsAction::kCreateFolder, code_page_);
   if (!wide) return wide.status();
   if (Status reserved = RefuseReservedName(*wide, path, FsAction::kCreateFolder); !reserved.ok()) {

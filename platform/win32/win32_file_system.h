@@ -33,7 +33,7 @@ class Win32FileSystem final : public FileSystem {
   Status Remove(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
   Status CopyFile(const std::string& source, const std::string& destination) override;
-  Status CreateFolder(const std::string& path) override;
+  Status CreateFolder(const std::string& path, unsigned permissions = 0777) override;
   StatusOr<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;

@@ -230,6 +230,88 @@ TEST_P(FileSystemContract, CreatesOneFolderAtATime) {
   EXPECT_FALSE(fs_->IsFolder(At("no")));
 }
 
+TEST_P(FileSystemContract, NewFoldersAreNeverMoreOpenThanAsked) {
+  if (!GetParam().keeps_permissions) GTEST_SKIP() << "no permission bits here";
+  for (const unsigned bits : {0700u, 0750u, 0711u, 0755u}) {
+    const std::string folder = At("f" + std::to_string(bits));
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(fs_->CreateFolder(folder, bits).ok());
+    const auto info = fs_->Query(folder);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, EntryKind::kFolder);
+    EXPECT_EQ(info->permissions & ~bits, 0u);  // the umask may narrow them, never widen
+    EXPECT_EQ(info->permissions & 0700u, 0700u);
+  }
+}
+
+TEST_P(FileSystemContract, LinksAreMadeAsLinksOrRefusedWhereTheyCannotBe) {
+  Put("target.txt", "t");
+  if (!fs_->MakesLinks()) {
+    ExpectFailure(fs_->CreateLink(At("link"), "target.txt"), FsAction::kWrite, At("link"));
+    EXPECT_FALSE(fs_->QueryEntry(At("link")));
+    return;
+  }
+  ASSERT_TRUE(fs_->CreateLink(At("link"), "target.txt").ok());
+  ASSERT_TRUE(fs_->CreateLink(At("dangling"), "missing/../x").ok());
+  EXPECT_EQ(fs_->ReadLink(At("link")).value(), "target.txt");
+  EXPECT_EQ(fs_->ReadLink(At("dangling")).value(), "missing/../x");
+  const auto entry = fs_->QueryEntry(At("link"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->kind, EntryKind::kOther);
+  const Status again = fs_->CreateLink(At("link"), "other");
+  ExpectFailure(again, FsAction::kWrite, At("link"));
+  EXPECT_EQ(again.code(), FsCode::kExists);
+  EXPECT_EQ(fs_->ReadLink(At("link")).value(), "target.txt");
+  ExpectFailure(fs_->ReadLink(At("target.txt")).status(), FsAction::kRead, At("target.txt"));
+  ExpectFailure(fs_->CreateLink(At("no/such"), "x"), FsAction::kWrite, At("no/such"));
+  // Removed as a link: what it leads to stays.
+  EXPECT_TRUE(fs_->Remove(At("link")).ok());
+  EXPECT_FALSE(fs_->QueryEntry(At("link")));
+  EXPECT_EQ(Read(At("target.txt")), "t");
+}
+
+TEST_P(FileSystemContract, LinksAreNeverMadeThroughALinkOnTheWay) {
+  if (!GetParam().make_symlink || !fs_->MakesLinks()) GTEST_SKIP() << "no symbolic links here";
+  PutFolder("folder");
+  ASSERT_TRUE(GetParam().make_symlink(At("folder"), At("to-folder")));
+  ASSERT_TRUE(fs_->HoldOutputRoot(root_).ok());
+  EXPECT_FALSE(fs_->CreateLink(At("to-folder/link"), "x").ok());
+  fs_->ReleaseOutputRoots();
+  EXPECT_FALSE(real_->QueryEntry(At("folder/link")));
+}
+
+TEST_P(FileSystemContract, SourcesBelowAHeldSourceRootAreNeverReadThroughALink) {
+  if (!GetParam().holds_sources || !GetParam().make_symlink) GTEST_SKIP() << "no links held off";
+  Put("src/a.txt", "a");
+  Put("outside.txt", "secret");
+  Put("outside/b.txt", "b");
+  ASSERT_TRUE(GetParam().make_symlink(At("outside.txt"), At("src/to-file")));
+  ASSERT_TRUE(GetParam().make_symlink(At("outside"), At("src/to-folder")));
+  ASSERT_TRUE(fs_->HoldSourceRoot(At("src")).ok());
+  EXPECT_EQ(Read(At("src/a.txt")), "a");
+  const auto listed = fs_->ListFolder(At("src"));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 3u);
+  for (const char* link : {"src/to-file", "src/to-folder/b.txt"}) {
+    SCOPED_TRACE(link);
+    const auto opened = fs_->OpenRead(At(link));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.status().action(), FsAction::kRead);
+    EXPECT_FALSE(fs_->CopyFile(At(link), At("copy.txt")).ok());
+  }
+  EXPECT_FALSE(real_->QueryEntry(At("copy.txt")));
+  ExpectFailure(fs_->ListFolder(At("src/to-folder")).status(), FsAction::kList,
+                At("src/to-folder"));
+  const auto queried = fs_->Query(At("src/to-file"));
+  ASSERT_TRUE(queried);
+  EXPECT_EQ(queried->kind, EntryKind::kOther);
+  if (fs_->MakesLinks()) {
+    EXPECT_EQ(fs_->ReadLink(At("src/to-file")).value(), At("outside.txt"));
+  }
+  fs_->ReleaseSourceRoots();
+  EXPECT_EQ(Read(At("src/to-file")), "secret");  // let go: a read by path follows it again
+}
+
 TEST_P(FileSystemContract, RemovesFiles) {
   Put("a.txt", "x");
   ASSERT_TRUE(fs_->Remove(At("a.txt")).ok());

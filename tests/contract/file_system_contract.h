@@ -28,6 +28,8 @@ struct FileSystemUnderTest {
   // back of `tested`, as another program would; null when the platform test cannot.
   std::function<bool(FileSystem& tested, const std::string& path, const std::string& bytes)>
       rewrite_in_place = nullptr;
+  // Whether HoldSourceRoot holds folders, so that no source below it is read through a link.
+  bool holds_sources = false;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,

@@ -41,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                                             return std::unique_ptr<FileSystem>(
                                                 std::make_unique<PosixFileSystem>());
                                           },
-                                          true, MakeSymlink, false, false, RewriteInPlace},
+                                          true, MakeSymlink, false, false, RewriteInPlace, true},
                       FileSystemUnderTest{"Preview", MakePreview, true, MakeSymlink, false, false,
-                                          RewriteInPlace}),
+                                          RewriteInPlace, true}),
     ContractName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "tests/support/drop_fixture.h"
 #include "tests/support/expected_log.h"
@@ -20,7 +21,7 @@ using testing::WriteFile;
 
 using FolderTreeTest = testing::DropFixture;
 
-TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
+TEST_F(FolderTreeTest, LinksAreMadeAgainAsLinksAndSpecialFilesAreLeftAlone) {
   WriteFile(dir / "outside/Foo.cpp", "Foo\n");
   WriteFile(dir / "FooApp/real.cpp", "Foo\n");
   WriteFile(dir / "FooApp/target.txt", "Foo\n");
@@ -30,25 +31,37 @@ TEST_F(FolderTreeTest, LinksToFoldersAndSpecialFilesAreLeftAlone) {
   ASSERT_EQ(::symlink("missing", (dir / "FooApp/dangling.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "FooApp/pipe.txt").c_str(), 0644), 0);
   const auto r = Drop({dir / "FooApp"});
-  EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 4).Done());
-  // The two links to folders, the dangling link and the FIFO are left out.
+  EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 7).Done());
+  // The four links are made again as links (counted as copies); the FIFO is left out.
   EXPECT_EQ(CountsOf(r.outcome),
-            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 3, .skipped = 4}));
+            (OutcomeCounts{.end = DropEnd::kFinished, .converted = 2, .copied = 4, .skipped = 1}));
   using Entry = testing::RecordingHost::LeftOutEntry;
-  const std::vector<Entry> left_out = {
-      {dir / "FooApp/FooLink", LeftOutReason::kNotRegular, ""},
-      {dir / "FooApp/dangling.txt", LeftOutReason::kNotRegular, ""},
-      {dir / "FooApp/loop", LeftOutReason::kNotRegular, ""},
-      {dir / "FooApp/pipe.txt", LeftOutReason::kNotRegular, ""},
-  };
+  const std::vector<Entry> left_out = {{dir / "FooApp/pipe.txt", LeftOutReason::kNotRegular, ""}};
   EXPECT_EQ(host->left_out, left_out);
-  EXPECT_EQ(ListTree(dir / "BarApp"), "Bar.txt\nreal.cpp\ntarget.txt\n");
-  EXPECT_EQ(ReadFile(dir / "BarApp/Bar.txt"), "Bar\n");  // a link to a file reads as that file
+  std::set<std::string> names;  // listed by name: a link is not resolved
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "BarApp")) {
+    names.insert(entry.path().filename());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Bar.txt", "BarLink", "dangling.txt", "loop", "real.cpp",
+                                          "target.txt"}));
+  const std::pair<const char*, std::string> links[] = {
+      {"Bar.txt", "target.txt"},
+      {"BarLink", dir / "outside"},  // outside the dropped folder: kept as it was
+      {"dangling.txt", "missing"},
+      {"loop", ".."},
+  };
+  for (const auto& [name, target] : links) {
+    SCOPED_TRACE(name);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / ("BarApp/" + std::string(name)), error).string(),
+              target);
+  }
+  EXPECT_EQ(ReadFile(dir / "BarApp/target.txt"), "Bar\n");
 }
 
-// A link in the tree to a file the mirror writes is seen as the walk one file at a time sees it
-// (the file made already, so passed by), whatever the workers have written when it is listed.
-TEST_F(FolderTreeTest, ALinkToAnOutputIsSeenAsInTheWalkOneFileAtATime) {
+// A link in the tree to a file the mirror writes is made again as it is, never read, whatever
+// the workers have written when it is listed.
+TEST_F(FolderTreeTest, ALinkToAnOutputIsMadeAgainWithoutBeingRead) {
   for (int i = 0; i < 300; ++i) {
     WriteFile(dir / ("FooApp/a" + std::to_string(1000 + i) + ".cpp"), "Foo\n");
   }
@@ -60,9 +73,13 @@ TEST_F(FolderTreeTest, ALinkToAnOutputIsSeenAsInTheWalkOneFileAtATime) {
     DropOptions options;
     options.jobs = jobs;
     const auto r = Drop({dir / "FooApp"}, {.options = &options});
-    EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 302).Done());
-    EXPECT_EQ(CountsOf(r.outcome), (OutcomeCounts{.end = DropEnd::kFinished, .converted = 300}));
+    EXPECT_EQ(r.log, ExpectedLog().FolderDone(dir / "BarApp", 303).Done());
+    EXPECT_EQ(CountsOf(r.outcome),
+              (OutcomeCounts{.end = DropEnd::kFinished, .converted = 300, .copied = 1}));
     EXPECT_TRUE(host->left_out.empty());
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "BarApp/zz/Bar.cpp", error),
+              "../../BarApp/a1299.cpp");
     std::filesystem::remove_all(dir / "BarApp");
   }
 }

@@ -49,6 +49,8 @@ Plan ParsePlan(const std::string& out) {
       plan.deleted.erase(w);
     } else if (std::string c = take("would copy "); !c.empty()) {
       plan.written.insert(c.substr(c.find(" -> ") + 4));
+    } else if (std::string l = take("would link "); !l.empty()) {
+      plan.written.insert(l.substr(0, l.find(" -> ")));
     } else if (std::string d = take("would delete "); !d.empty()) {
       plan.written.erase(d);
       plan.deleted.insert(d);
