@@ -425,6 +425,17 @@ ContentsOutcome ConvertAndClose(const EngineContext& context, InputFile& in,
   return contents;
 }
 
+// Opens `path` again for an output given up: a new file, which the output left as far as it got,
+// goes first; a replaced one left its old file as it was.
+Reopen ReopenOf(FileSystem& fs, const std::string& path, const OutputFile& out,
+                const InputFile& in) {
+  return [&fs, &path, replaces = out.Replaces(),
+          permissions = in.Permissions()]() -> StatusOr<std::unique_ptr<OutputFile>> {
+    if (!replaces) (void)fs.Remove(path);
+    return fs.OpenWrite(path, permissions);
+  };
+}
+
 // The pass's context for converting the file at `file_path`.
 PassContext SiteContext(const EngineContext& context, Question question,
                         std::string_view question_path, std::string_view file_path) {
@@ -454,14 +465,10 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
   const bool replaces = (*out)->Replaces();
   int steps = 0;
   Status closed;
-  const unsigned permissions = (*in)->Permissions();
-  const Reopen reopen = [&]() -> StatusOr<std::unique_ptr<OutputFile>> {
-    if (!replaces) (void)context.fs.Remove(output_path);  // what was new goes first
-    return context.fs.OpenWrite(output_path, permissions);
-  };
-  ContentsOutcome contents = ConvertAndClose(
-      context, **in, *out, mapped, source_path, to, from,
-      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed, reopen);
+  ContentsOutcome contents =
+      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
+                      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed,
+                      ReopenOf(context.fs, output_path, **out, **in));
   StreamOutcome& stream = contents.stream;
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
@@ -499,15 +506,10 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
   }
   int steps = 0;
   Status closed;
-  const bool replaces = (*out)->Replaces();
-  const unsigned permissions = (*in)->Permissions();
-  const Reopen reopen = [&]() -> StatusOr<std::unique_ptr<OutputFile>> {
-    if (!replaces) (void)context.fs.Remove(destination_path);  // what was new goes first
-    return context.fs.OpenWrite(destination_path, permissions);
-  };
-  ContentsOutcome contents = ConvertAndClose(
-      context, **in, *out, mapped, source_path, to, from,
-      SiteContext(context, Question::kFolderFile, source_path, source_path), steps, closed, reopen);
+  ContentsOutcome contents =
+      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
+                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps,
+                      closed, ReopenOf(context.fs, destination_path, **out, **in));
   StreamOutcome& stream = contents.stream;
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);
