@@ -24,6 +24,7 @@
 #include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/default_platform.h"
+#include "platform/escaped_text.h"
 #include "platform/ini_settings_store.h"
 #include "platform/preview_file_system.h"
 #include "settings/file_types.h"
@@ -127,17 +128,17 @@ int UsageError(std::FILE* err, std::string_view message) {
 }
 
 // Says on `err`: the program's prefix, `what`, then " " + `subject` unless it is empty, then
-// ": " + `reason`.
+// ": " + `reason`, control bytes in the subject and the reason escaped.
 void Warn(std::FILE* err, std::string_view what, std::string_view subject,
           std::string_view reason) {
   std::string line(cli_text::kNoticePrefix);
   line += what;
   if (!subject.empty()) {
     line += ' ';
-    line += subject;
+    line += EscapeControlBytes(subject);
   }
   line += ": ";
-  line += reason;
+  line += EscapeControlBytes(reason);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), err);
 }
@@ -385,8 +386,8 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
   }
   // A file named on the command line must be there: a typo never falls back silently.
   if (!options.settings.empty() && NamesNothing(options.settings)) {
-    return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " + options.settings + ": " +
-                               std::strerror(ENOENT));
+    return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " +
+                               EscapeControlBytes(options.settings) + ": " + std::strerror(ENOENT));
   }
   int status = 0;
   const std::optional<std::vector<std::string>> file_patterns =

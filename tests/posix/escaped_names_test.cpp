@@ -201,5 +201,22 @@ TEST(EscapedNames, DryRunLinesAreEscapedAndTheLogKeepsItsBytes) {
   }
 }
 
+TEST(EscapedNames, APathOrSettingsFileThatNamesNothingIsNamedEscaped) {
+  for (const Fragment& f : kFragments) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const std::string missing = dir / ("gone" + f.raw);
+    const Output path = RunOnPipes({"--from", "MyApp", "--to", "NewTool", missing});
+    EXPECT_EQ(path.status, 1);
+    EXPECT_EQ(path.err.find("cannot find " + dir.path() + "/gone" + f.shown + ": "), 13u)
+        << path.err;
+    const Output settings = RunOnPipes({"--settings", missing, "--list-types"});
+    EXPECT_EQ(settings.status, 2);
+    EXPECT_NE(settings.err.find(dir.path() + "/gone" + f.shown + ": "), std::string::npos)
+        << settings.err;
+    EXPECT_EQ(settings.err.find(f.raw == f.shown ? "\x01" : f.raw), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace zandrel
