@@ -214,7 +214,7 @@ TEST(EscapedNames, APathOrSettingsFileThatNamesNothingIsNamedEscaped) {
     EXPECT_EQ(settings.status, 2);
     EXPECT_NE(settings.err.find(dir.path() + "/gone" + f.shown + ": "), std::string::npos)
         << settings.err;
-    EXPECT_EQ(settings.err.find(f.raw == f.shown ? "\x01" : f.raw), std::string::npos);
+    if (f.raw != f.shown) EXPECT_EQ(settings.err.find(f.raw), std::string::npos);
   }
 }
 
