@@ -214,7 +214,9 @@ TEST(EscapedNames, APathOrSettingsFileThatNamesNothingIsNamedEscaped) {
     EXPECT_EQ(settings.status, 2);
     EXPECT_NE(settings.err.find(dir.path() + "/gone" + f.shown + ": "), std::string::npos)
         << settings.err;
-    if (f.raw != f.shown) EXPECT_EQ(settings.err.find(f.raw), std::string::npos);
+    if (f.raw != f.shown) {
+      EXPECT_EQ(settings.err.find(f.raw), std::string::npos);
+    }
   }
 }
 
