@@ -18,8 +18,8 @@ _zandrel_cli() {
   done
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W $'--from\n--to\n--answer\n--settings\n-n\n--dry-run\n--unlisted
---exclude\n--exclude-from\n--exclude-build\n--exclude-vcs\n--gitignore\n--remove-partial
---forms\n-j\n--jobs\n--code-page\n--list-types\n-h\n--help\n-V\n--version\n--' -- "$cur"))
+--exclude\n--exclude-from\n--exclude-build\n--exclude-vcs\n--include-vcs\n--gitignore
+--remove-partial\n--forms\n--title-case\n-j\n--jobs\n--code-page\n--list-types\n-h\n--help\n-V\n--version\n--' -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))
