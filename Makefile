@@ -75,9 +75,11 @@ test-windows: windows windows-x86
 	WINEPREFIX=$(CURDIR)/build/windows-x86/wine scripts/wine-run cmd /c exit
 	ctest --preset windows-x86 -j $(JOBS)
 
-# The portable zip and the per-user installer (NSIS) of the x86_64 build, in build/windows/package/.
-windows-package: windows
+# The portable zips and the per-user installers (NSIS) of the x86_64 and the i686 build, in
+# build/windows/package/.
+windows-package: windows windows-x86
 	scripts/windows-package build/windows build/windows/package
+	scripts/windows-package build/windows-x86 build/windows/package
 
 bench-windows: windows release
 	scripts/bench-windows build/windows build/bin
