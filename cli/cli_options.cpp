@@ -146,7 +146,9 @@ CliParse ParseCli(int argc, const char* const* argv) {
     return {options, {}};
   }
   if (!Given(app, "--from") || !Given(app, "--to")) return Usage("--from and --to are required");
-  if (options.from.empty() || options.to.empty()) return Usage("--from and --to take a text");
+  if (options.from.empty() || options.to.empty()) {
+    return Usage("--from and --to take a name that is not empty");
+  }
   if (options.paths.empty()) return Usage("no PATH given");
   for (const std::string& path : options.paths) {
     if (path.empty()) return Usage("an empty PATH names no file");
