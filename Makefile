@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all deps release dev demo run install package test bench fuzz fuzz-build fuzz-smoke clean
+.PHONY: all deps release dev demo run install package package-check test bench fuzz fuzz-build fuzz-smoke clean
 .PHONY: windows windows-x86 test-windows bench-windows windows-package
 
 all: release
@@ -31,6 +31,10 @@ install: release
 package: release
 	cd build/release && cpack -G DEB
 	@ls build/release/*.deb
+
+# The .deb as a distribution checks it: lintian (no error, no warning), appstreamcli validate.
+package-check: release
+	scripts/check-package build/release
 
 test: dev
 	ctest --preset dev -j $(JOBS)
@@ -71,9 +75,11 @@ test-windows: windows windows-x86
 	WINEPREFIX=$(CURDIR)/build/windows-x86/wine scripts/wine-run cmd /c exit
 	ctest --preset windows-x86 -j $(JOBS)
 
-# The portable zip and the per-user installer (NSIS) of the x86_64 build, in build/windows/package/.
-windows-package: windows
+# The portable zips and the per-user installers (NSIS) of the x86_64 and the i686 build, in
+# build/windows/package/.
+windows-package: windows windows-x86
 	scripts/windows-package build/windows build/windows/package
+	scripts/windows-package build/windows-x86 build/windows/package
 
 bench-windows: windows release
 	scripts/bench-windows build/windows build/bin

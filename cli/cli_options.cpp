@@ -34,7 +34,7 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_option("--to", options.to);
   app.add_option("--answer", raw.answer);
   app.add_option("--settings", options.settings);
-  app.add_flag("--dry-run", options.dry_run);
+  app.add_flag("-n,--dry-run", options.dry_run);
   app.add_option("--unlisted", raw.unlisted);
   OneValueEach(app.add_option("--exclude", options.exclude));
   OneValueEach(app.add_option("--exclude-from", options.exclude_from));
@@ -45,11 +45,11 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--remove-partial", options.remove_partial);
   app.add_flag("--forms", options.forms);
   app.add_flag("--title-case", options.title_case);
-  app.add_option("--jobs", raw.jobs);
+  app.add_option("-j,--jobs", raw.jobs);
   app.add_option("--code-page", raw.code_page);
   app.add_flag("--list-types", raw.list_types);
   app.add_flag("-h,--help", raw.help);
-  app.add_flag("--version", raw.version);
+  app.add_flag("-V,--version", raw.version);
   app.add_option("PATH", options.paths);
 }
 
@@ -146,6 +146,9 @@ CliParse ParseCli(int argc, const char* const* argv) {
     return {options, {}};
   }
   if (!Given(app, "--from") || !Given(app, "--to")) return Usage("--from and --to are required");
+  if (options.from.empty() || options.to.empty()) {
+    return Usage("--from and --to take a name that is not empty");
+  }
   if (options.paths.empty()) return Usage("no PATH given");
   for (const std::string& path : options.paths) {
     if (path.empty()) return Usage("an empty PATH names no file");

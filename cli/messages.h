@@ -37,13 +37,15 @@ inline constexpr std::string_view kNotAnAnswer = "not an answer: answer ";
 inline constexpr std::string_view kVariantAnswers = "a, y, n, c or A";
 inline constexpr std::string_view kOverwriteAnswers = "y or c";
 inline constexpr std::string_view kUsage =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n"
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [-n|--dry-run]\n"
     "                   [--unlisted skip|copy|text] [--exclude PATTERN]...\n"
     "                   [--exclude-from FILE]... [--exclude-build] [--include-vcs] [--gitignore]\n"
-    "                   [--remove-partial] [--forms] [--title-case] [--jobs N]\n"
+    "                   [--remove-partial] [--forms] [--title-case] [-j|--jobs N]\n"
     "                   [--code-page N|bytes] [--] PATH...\n"
     "       zandrel-cli --list-types [--settings FILE]\n"
-    "       zandrel-cli --help | --version\n";
+    "       zandrel-cli -h|--help | -V|--version\n";
+// The line after a usage error's own.
+inline constexpr std::string_view kTryHelp = "Try 'zandrel-cli --help' for more information.";
 
 // After a drop with --forms, one line per form of FROM: the form, how many were replaced, and of
 // those how many in names and how many in contents.

@@ -20,6 +20,7 @@
 #include "drop/encoding_report.h"
 #include "drop/exclude_rules.h"
 #include "drop/file_workers.h"
+#include "drop/new_name.h"
 #include "drop/remove_created.h"
 #include "engine/format_text.h"
 #include "platform/absolute_paths.h"
@@ -61,7 +62,7 @@ constexpr std::string_view kHelp =
 #endif
     "                   while that file is missing, the built-in table; FILE must exist;\n"
     "                   nothing is ever written to either\n"
-    "  --dry-run        change nothing: print each change the run would make\n"
+    "  -n, --dry-run    change nothing: print each change the run would make\n"
     "                   (would create, would write, would copy, would delete, would remove,\n"
     "                   would skip)\n"
     "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
@@ -86,7 +87,7 @@ constexpr std::string_view kHelp =
     "                   stderr then says how many of each form were replaced\n"
     "  --title-case     FROM's title form (first letter upper, the rest lower: Sakura for\n"
     "                   sakura) becomes TO's (Momiji for momiji) without a question\n"
-    "  --jobs N         convert and copy up to N files of a folder mirror at once (default: the\n"
+    "  -j, --jobs N     convert and copy up to N files of a folder mirror at once (default: the\n"
     "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
     "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
     "one\n"
@@ -100,7 +101,8 @@ constexpr std::string_view kHelp =
     "                   double-byte character\n"
 #endif
     "  --list-types     print the file-type table: name, a tab, flags\n"
-    "  --help, --version\n";
+    "  -h, --help       print this help\n"
+    "  -V, --version    print the version\n";
 
 // kHelp with AddBuildOutput's patterns in the place of "@BUILD@", wrapped as the other lines.
 std::string HelpText() {
@@ -120,10 +122,16 @@ std::string HelpText() {
   return help;
 }
 
+// Says on `err`, as GNU tools do: the program's prefix and `message` on one line, then where the
+// help is.
 int UsageError(std::FILE* err, std::string_view message) {
-  std::fprintf(err, "%.*s: %.*s\n%.*s", static_cast<int>(cli_text::kProgram.size()),
-               cli_text::kProgram.data(), static_cast<int>(message.size()), message.data(),
-               static_cast<int>(cli_text::kUsage.size()), cli_text::kUsage.data());
+  std::string line(cli_text::kNoticePrefix);
+  for (const char c : message) line += c == '\n' || c == '\r' ? ' ' : c;
+  while (line.back() == ' ') line.pop_back();
+  line += '\n';
+  line += cli_text::kTryHelp;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), err);
   return kUsageError;
 }
 
@@ -224,6 +232,11 @@ int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in,
            std::FILE* err) {
   const CliParse parsed = ParseCli(argc, argv);
   if (!parsed.usage_error.empty()) return UsageError(err, parsed.usage_error);
+  // The drop refuses such names too; here they are the command line's fault.
+  if (HoldsSeparator(parsed.options.from, system.Rules()) ||
+      HoldsSeparator(parsed.options.to, system.Rules())) {
+    return UsageError(err, "--from and --to take a name without a path separator");
+  }
   return RunCli(parsed.options, system, in, out, err);
 }
 

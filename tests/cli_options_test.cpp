@@ -46,6 +46,37 @@ TEST(ParseCli, AnOptionTakesOneValuePerOccurrence) {
   }
 }
 
+// Each short option is its long one: -h --help, -V --version, -n --dry-run, -j N --jobs N.
+TEST(ParseCli, ShortOptionsAreTheirLongOnes) {
+  const struct {
+    std::vector<std::string> args;
+    CliAction action;
+    bool dry_run;
+    int jobs;
+  } kCases[] = {
+      {{"-h"}, CliAction::kHelp, false, 0},
+      {{"-V"}, CliAction::kVersion, false, 0},
+      {{"-n", "--from", "a", "--to", "b", "/src/p"}, CliAction::kDrop, true, 0},
+      {{"--from", "a", "--to", "b", "-j", "3", "/src/p"}, CliAction::kDrop, false, 3},
+      {{"--from", "a", "--to", "b", "-j3", "/src/p"}, CliAction::kDrop, false, 3},
+      {{"--from", "a", "--to", "b", "-nj", "5", "/src/p"}, CliAction::kDrop, true, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliParse parsed = Parse(c.args);
+    ASSERT_EQ(parsed.usage_error, "");
+    EXPECT_EQ(parsed.options.action, c.action);
+    EXPECT_EQ(parsed.options.dry_run, c.dry_run);
+    EXPECT_EQ(parsed.options.jobs, c.jobs);
+    if (c.action == CliAction::kDrop) {
+      EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"/src/p"});
+    }
+  }
+  EXPECT_EQ(Parse({"--from", "a", "--to", "b", "-j", "0", "/src/p"}).usage_error,
+            "--jobs takes a number from 1 to 64");
+  EXPECT_NE(Parse({"--list-types", "-n"}).usage_error, "");
+}
+
 TEST(ParseCli, ExcludeFromTakesOneFilePerOccurrence) {
   for (const char* form : {"--exclude-from=mine.txt", "--exclude-from mine.txt"}) {
     SCOPED_TRACE(form);

@@ -264,11 +264,9 @@ TEST(CliProject, AMissingFileOfPatternsIsAUsageError) {
   WriteFile(dir / "FooApp/a.cpp", "Foo\n");
   const CliRun run = RunIn(dir, {"--exclude-from", dir / "none.txt", dir / "FooApp"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("zandrel-cli: --exclude-from names no file: " + dir / "none.txt" + ": " +
-                              std::strerror(ENOENT) + "\nusage: ",
-                          0),
-            0u)
-      << run.err;
+  EXPECT_EQ(run.err, "zandrel-cli: --exclude-from names no file: " + dir / "none.txt" + ": " +
+                         std::strerror(ENOENT) +
+                         "\nTry 'zandrel-cli --help' for more information.\n");
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(Exists(dir / "BarApp"));
 }
@@ -287,7 +285,9 @@ TEST(CliProject, AFileOfPatternsIsBounded) {
        "zandrel-cli: cannot read the pattern file PATTERNS: "},
       {"the most patterns", many, 0, ""},
       {"a pattern too many", many + "a.log\n", 2,
-       "zandrel-cli: --exclude-from PATTERNS holds more than 100000 patterns\nusage: "},
+       "zandrel-cli: --exclude-from PATTERNS holds more than 100000 patterns\nTry 'zandrel-cli "
+       "--help' for more "
+       "information.\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -47,9 +47,10 @@ TEST(CliSafety, NamesWithASeparatorAreRefusedBeforeAnythingIsDone) {
       std::vector<std::string> run_args = args;
       if (dry) run_args.insert(run_args.begin(), "--dry-run");
       const CliRun run = RunCli(dir, run_args);
-      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.err,
-                ProgramText("zandrel-cli: 変換元名称・変換先名称にフォルダの区切り文字は使えません。\n"));
+                "zandrel-cli: --from and --to take a name without a path separator\nTry "
+                "'zandrel-cli --help' for more information.\n");
       EXPECT_EQ(run.out, "");
     }
   }
@@ -64,7 +65,8 @@ TEST(CliSafety, AFolderWithoutFromInItsNameIsNotConvertedInPlace) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(dir / "Proj/Zed.txt"), "Zed one\n");
   EXPECT_EQ(ListTree(dir / "Proj"), "Abc.txt\nZed.txt\n");
-  EXPECT_NE(run.out.find(ProgramText("置換条件に合わないのでキャンセルしました。")), std::string::npos);
+  EXPECT_NE(run.out.find(ProgramText("置換条件に合わないのでキャンセルしました。")),
+            std::string::npos);
   // Said once, with the folder and FROM named; nothing says the source will be overwritten.
   EXPECT_NE(run.err.find(WithDir(dir, "DIR/Proj")), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("overwritten"), std::string::npos) << run.err;

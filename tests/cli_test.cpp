@@ -25,27 +25,43 @@ using testing::TempDir;
 using testing::WriteFile;
 
 constexpr const char* kUsageLine =
-    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [--dry-run]\n";
+    "usage: zandrel-cli --from FROM --to TO [--answer MODE] [--settings FILE] [-n|--dry-run]\n";
 
+// A usage error says what is wrong on one line and where the help is on the next, as GNU tools
+// do, and exits with 2.
 TEST(Cli, MisuseIsAUsageError) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--from", "a", "--to", "b"},
-      {"--from", "a", "/tmp"},
-      {"--to", "b", "/tmp"},
-      {"--from", "a", "--to", "b", "--answer", "maybe", "/tmp"},
-      {"--bogus", "/tmp"},
-      {"--from"},
-      {"--list-types", "--from", "a"},
-      {"--from", "a", "--to", "b", ""},
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kCases[] = {
+      {{}, "--from and --to are required"},
+      {{"--from", "a", "--to", "b"}, "no PATH given"},
+      {{"--from", "a", "/tmp"}, "--from and --to are required"},
+      {{"--to", "b", "/tmp"}, "--from and --to are required"},
+      {{"--from", "a", "--to", "b", "--answer", "maybe", "/tmp"},
+       "--answer takes ask, all, convert, skip or cancel"},
+      {{"--bogus", "/tmp"}, "The following argument was not expected: --bogus"},
+      {{"-x", "/tmp"}, "The following argument was not expected: -x"},
+      {{"--from"}, "--from: 1 required TEXT missing"},
+      {{"--from", "a", "--to", "b", "-j"}, "--jobs: 1 required TEXT missing"},
+      {{"--from", "a", "--to", "b", "-j", "0", "/tmp"}, "--jobs takes a number from 1 to 64"},
+      {{"--list-types", "--from", "a"}, "--list-types takes only --settings"},
+      {{"--from", "a", "--to", "b", ""}, "an empty PATH names no file"},
+      {{"--from", "", "--to", "b", "/tmp"}, "--from and --to take a name that is not empty"},
+      {{"--from", "a", "--to", "", "/tmp"}, "--from and --to take a name that is not empty"},
+      {{"--from", "My/App", "--to", "b", "/tmp"},
+       "--from and --to take a name without a path separator"},
+      {{"--from", "MyApp", "--to", "../NewTool", "/tmp"},
+       "--from and --to take a name without a path separator"},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : kCases) {
     std::vector<std::string> argv = {CliPath()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    SCOPED_TRACE(::testing::PrintToString(args));
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const auto result = RunProgram(argv);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(kUsageLine), std::string::npos);
+    EXPECT_EQ(result.err, std::string("zandrel-cli: ") + c.message +
+                              "\nTry 'zandrel-cli --help' for more information.\n");
     EXPECT_EQ(result.out, "");
   }
 }
@@ -57,6 +73,8 @@ TEST(Cli, HelpAndVersion) {
   const auto help = RunProgram({CliPath(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u);
+  EXPECT_EQ(RunProgram({CliPath(), "-V"}).out, version.out);
+  EXPECT_EQ(RunProgram({CliPath(), "-h"}).out, help.out);
 }
 
 TEST(Cli, MirrorsAFolderGivenRelatively) {
@@ -186,11 +204,6 @@ TEST(Cli, EndOfInputCancelsAndFailsTheRun) {
 TEST(Cli, RefusedDropsExitWithOne) {
   TempDir dir;
   WriteFile(dir / "a.cpp", "MyApp\n");
-  const auto empty = RunProgram({CliPath(), "--from", "", "--to", "NewTool", dir / "a.cpp"});
-  EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.out, "");
-  EXPECT_EQ(empty.err, ProgramText("zandrel-cli: 置換文字列を指定してください。\n"));
-
   const auto too_long =
       RunProgram({CliPath(), "--from", "MyApp", "--to", "NewTool", "/" + std::string(5000, 'x')});
   EXPECT_EQ(too_long.status, 1);

@@ -1,22 +1,16 @@
-# make install and make package: both programs, the desktop entry, the icon and the help.
+# make install and make package: the desktop program, its desktop entry, icons, AppStream metadata
+# and help (zandrel-cli, the man pages, the completions and the .deb: packaging/unix.cmake).
 include(GNUInstallDirs)
-install(TARGETS zandrel zandrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/zandrel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/icons/zandrel-32.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME zandrel.png)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/icons/zandrel-16.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps RENAME zandrel.png)
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/icons/zandrel-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zandrel.png)
+endforeach()
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/icons/zandrel.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/org.zandrel.Zandrel.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/help/zandrel.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/help)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zandrel)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Zandrel developers <zandrel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Renames a software project in file names and contents")
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), fonts-ipafont-gothic")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-include(CPack)

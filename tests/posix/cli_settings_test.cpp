@@ -142,11 +142,9 @@ TEST(CliSettingsTest, ASettingsFileNamedButMissingIsAUsageError) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     const std::string named = args[args[0] == "--list-types" ? 2 : 5];
-    EXPECT_EQ(run.err.rfind("zandrel-cli: --settings names no file: " + named + ": " +
-                                std::strerror(ENOENT) + "\nusage: ",
-                            0),
-              0u)
-        << run.err;
+    EXPECT_EQ(run.err, "zandrel-cli: --settings names no file: " + named + ": " +
+                           std::strerror(ENOENT) +
+                           "\nTry 'zandrel-cli --help' for more information.\n");
     EXPECT_EQ(ListTree(dir.path()), "a.txt\n");
   }
 }
