@@ -323,10 +323,12 @@ TEST_F(MainWin32, AMissingHelpFileIsANoticeNamingItsPath) {
   std::wstring notice;
   LONG off_centre = -1;  // how far the notice's centre is from the main window's
   Run(app, [&](MainWindow& main) {
-    steps_.Then([&](HWND box) {
+    // The window, not `main`, which lives only while this step runs.
+    const HWND window = main.window();
+    steps_.Then([&, window](HWND box) {
       notice = MessageBoxText(box);
       RECT over{}, own{};
-      ::GetWindowRect(main.window(), &over);
+      ::GetWindowRect(window, &over);
       ::GetWindowRect(box, &own);
       off_centre = std::abs((over.left + over.right) - (own.left + own.right)) / 2 +
                    std::abs((over.top + over.bottom) - (own.top + own.bottom)) / 2;
