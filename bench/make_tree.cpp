@@ -14,11 +14,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/synthetic_source.h"
@@ -141,7 +143,7 @@ constexpr std::array<std::string_view, 2> kLargeBinaryTypes = {"bmp", "jpg"};
 constexpr std::size_t kLargeBinaryEvery = 1000;  // one file in 1000 is a binary of 1-8 MiB
 constexpr int kProjectLinesPerHit = 40;
 
-// Text sizes of real projects: quantile (of 2^20) and bytes, interpolated between in log scale.
+// Text sizes of real projects as (quantile, bytes), interpolated in log scale between the points.
 constexpr std::array<std::pair<double, double>, 5> kTextSizeQuantiles = {
     {{0.0, 200}, {0.5, 8 << 10}, {0.9, 31 << 10}, {0.99, 110 << 10}, {1.0, 400 << 10}}};
 
