@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all deps release dev demo run install package package-check test bench fuzz fuzz-build fuzz-smoke clean
+.PHONY: all deps release dev demo run install package package-check test bench bench-large fuzz
+.PHONY: fuzz-build fuzz-smoke clean
 .PHONY: windows windows-x86 test-windows bench-windows windows-package
 
 all: release
@@ -43,6 +44,10 @@ bench: release windows
 	scripts/bench build/release
 	scripts/bench-window build/release
 	scripts/bench-windows build/windows build/bin
+
+# The 1,000,000-file tree against the 100,000-file one: linear time, bounded memory (long).
+bench-large: release
+	scripts/bench-large build/release
 
 fuzz-build: deps
 	cmake --preset fuzz

@@ -58,8 +58,31 @@ std::vector<std::string> QuietCaseForms(std::string_view from) {
   return forms;
 }
 
+std::vector<std::string> MixedCaseForms(std::string_view from) {
+  const std::vector<std::string> quiet = QuietCaseForms(from);
+  std::string flipped(from), title(quiet.front());
+  const auto letter =
+      std::find_if(flipped.begin(), flipped.end(), [](char c) { return Lower(c) != Upper(c); });
+  if (letter != flipped.end())
+    *letter = *letter == Lower(*letter) ? Upper(*letter) : Lower(*letter);
+  const auto first =
+      std::find_if(title.begin(), title.end(), [](char c) { return Lower(c) != Upper(c); });
+  if (first != title.end()) *first = Upper(*first);
+  std::vector<std::string> forms;
+  for (const std::string& form : {flipped, title}) {
+    if (std::find(quiet.begin(), quiet.end(), form) == quiet.end() &&
+        std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(form);
+    }
+  }
+  return forms;
+}
+
 SourceLines::SourceLines(std::string_view from, int lines_per_hit, std::uint64_t seed)
-    : words_(Words()), forms_(QuietCaseForms(from)), lines_per_hit_(lines_per_hit), random_(seed) {
+    : SourceLines(QuietCaseForms(from), lines_per_hit, seed) {}
+
+SourceLines::SourceLines(std::vector<std::string> forms, int lines_per_hit, std::uint64_t seed)
+    : words_(Words()), forms_(std::move(forms)), lines_per_hit_(lines_per_hit), random_(seed) {
   std::size_t separator = 0;
   for (std::string_view s : kSeparators) separator = std::max(separator, s.size());
   for (std::string_view w : words_) longest_token_ = std::max(longest_token_, w.size() + separator);

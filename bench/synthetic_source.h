@@ -30,6 +30,11 @@ class BenchRandom {
 // without letters has one spelling.
 std::vector<std::string> QuietCaseForms(std::string_view from);
 
+// Mixed-case spellings of `from` that none of its quiet forms is (its first letter's case
+// changed, and its title form: Myapp, myApp for MyApp), which convert only after a question or a
+// fixed answer; none for a `from` of fewer than two letters.
+std::vector<std::string> MixedCaseForms(std::string_view from);
+
 // Makes lines that look like C++ source, each exactly `kLineBytes` bytes with its line feed. One
 // line in `lines_per_hit` (none when 0) holds one occurrence of `from` in one of its quiet case
 // forms, in turn; no other line holds `from` in any case (the vocabulary and separators cannot form
@@ -39,6 +44,8 @@ class SourceLines {
   static constexpr std::size_t kLineBytes = 80;
 
   SourceLines(std::string_view from, int lines_per_hit, std::uint64_t seed);
+  // The same with the occurrences spelled as `forms`, in turn (not empty).
+  SourceLines(std::vector<std::string> forms, int lines_per_hit, std::uint64_t seed);
 
   // Appends one line to `out`.
   void Append(std::string& out);
