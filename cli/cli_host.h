@@ -75,8 +75,9 @@ class CliHost final : public DropHost {
   const LeftOutTally& left_out() const { return left_out_; }
   // Writes "zandrel-cli: " and `line`, its control bytes escaped, on stderr.
   void Say(std::string_view line);
-  // On a terminal, shows the count on one line of stderr, at most ten times a second.
-  void Progress(int count) override;
+  // On a terminal, shows the progress on one line of stderr (ProgressLine), at most ten times a
+  // second.
+  void Progress(const BatchProgress& progress) override;
 
  private:
   std::string from_, to_;

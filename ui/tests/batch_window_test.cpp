@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "ui/busy_text.h"
 #include "ui/resources.h"
 #include "ui/tests/ui_test_support.h"
 
@@ -105,7 +106,7 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
       {"the close box", [](QtDialogPeer& peer) { peer.window()->close(); }},
       {"the stop button",
        [](QtDialogPeer& peer) {
-         peer.ShowBusy(3);
+         peer.ShowBusy(BusyText({3, 2, 9, false}));
          auto* stop = peer.window()->findChild<QPushButton*>(QStringLiteral("stop"));
          ASSERT_NE(stop, nullptr);
          ASSERT_TRUE(stop->isVisible());

@@ -72,7 +72,6 @@ constexpr ShellTexts kTexts{
     .help_missing = "No help: ",
     .stop = "Stop",
     .stop_description = "Stops the work",
-    .busy = "%d",
     .restore = "Restore",
     .minimize = "Minimize",
     .close = "Close",

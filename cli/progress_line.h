@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "drop/batch_progress.h"
+
+namespace zandrel {
+
+// The terminal's progress line for `progress` (without the program's prefix): the files done of
+// those listed, with a percentage, and what was created; the total marked as still growing
+// until every folder is listed. Only the count created while no file is listed.
+std::string ProgressLine(const BatchProgress& progress);
+
+}  // namespace zandrel
