@@ -313,6 +313,8 @@ bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
       // Off the user-interface thread, as a batch runs: the window repaints and can stop it.
       removal_lines_ = std::move(lines);
       peer()->BlockInput(true);
+      // The list is gone: the count stands from the start, as the user asked for the work.
+      ShowRemovalBusy(0, static_cast<int>(created.size()));
       removal_.Start(*fs_, outcome.created);
       return true;
     }

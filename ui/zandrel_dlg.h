@@ -58,6 +58,9 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow, private Rem
   bool removal_running() const { return removal_.running(); }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
+  // Replaces the file system that later drops and removals use (test support: never while one
+  // runs).
+  void UseFileSystem(std::unique_ptr<FileSystem> fs) { fs_ = std::move(fs); }
   // The window as its drop session speaks to it.
   DropWindow& drop_window() { return *this; }
   // The outcome of the last drop that ended.
