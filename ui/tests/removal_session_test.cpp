@@ -107,7 +107,7 @@ TEST(BusyText, ShowsDoneOfTotalWithAPercentage) {
   } cases[] = {
       {"files dropped", BusyText({7, 0, 0, false}), " 処理中: 7 "},
       {"a batch still listing", BusyText({5, 3, 8, false}),
-       " 処理中: ファイル 3 / 8 以上 (37%、総数はフォルダを読み終えるまで増えます) "},
+       " 処理中: ファイル 3 / 8 以上 (37%、集計中) "},
       {"a batch with every folder listed", BusyText({50, 40, 40, true}),
        " 処理中: ファイル 40 / 40 (100%) "},
       {"a removal", RemovalBusyText(1, 3), " 削除中: 1 / 3 (33%) "},
