@@ -11,9 +11,9 @@ std::string ProgressLine(const BatchProgress& progress) {
   const std::string done = std::to_string(progress.files_done);
   const std::string listed = std::to_string(progress.files_listed);
   const std::string percent = std::to_string(PercentOf(progress.files_done, progress.files_listed));
-  return FormatText(progress.listing_complete ? cli_text::kProgressFiles
-                                              : cli_text::kProgressFilesSoFar,
-                    {done, listed, percent, created});
+  return FormatText(
+      progress.listing_complete ? cli_text::kProgressFiles : cli_text::kProgressFilesSoFar,
+      {done, listed, percent, created});
 }
 
 }  // namespace zandrel

@@ -501,8 +501,8 @@ TEST_F(FolderTreeTest, RootAndVanishedFolderCreateNothing) {
 // The progress of a batch counts the files of the folders listed so far: the total grows while
 // a folder waits to be listed and is the tree's whole once none does, with or without workers.
 TEST_F(FolderTreeTest, ProgressCountsTheFilesListedAheadOfThoseDone) {
-  for (const char* name : {"a.cpp", "b.cpp", "c.bin", "sub/c.cpp", "sub/d.cpp", "sub/deep/e.cpp",
-                           "z.cpp"}) {
+  for (const char* name :
+       {"a.cpp", "b.cpp", "c.bin", "sub/c.cpp", "sub/d.cpp", "sub/deep/e.cpp", "z.cpp"}) {
     WriteFile(dir / ("FooApp/" + std::string(name)), "Foo\n");
   }
   const auto tuple = [](const BatchProgress& p) {

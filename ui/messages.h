@@ -150,8 +150,7 @@ inline constexpr std::string_view kStopDescription = "実行中の変換を次�
 // until every folder is listed; and the removal of what a stopped batch created.
 inline constexpr std::string_view kBusy = " 処理中: %d ";
 inline constexpr std::string_view kBusyFiles = " 処理中: ファイル %d / %d (%d%) ";
-inline constexpr std::string_view kBusyFilesSoFar =
-    " 処理中: ファイル %d / %d 以上 (%d%、集計中) ";
+inline constexpr std::string_view kBusyFilesSoFar = " 処理中: ファイル %d / %d 以上 (%d%、集計中) ";
 inline constexpr std::string_view kBusyRemoving = " 削除中: %d / %d (%d%) ";
 inline constexpr std::string_view kRestore = "元のサイズに戻す(&R)";
 inline constexpr std::string_view kMinimize = "最小化(&N)";

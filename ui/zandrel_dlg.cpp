@@ -337,7 +337,8 @@ void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total)
     }
   }
   const int left = total - static_cast<int>(steps.size());
-  if (left > 0) lines += FillIn(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
+  if (left > 0)
+    lines += FillIn(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
   lines += FillIn(SystemText(ui_text::kCreatedRemoved),
                   {std::to_string(total), std::to_string(removed)});
   AddToLog(lines);

@@ -15,9 +15,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/default_platform.h"
 #include "ui/busy_text.h"
 #include "ui/resources.h"
-#include "platform/default_platform.h"
 #include "ui/tests/held_removal.h"
 #include "ui/tests/ui_test_support.h"
 
@@ -367,9 +367,16 @@ TEST_F(BatchWindow, TheListOfAStoppedBatchAndItsLinesShowNamesWithControlBytesEs
   });
 }
 
-// Runs the window's events until `done` holds; false when it never did (a guard, not a pace).
+// Runs the event loop until `done` holds, looking after each few events; false after 120 s.
 bool ProcessEventsUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 60000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  look.start(5);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
   return done();
 }
 
@@ -408,7 +415,8 @@ TEST_F(BatchWindow, TheRemovalShowsItsCountWhileTheWindowRunsAndStopsAtTheStopBu
     EXPECT_FALSE(dialog.removal_running());
     EXPECT_FALSE(busy->isVisible());
     const std::string log = dialog.result_log();
-    EXPECT_NE(log.find("削除を中断しました: 残り 1 個はそのままです\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("削除を中断しました: 残り 1 個はそのままです\r\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("中断: 作成したもの 3 個のうち 2 個を削除しました\r\n"), std::string::npos)
         << log;
     dialog.EndDialog(2);

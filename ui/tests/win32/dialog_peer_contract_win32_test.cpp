@@ -111,7 +111,8 @@ class Win32Probe final : public PeerProbe {
   std::string BusyText(const DialogPeer& peer) const override {
     const Win32DialogPeer& win = Win32Peer(peer);
     if (!::IsWindowVisible(win.busy_label()) || !::IsWindowVisible(win.stop_button())) return {};
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(win.busy_label())) + 1, L'\0');
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(win.busy_label())) + 1,
+                      L'\0');
     text.resize(static_cast<std::size_t>(
         ::GetWindowTextW(win.busy_label(), text.data(), static_cast<int>(text.size()))));
     return win32::Utf8OfWindowText(text);
