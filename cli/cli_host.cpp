@@ -41,11 +41,19 @@ void CliHost::ReadFields(DropFields& fields) {
 }
 
 void CliHost::Progress(const BatchProgress& progress) {
-  if (!progress_on_terminal_) return;
+  if (progress_on_terminal_) ShowProgress(ProgressLine(progress));
+}
+
+void CliHost::RemovalProgress(int done, int total) {
+  if (done <= 1) next_progress_ = {};  // a new count: not held back by the batch's last line
+  if (progress_on_terminal_) ShowProgress(RemovalLine(done, total));
+}
+
+void CliHost::ShowProgress(std::string_view line) {
   const auto now = std::chrono::steady_clock::now();
   if (now < next_progress_) return;
   next_progress_ = now + std::chrono::milliseconds(100);
-  Put(err_, "\r\x1b[K" + std::string(cli_text::kNoticePrefix) + ProgressLine(progress));
+  Put(err_, "\r\x1b[K" + std::string(cli_text::kNoticePrefix) + std::string(line));
   std::fflush(err_);
   progress_shown_ = true;
 }

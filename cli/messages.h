@@ -14,6 +14,8 @@ inline constexpr std::string_view kProgressFiles = "files %s/%s (%s%), %s create
 inline constexpr std::string_view kProgressFilesSoFar =
     "files %s/%s+ (%s%, still listing folders), %s created ...";
 inline constexpr std::string_view kProgressCreated = "%s created ...";
+// The progress line while --remove-partial removes what a stopped batch created.
+inline constexpr std::string_view kProgressRemoving = "removing %s/%s (%s%) ...";
 // In the system code page, like the questions it follows.
 inline const std::string_view kAnswerPrompt =
     SystemText("[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");

@@ -16,4 +16,9 @@ std::string ProgressLine(const BatchProgress& progress) {
       {done, listed, percent, created});
 }
 
+std::string RemovalLine(int done, int total) {
+  return FormatText(cli_text::kProgressRemoving, {std::to_string(done), std::to_string(total),
+                                                  std::to_string(PercentOf(done, total))});
+}
+
 }  // namespace zandrel

@@ -11,4 +11,8 @@ namespace zandrel {
 // until every folder is listed. Only the count created while no file is listed.
 std::string ProgressLine(const BatchProgress& progress);
 
+// The terminal's progress line while `done` of the `total` entries a stopped batch created are
+// taken for removal, with a percentage.
+std::string RemovalLine(int done, int total);
+
 }  // namespace zandrel

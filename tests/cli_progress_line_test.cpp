@@ -24,6 +24,12 @@ TEST(ProgressLine, ShowsTheFilesDoneOfThoseListedWithAPercentage) {
   }
 }
 
+TEST(ProgressLine, TheRemovalShowsDoneOfTotal) {
+  EXPECT_EQ(RemovalLine(0, 8000), "removing 0/8000 (0%) ...");
+  EXPECT_EQ(RemovalLine(2000, 8000), "removing 2000/8000 (25%) ...");
+  EXPECT_EQ(RemovalLine(3, 3), "removing 3/3 (100%) ...");
+}
+
 TEST(ProgressLine, PercentIsRoundedDownAndBounded) {
   const struct {
     int done, total, percent;
