@@ -3,6 +3,7 @@
 #include "cli/answer_line.h"
 #include "cli/console_output.h"
 #include "cli/messages.h"
+#include "cli/progress_line.h"
 #include "cli/variant_site_text.h"
 #include "engine/format_text.h"
 #include "platform/escaped_text.h"
@@ -39,13 +40,20 @@ void CliHost::ReadFields(DropFields& fields) {
   fields.to = to_;
 }
 
-void CliHost::Progress(int count) {
-  if (!progress_on_terminal_) return;
+void CliHost::Progress(const BatchProgress& progress) {
+  if (progress_on_terminal_) ShowProgress(ProgressLine(progress));
+}
+
+void CliHost::RemovalProgress(int done, int total) {
+  if (done <= 1) next_progress_ = {};  // a new count: not held back by the batch's last line
+  if (progress_on_terminal_) ShowProgress(RemovalLine(done, total));
+}
+
+void CliHost::ShowProgress(std::string_view line) {
   const auto now = std::chrono::steady_clock::now();
   if (now < next_progress_) return;
   next_progress_ = now + std::chrono::milliseconds(100);
-  std::fprintf(err_, "\r\x1b[K%.*s%d ...", static_cast<int>(cli_text::kNoticePrefix.size()),
-               cli_text::kNoticePrefix.data(), count);
+  Put(err_, "\r\x1b[K" + std::string(cli_text::kNoticePrefix) + std::string(line));
   std::fflush(err_);
   progress_shown_ = true;
 }

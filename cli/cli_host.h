@@ -75,8 +75,12 @@ class CliHost final : public DropHost {
   const LeftOutTally& left_out() const { return left_out_; }
   // Writes "zandrel-cli: " and `line`, its control bytes escaped, on stderr.
   void Say(std::string_view line);
-  // On a terminal, shows the count on one line of stderr, at most ten times a second.
-  void Progress(int count) override;
+  // On a terminal, shows the progress on one line of stderr (ProgressLine), at most ten times a
+  // second.
+  void Progress(const BatchProgress& progress) override;
+  // On a terminal, shows the removal's `done` of `total` the same way (RemovalLine), its first
+  // entry at once.
+  void RemovalProgress(int done, int total);
 
  private:
   std::string from_, to_;
@@ -88,6 +92,8 @@ class CliHost final : public DropHost {
   const ExcludeRules* exclude_ = nullptr;
   // Writes "zandrel-cli: " and `line` as it is (shown text already) on stderr.
   void SayShown(std::string_view line);
+  // Shows `line` as the progress line on a terminal, at most ten times a second.
+  void ShowProgress(std::string_view line);
   // Removes the progress line before anything else is written.
   void ClearProgress();
   // Shows `shown` (a question, or nothing) and the overwrite answers until y (true) or c

@@ -201,7 +201,9 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
     for (const CreatedEntry& entry : created) host.Say("  " + marked(entry));
     return;
   }
-  const std::vector<RemovalStep> steps = RemoveCreated(fs, outcome.created);
+  const RemovalControl control{nullptr,
+                               [&host](int done, int total) { host.RemovalProgress(done, total); }};
+  const std::vector<RemovalStep> steps = RemoveCreated(fs, outcome.created, control);
   int removed = 0;
   for (const RemovalStep& step : steps) {
     switch (step.result) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "drop/batch_progress.h"
 #include "drop/drop_options.h"
 #include "engine/file_remark.h"
 #include "platform/status.h"
@@ -26,8 +27,8 @@ class DropHost : public UserDialogs {
   // The drop's log grew by `text`, whole CR LF ended lines; a drop's log begins empty and only
   // grows, so each call shows what is new.
   virtual void AppendLog(std::string_view text) = 0;
-  // Progress of a folder batch: `count` folders and files created so far.
-  virtual void Progress(int count) { (void)count; }
+  // Progress of a folder batch, told each time it created a folder or a file.
+  virtual void Progress(const BatchProgress& progress) { (void)progress; }
   // A file-system call of this drop failed; `failure` says what, where and why. The log's own
   // lines are unchanged by it.
   virtual void ReportFailure(const Status& failure) { (void)failure; }

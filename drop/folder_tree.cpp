@@ -75,8 +75,8 @@ class InTurnHost final : public DropHost {
   InTurnHost(DropHost& host, Pending& pending) : host_(host), pending_(pending) {}
   void ReadFields(DropFields& fields) override { host_.ReadFields(fields); }
   void AppendLog(std::string_view text) override { host_.AppendLog(text); }
-  void Progress(int count) override {
-    pending_.Do([this, count] { host_.Progress(count); });
+  void Progress(const BatchProgress& progress) override {
+    pending_.Do([this, progress] { host_.Progress(progress); });
   }
   void ReportFailure(const Status& failure) override {
     pending_.Do([this, failure] { host_.ReportFailure(failure); });
@@ -177,6 +177,9 @@ class TreeWalk {
       const FolderEntry& entry = level.entries[level.next++];
       if (entry.name == "." || entry.name == "..") continue;
       if (!pending_.steps.empty()) pending_.steps.emplace_back();
+      // A folder is listed as soon as it is entered; a file is counted done in its turn.
+      if (entry.kind == EntryKind::kFolder) --folders_waiting_;
+      if (entry.kind == EntryKind::kFile) Do([this] { ++files_done_; });
       if (!entry.refused.ok()) {
         Report(entry.refused);
         Do([this] { ++result_.skipped; });
@@ -254,7 +257,15 @@ class TreeWalk {
 
   // One more folder or file created, told to the host in its turn.
   void Progress() {
-    Do([this] { context_.host.Progress(++count_); });
+    Do([this] {
+      ++count_;
+      context_.host.Progress(Counts());
+    });
+  }
+
+  // The counts as they stand: the files listed so far grow until no listed folder waits.
+  BatchProgress Counts() const {
+    return {count_, files_done_, files_listed_, folders_waiting_ == 0};
   }
 
   void LeaveOut(const std::string& path, LeftOutReason reason, std::string_view detail) {
@@ -383,7 +394,8 @@ class TreeWalk {
       } else {
         sweep_.Before(mirror);
       }
-      context_.host.Progress(++count_);
+      ++count_;
+      context_.host.Progress(Counts());
     }
     Push(root_, std::move(entries), std::move(mirror), fresh, false);
     return 0;
@@ -448,10 +460,20 @@ class TreeWalk {
     auto entries = context_.fs.ListFolder(path);
     if (AloneAgain(entries.status(), stopped)) entries = context_.fs.ListFolder(path);
     if (stopped < 0) return entries;
+    if (entries) CountListed(*entries);
     if (options_.gitignore && !whole && entries) {
       LoadGitignore(context_.fs, host_, root_, path, *entries, options_.exclude);
     }
     return entries;
+  }
+
+  // Adds the files and folders of a listing to the running totals.
+  void CountListed(const std::vector<FolderEntry>& entries) {
+    for (const FolderEntry& entry : entries) {
+      if (entry.name == "." || entry.name == "..") continue;
+      if (entry.kind == EntryKind::kFile) ++files_listed_;
+      if (entry.kind == EntryKind::kFolder) ++folders_waiting_;
+    }
   }
 
   // Walks the listed folder `path` next, its outputs going to `mirror`; a listing that failed is
@@ -828,6 +850,9 @@ class TreeWalk {
   std::vector<Level> levels_;
   std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
+  int files_done_ = 0;       // files taken, in their turn
+  int files_listed_ = 0;     // files of the listings taken so far
+  int folders_waiting_ = 0;  // folders listed but not entered yet
   FolderTreeResult result_;
   CreatedLog created_log_;
   std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own

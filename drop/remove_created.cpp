@@ -35,14 +35,17 @@ std::string CommonRoot(const std::vector<CreatedEntry>& created, const PathRules
 
 }  // namespace
 
-std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<CreatedEntry>& created) {
+std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<CreatedEntry>& created,
+                                       const RemovalControl& control) {
   const std::vector<CreatedEntry> distinct = DistinctCreated(created);
   // Reached from the folder above them all, never through a link.
   const std::string root = CommonRoot(distinct, fs.Rules());
   if (!root.empty()) (void)fs.HoldOutputRoot(root);
   std::vector<RemovalStep> steps;
   steps.reserve(distinct.size());
+  const int total = static_cast<int>(distinct.size());
   for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
+    if (control.stop != nullptr && control.stop->load()) break;
     RemovalStep step{*it, RemovalResult::kRemoved, {}};
     // A file or link goes only while its identity, size and change time are those it was made
     // with (a link is removed itself, never what it leads to); a folder while it is the one
@@ -63,6 +66,7 @@ std::vector<RemovalStep> RemoveCreated(FileSystem& fs, const std::vector<Created
       if (step.result == RemovalResult::kFailed) step.failure = std::move(gone);
     }
     steps.push_back(std::move(step));
+    if (control.progress) control.progress(static_cast<int>(steps.size()), total);
   }
   if (!root.empty()) fs.ReleaseOutputRoots();
   return steps;

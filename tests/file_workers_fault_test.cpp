@@ -122,8 +122,8 @@ class StoppingHost final : public DropHost {
     return PromptChoice::kReplaceAll;
   }
   void Notice(std::string_view) override {}
-  void Progress(int count) override {
-    if (count == stop_at_) stop_.store(true);
+  void Progress(const BatchProgress& progress) override {
+    if (progress.created == stop_at_) stop_.store(true);
   }
   void ReportFailure(const Status& failure) override { failures.push_back(failure.ToString()); }
   std::vector<std::string> failures;

@@ -47,9 +47,9 @@ class TranscriptHost final : public DropHost {
     fields.to = to_;
   }
   void AppendLog(std::string_view text) override { Say("log " + std::string(text)); }
-  void Progress(int count) override {
-    Say("progress " + std::to_string(count));
-    if (count == stop_at_) stop_->store(true);
+  void Progress(const BatchProgress& progress) override {
+    Say("progress " + std::to_string(progress.created));
+    if (progress.created == stop_at_) stop_->store(true);
   }
   void ReportFailure(const Status& failure) override { Say("failure " + failure.ToString()); }
   void Remark(const FileRemark& remark) override { Say("remark " + remark.ToString()); }

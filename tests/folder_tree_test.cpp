@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "drop/drop_files.h"
 #include "drop/messages.h"
+#include "drop/remove_created.h"
 #include "engine/format_text.h"
 #include "engine/messages.h"
 #include "platform/testing/faulty_file_system.h"
@@ -357,8 +359,8 @@ class HoldingHost final : public DropHost {
     fields.to = "Bar";
   }
   void AppendLog(std::string_view) override {}
-  void Progress(int count) override {
-    if (count == hold_at_) gate_.Hold();
+  void Progress(const BatchProgress& progress) override {
+    if (progress.created == hold_at_) gate_.Hold();
   }
   std::optional<PromptChoice> VariantPrompt(std::string_view) override {
     return PromptChoice::kCancel;
@@ -494,6 +496,69 @@ TEST_F(FolderTreeTest, RootAndVanishedFolderCreateNothing) {
   EXPECT_EQ(ConvertFolderTree(context, "", root, "Bar", "Foo").result, 0);
   EXPECT_EQ(ConvertFolderTree(context, dir.path(), dir / "gone", "Bar", "Foo").result, 0);
   EXPECT_FALSE(Exists(dir / "gone"));
+}
+
+// The progress of a batch counts the files of the folders listed so far: the total grows while
+// a folder waits to be listed and is the tree's whole once none does, with or without workers.
+TEST_F(FolderTreeTest, ProgressCountsTheFilesListedAheadOfThoseDone) {
+  for (const char* name :
+       {"a.cpp", "b.cpp", "c.bin", "sub/c.cpp", "sub/d.cpp", "sub/deep/e.cpp", "z.cpp"}) {
+    WriteFile(dir / ("FooApp/" + std::string(name)), "Foo\n");
+  }
+  const auto tuple = [](const BatchProgress& p) {
+    return std::make_tuple(p.created, p.files_done, p.files_listed, p.listing_complete);
+  };
+  for (const int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    std::filesystem::remove_all(dir / "BarApp");
+    DropOptions options;
+    options.jobs = jobs;
+    Drop({dir / "FooApp"}, {.options = &options});
+    const std::vector<BatchProgress>& seen = host->progress;
+    ASSERT_EQ(seen.size(), 9u);  // the mirror, its two folders and six files (c.bin left out)
+    // The mirror is made once the dropped folder is listed: its four files, sub not yet.
+    EXPECT_EQ(tuple(seen.front()), std::make_tuple(1, 0, 4, false));
+    EXPECT_EQ(tuple(seen.back()), std::make_tuple(9, 7, 7, true));
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(seen[i].created, seen[i - 1].created + 1);
+      EXPECT_GE(seen[i].files_done, seen[i - 1].files_done);
+      EXPECT_GE(seen[i].files_listed, seen[i - 1].files_listed);
+      EXPECT_LE(seen[i].files_done, seen[i].files_listed);
+      EXPECT_TRUE(!seen[i - 1].listing_complete || seen[i].listing_complete);
+    }
+  }
+}
+
+// A removal tells each entry it took, of how many, and stops before the next once asked: what it
+// had not reached stays, and a later removal takes the rest.
+TEST_F(FolderTreeTest, RemovalCountsEachEntryAndStopsWhenAsked) {
+  std::vector<CreatedEntry> created;
+  const auto add = [&](const std::filesystem::path& path, bool folder) {
+    const auto info = fs->QueryEntry(path.string());
+    ASSERT_TRUE(info);
+    created.push_back({path.string(), folder, info->id, info->size, info->change_time});
+  };
+  std::filesystem::create_directories(dir / "R");
+  add(dir / "R", true);
+  for (int i = 0; i < 6; ++i) {
+    WriteFile(dir / ("R/f" + std::to_string(i)), "x");
+    add(dir / ("R/f" + std::to_string(i)), false);
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::pair<int, int>> told;
+  RemovalControl control{&stop, [&](int done, int total) {
+                           told.emplace_back(done, total);
+                           if (done == 3) stop = true;
+                         }};
+  const std::vector<RemovalStep> first = RemoveCreated(*fs, created, control);
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 7}, {2, 7}, {3, 7}}));
+  ASSERT_EQ(first.size(), 3u);
+  for (const RemovalStep& step : first) EXPECT_EQ(step.result, RemovalResult::kRemoved);
+  EXPECT_EQ(ListTree(dir / "R"), "f0\nf1\nf2\n") << "the newest go first; the rest stays";
+  const std::vector<RemovalStep> rest = RemoveCreated(*fs, created);
+  EXPECT_EQ(rest.size(), 7u);
+  EXPECT_FALSE(Exists(dir / "R"));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ bool DropSession::Start(FileSystem& fs, const FileTypeSnapshot& file_types, Drop
     log_.clear();
     lines_ = 0;
     log_begun_ = false;
-    busy_count_ = -1;
+    busy_ = BatchProgress{-1};
     started_ = std::chrono::steady_clock::now();
     next_busy_ = started_ + pace_.after;
     summary_ = DropSummary{};
@@ -73,7 +73,7 @@ void DropSession::AppendLog(std::string_view text) {
   // Lines that come faster than the window shows them are shown together; the log's heading
   // waits for the first line below it.
   if (post) backend_.Post([this] { ShowGatheredLog(); });
-  if (count >= 0) CountBusy(count);
+  if (count >= 0) CountBusy(BatchProgress{count});
 }
 
 void DropSession::ShowGatheredLog() {
@@ -91,12 +91,15 @@ void DropSession::ShowGatheredLog() {
   if (!text.empty()) window_.ShowLog(text);
 }
 
-void DropSession::Progress(int count) { CountBusy(count); }
+void DropSession::Progress(const BatchProgress& progress) { CountBusy(progress); }
 
-void DropSession::CountBusy(int count) {
+void DropSession::CountBusy(const BatchProgress& progress) {
   {
     std::lock_guard lock(mutex_);
-    busy_count_ = std::max(busy_count_, count);
+    // A folder batch's log has its heading and closing lines only: its counts come in Progress.
+    const int created = std::max(busy_.created, progress.created);
+    if (progress.files_listed > 0 || busy_.files_listed == 0) busy_ = progress;
+    busy_.created = created;
     // The drop never waits on the window for its count.
     const auto now = std::chrono::steady_clock::now();
     if (busy_posted_ || now < next_busy_) return;
@@ -104,11 +107,11 @@ void DropSession::CountBusy(int count) {
     next_busy_ = now + pace_.every;
   }
   backend_.Post([this] {
-    int shown = 0;
+    BatchProgress shown;
     {
       std::lock_guard lock(mutex_);
       busy_posted_ = false;
-      shown = busy_count_;
+      shown = busy_;
     }
     if (running_) window_.ShowBusy(shown);
   });

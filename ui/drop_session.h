@@ -12,6 +12,7 @@
 #include "drop/drop_host.h"
 #include "platform/file_system.h"
 #include "settings/file_types.h"
+#include "ui/busy_pace.h"
 #include "ui/drop_summary.h"
 #include "ui/shell/backend.h"
 
@@ -38,8 +39,9 @@ class DropWindow {
   virtual void BeginLog() = 0;
   // The drop's log grew by `text`: one or more whole lines, CR LF ended.
   virtual void ShowLog(std::string_view text) = 0;
-  // The count of the busy indicator: what the drop has handled so far.
-  virtual void ShowBusy(int count) = 0;
+  // The busy indicator: what the drop has handled so far (of a drop of files, only `created`,
+  // the files logged).
+  virtual void ShowBusy(const BatchProgress& progress) = 0;
   // Shows `text` with OK; returns once it is dismissed.
   virtual void ShowNotice(std::string_view text) = 0;
   // Puts the variant question; returns the dialog's result (a PromptChoice's value, or another
@@ -51,13 +53,6 @@ class DropWindow {
   virtual bool AskOutputsOverwrite(const std::string& first, int count) = 0;
   // The drop has ended; nothing more comes of it.
   virtual void DropEnded(const DropReport& report) = 0;
-};
-
-// When the busy indicator shows: not before `after` since the drop started, then at most
-// every `every`.
-struct BusyPace {
-  std::chrono::steady_clock::duration after = std::chrono::milliseconds(500);
-  std::chrono::steady_clock::duration every = std::chrono::milliseconds(50);
 };
 
 // One drop at a time, run on a worker of `backend`, as the host of the drop: the log's lines
@@ -89,7 +84,7 @@ class DropSession final : private DropHost {
  private:
   void ReadFields(DropFields& fields) override;
   void AppendLog(std::string_view text) override;
-  void Progress(int count) override;
+  void Progress(const BatchProgress& progress) override;
   void ReportFailure(const Status& failure) override;
   void Remark(const FileRemark& remark) override;
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override;
@@ -102,8 +97,8 @@ class DropSession final : private DropHost {
   bool ConfirmMirrorOverwrite(const std::string& folder) override;
   bool ConfirmOutputsOverwrite(const std::string& first, int count) override;
 
-  // On the drop's thread: the new count; posts it to the window when the pace allows.
-  void CountBusy(int count);
+  // On the drop's thread: the new progress; posts it to the window when the pace allows.
+  void CountBusy(const BatchProgress& progress);
   // On the user-interface thread: shows the lines gathered since the last time, if any.
   void ShowGatheredLog();
   void Ended(const DropOutcome& outcome);
@@ -126,7 +121,7 @@ class DropSession final : private DropHost {
   bool log_posted_ = false;  // a call to show them is on its way
   bool log_begun_ = false;   // the window was told the log begins
   int lines_ = 0;            // pieces of the log the drop appended, its heading first
-  int busy_count_ = -1;
+  BatchProgress busy_;
   bool busy_posted_ = false;
   std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point next_busy_{};

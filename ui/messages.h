@@ -51,6 +51,8 @@ inline constexpr std::string_view kCreatedNothing = "中断: 作成したもの�
 inline constexpr std::string_view kCreatedKept = "中断: 作成したもの %d 個を残しました\r\n";
 inline constexpr std::string_view kCreatedRemoved =
     "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n";
+inline constexpr std::string_view kCreatedRemovalStopped =
+    "削除を中断しました: 残り %d 個はそのままです\r\n";
 inline constexpr std::string_view kCreatedChanged = "削除せず残しました (作成後に変更あり): %s\r\n";
 inline constexpr std::string_view kPartialExisted =
     "書きかけのファイルは以前からあったものです (削除しません): %s\r\n";
@@ -143,7 +145,13 @@ inline constexpr std::string_view kHelpFile = "share/zandrel/help/zandrel.html";
 inline constexpr std::string_view kHelpMissing = "ヘルプファイルを開けません:\r\n";
 inline constexpr std::string_view kStop = "中断";
 inline constexpr std::string_view kStopDescription = "実行中の変換を次のファイルで止めます";
+// The busy indicator (UTF-8, for the window as it is): the count of a drop of files; a folder
+// batch's files done of those listed with the percentage, the total marked as still growing
+// until every folder is listed; and the removal of what a stopped batch created.
 inline constexpr std::string_view kBusy = " 処理中: %d ";
+inline constexpr std::string_view kBusyFiles = " 処理中: ファイル %d / %d (%d%) ";
+inline constexpr std::string_view kBusyFilesSoFar = " 処理中: ファイル %d / %d 以上 (%d%、集計中) ";
+inline constexpr std::string_view kBusyRemoving = " 削除中: %d / %d (%d%) ";
 inline constexpr std::string_view kRestore = "元のサイズに戻す(&R)";
 inline constexpr std::string_view kMinimize = "最小化(&N)";
 inline constexpr std::string_view kClose = "閉じる(&C)\tAlt+F4";

@@ -180,7 +180,6 @@ constexpr shell::ShellTexts kShellTexts{
     .help_missing = ui_text::kHelpMissing,
     .stop = ui_text::kStop,
     .stop_description = ui_text::kStopDescription,
-    .busy = ui_text::kBusy,
     .restore = ui_text::kRestore,
     .minimize = ui_text::kMinimize,
     .close = ui_text::kClose,

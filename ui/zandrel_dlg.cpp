@@ -6,6 +6,7 @@
 #include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
+#include "ui/busy_text.h"
 #include "ui/created_dlg.h"
 #include "ui/exclude_dlg.h"
 #include "ui/failure_text.h"
@@ -24,7 +25,8 @@ CZandrelDlg::CZandrelDlg(CZandrelApp& app)
       app_(app),
       icon_(IDR_MAINFRAME),
       fs_(DefaultFileSystem()),
-      session_(app.backend(), *this) {
+      session_(app.backend(), *this),
+      removal_(app.backend(), *this) {
   from_ = app.settings.from;
   to_ = app.settings.to;
   result_log_ = std::string(SystemText(ui_text::kReleaseNotes));
@@ -172,6 +174,11 @@ void CZandrelDlg::OnDropFiles(shell::DropList& drop) {
 }
 
 void CZandrelDlg::OnInterrupt() {
+  if (removal_.running()) {
+    // What is not removed yet stays as it is: nothing to ask.
+    removal_.Stop();
+    return;
+  }
   if (!drop_running() || asking_) return;
   asking_ = true;
   // The drop waits while it is asked about; one that ends meanwhile closes the question.
@@ -194,6 +201,7 @@ void CZandrelDlg::OnTerminationRequest() {
     return;
   }
   close_when_ended_ = true;
+  if (removal_.running()) removal_.Stop();
   session_.Stop();
 }
 
@@ -218,8 +226,12 @@ void CZandrelDlg::ShowLog(std::string_view text) {
   AppendDlgItemText(IDC_RESULT_LOG, shown);
 }
 
-void CZandrelDlg::ShowBusy(int count) {
-  if (peer()) peer()->ShowBusy(count);
+void CZandrelDlg::ShowBusy(const BatchProgress& progress) {
+  if (peer()) peer()->ShowBusy(BusyText(progress));
+}
+
+void CZandrelDlg::ShowRemovalBusy(int done, int total) {
+  if (peer()) peer()->ShowBusy(RemovalBusyText(done, total));
 }
 
 void CZandrelDlg::ShowNotice(std::string_view text) { shell::AfxMessageBox(text); }
@@ -261,20 +273,26 @@ void CZandrelDlg::DropEnded(const DropReport& report) {
   last_outcome_ = outcome;
   ending_ = false;
   if (peer()) peer()->BlockInput(false);
+  if (!close_when_ended_ && outcome.folder_batch &&
+      (outcome.end == DropEnd::kCancelled || outcome.end == DropEnd::kFailed) &&
+      ShowStoppedBatch(outcome)) {
+    return;  // the removal runs; its end finishes the drop
+  }
+  Finished(outcome);
+}
+
+void CZandrelDlg::Finished(const DropOutcome& outcome) {
+  if (peer()) peer()->BlockInput(false);
   if (close_when_ended_) {
     close_when_ended_ = false;
     if (drop_ended) drop_ended(outcome);
     CDialog::OnTerminationRequest();
     return;
   }
-  if (outcome.folder_batch &&
-      (outcome.end == DropEnd::kCancelled || outcome.end == DropEnd::kFailed)) {
-    ShowStoppedBatch(outcome);
-  }
   if (drop_ended) drop_ended(outcome);
 }
 
-void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
+bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
     lines += FillIn(SystemText(ui_text::kPartialExisted), {EscapeControlBytes(outcome.partial)});
@@ -291,22 +309,40 @@ void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
                      outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
       lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
-    } else {
-      int removed = 0;
-      for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
-        if (step.result == RemovalResult::kRemoved) {
-          ++removed;
-        } else if (step.result == RemovalResult::kKept) {
-          lines +=
-              FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
-        } else {
-          lines += FailureText(step.failure) + "\r\n";
-        }
-      }
-      lines += FillIn(SystemText(ui_text::kCreatedRemoved), {count, std::to_string(removed)});
+    } else if (peer()) {
+      // Off the user-interface thread, as a batch runs: the window repaints and can stop it.
+      removal_lines_ = std::move(lines);
+      peer()->BlockInput(true);
+      // The list is gone: the count stands from the start, as the user asked for the work.
+      ShowRemovalBusy(0, static_cast<int>(created.size()));
+      removal_.Start(*fs_, outcome.created);
+      return true;
     }
   }
   AddToLog(lines);
+  return false;
+}
+
+void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total) {
+  std::string lines = std::move(removal_lines_);
+  removal_lines_.clear();
+  int removed = 0;
+  for (const RemovalStep& step : steps) {
+    if (step.result == RemovalResult::kRemoved) {
+      ++removed;
+    } else if (step.result == RemovalResult::kKept) {
+      lines += FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
+    } else {
+      lines += FailureText(step.failure) + "\r\n";
+    }
+  }
+  const int left = total - static_cast<int>(steps.size());
+  if (left > 0)
+    lines += FillIn(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
+  lines += FillIn(SystemText(ui_text::kCreatedRemoved),
+                  {std::to_string(total), std::to_string(removed)});
+  AddToLog(lines);
+  Finished(*last_outcome_);
 }
 
 }  // namespace zandrel::ui

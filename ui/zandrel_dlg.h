@@ -10,6 +10,7 @@
 #include "settings/file_types.h"
 #include "ui/dd_edit.h"
 #include "ui/drop_session.h"
+#include "ui/removal_session.h"
 #include "ui/shell/dialog.h"
 
 namespace zandrel::ui {
@@ -18,7 +19,7 @@ class CZandrelApp;
 
 // The main window: the two names, the log pane and the drops. Each drop runs in a DropSession;
 // the window shows what the session hands it, on the user-interface thread, in order.
-class CZandrelDlg final : public shell::CDialog, private DropWindow {
+class CZandrelDlg final : public shell::CDialog, private DropWindow, private RemovalWindow {
  public:
   // Copies `from` and `to` of `app`; the log pane shows the release notes.
   explicit CZandrelDlg(CZandrelApp& app);
@@ -42,7 +43,7 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   void OnExcludeBuild();
   void OnExcludePatterns();
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at
-  // its next file as a cancel does.
+  // its next file as a cancel does. While a removal runs: stops it before its next entry.
   void OnInterrupt() override;
   // Closes as the close box does; while a drop runs, stops it as a cancel does (no question) and
   // closes once it has ended, opening no window about it.
@@ -51,10 +52,15 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   // Called on the user-interface thread each time a drop has ended, the window taking input again.
   std::function<void(const DropOutcome&)> drop_ended;
 
-  // From the drop's start until its failures have been told.
-  bool drop_running() const { return session_.running() || ending_; }
+  // From the drop's start until its failures have been told and what it created is removed.
+  bool drop_running() const { return session_.running() || ending_ || removal_.running(); }
+  // While what a stopped batch created is being removed.
+  bool removal_running() const { return removal_.running(); }
   int drops_started() const { return drops_started_; }
   int drops_refused() const { return drops_refused_; }
+  // Replaces the file system that later drops and removals use (test support: never while one
+  // runs).
+  void UseFileSystem(std::unique_ptr<FileSystem> fs) { fs_ = std::move(fs); }
   // The window as its drop session speaks to it.
   DropWindow& drop_window() { return *this; }
   // The outcome of the last drop that ended.
@@ -68,21 +74,26 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   void ReadNames(std::string& from, std::string& to) override;
   void BeginLog() override;
   void ShowLog(std::string_view text) override;
-  void ShowBusy(int count) override;
+  void ShowBusy(const BatchProgress& progress) override;
   void ShowNotice(std::string_view text) override;
   int AskVariant(std::string_view question) override;
   // Asks with 上書き and ｷｬﾝｾﾙ; true only for 上書き.
   bool AskMirrorOverwrite(const std::string& folder) override;
   bool AskOutputsOverwrite(const std::string& first, int count) override;
   void DropEnded(const DropReport& report) override;
+  // RemovalWindow: the removal of what a stopped batch created.
+  void ShowRemovalBusy(int done, int total) override;
+  void RemovalEnded(const std::vector<RemovalStep>& steps, int total) override;
+  // The drop has ended and all that followed it: the window takes input and tells its owner.
+  void Finished(const DropOutcome& outcome);
 
   // Adds `lines` to the log after what the user may have changed in it.
   void AddToLog(std::string_view lines);
   // Shows the options' check marks as the application object holds them.
   void ShowOptionChecks();
-  // After a stopped folder batch: lists what it created and removes it when asked; the log says
-  // what became of it.
-  void ShowStoppedBatch(const DropOutcome& outcome);
+  // After a stopped folder batch: lists what it created and, when asked, starts its removal
+  // (true; RemovalEnded follows); the log says what became of it.
+  bool ShowStoppedBatch(const DropOutcome& outcome);
 
   CZandrelApp& app_;
   CDDEdit log_pane_;
@@ -93,6 +104,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow {
   FileTypeSnapshot snapshot_{};
   std::unique_ptr<FileSystem> fs_;
   DropSession session_;
+  RemovalSession removal_;
+  std::string removal_lines_;  // the log's lines to come before the removal's
 
   bool asking_ = false;                          // the question whether to stop is open
   std::optional<DropReport> ended_while_asked_;  // the end of a drop that came meanwhile

@@ -144,8 +144,8 @@ class ActingHost final : public DropHost {
     return PromptChoice::kCancel;
   }
   void Notice(std::string_view) override {}
-  void Progress(int count) override {
-    if (count == at_ && act_) std::exchange(act_, nullptr)();
+  void Progress(const BatchProgress& progress) override {
+    if (progress.created == at_ && act_) std::exchange(act_, nullptr)();
   }
 
  private:

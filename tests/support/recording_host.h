@@ -26,6 +26,7 @@ class RecordingHost final : public DropHost {
   }
   void Notice(std::string_view text) override { dialogs_.Notice(text); }
   void ReportFailure(const Status& failure) override { failures.push_back(failure); }
+  void Progress(const BatchProgress& counts) override { progress.push_back(counts); }
   void LeftOut(const std::string& path, LeftOutReason reason, std::string_view detail) override {
     left_out.push_back({path, reason, std::string(detail)});
   }
@@ -41,6 +42,8 @@ class RecordingHost final : public DropHost {
 
   const std::vector<std::string>& questions() const { return dialogs_.questions; }
   const std::vector<std::string>& notices() const { return dialogs_.notices; }
+
+  std::vector<BatchProgress> progress;  // each report of a folder batch's progress, in order
 
   // One report of something the drop left out.
   struct LeftOutEntry {

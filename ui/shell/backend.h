@@ -70,9 +70,9 @@ class DialogPeer {
   virtual void SetIcon(const IconResource& icon) = 0;
   // Whether the window takes input; a blocked window ignores its input and every drop.
   virtual void BlockInput(bool blocked) = 0;
-  // Shows `count` in the window's busy indicator, with its stop button; a negative count hides
-  // both.
-  virtual void ShowBusy(int count) = 0;
+  // Shows `text` (UTF-8) in the window's busy indicator, with its stop button; an empty text
+  // hides both.
+  virtual void ShowBusy(std::string_view text) = 0;
   // List views: report-style columns and rows of texts.
   virtual void InsertColumn(int id, int column, std::string_view heading, int width) = 0;
   virtual int InsertItem(int id, int row, std::string_view text) = 0;

@@ -140,7 +140,6 @@ struct ShellTexts {
   std::string_view help_missing;      // the notice before the path of a help file not opened
   std::string_view stop;              // the busy indicator's stop button
   std::string_view stop_description;  // what that button does, for assistive technology
-  std::string_view busy;              // the busy indicator, "%d" standing for the count
   std::string_view restore;           // the window menu's items
   std::string_view minimize;
   std::string_view close;

@@ -15,7 +15,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/default_platform.h"
+#include "ui/busy_text.h"
 #include "ui/resources.h"
+#include "ui/tests/held_removal.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace zandrel::ui::uitest {
@@ -105,7 +108,7 @@ TEST_F(BatchWindow, EscapeTheCloseBoxAndTheStopButtonAskThenStopTheRunningBatch)
       {"the close box", [](QtDialogPeer& peer) { peer.window()->close(); }},
       {"the stop button",
        [](QtDialogPeer& peer) {
-         peer.ShowBusy(3);
+         peer.ShowBusy(BusyText({3, 2, 9, false}));
          auto* stop = peer.window()->findChild<QPushButton*>(QStringLiteral("stop"));
          ASSERT_NE(stop, nullptr);
          ASSERT_TRUE(stop->isVisible());
@@ -362,6 +365,66 @@ TEST_F(BatchWindow, TheListOfAStoppedBatchAndItsLinesShowNamesWithControlBytesEs
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     dialog.EndDialog(2);
   });
+}
+
+// Runs the event loop until `done` holds, looking after each few events; false after 120 s.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  look.start(5);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// The removal of what a stopped batch created runs off the window's thread: the window shows
+// its count with 中断 while it runs, and 中断 stops it before its next entry.
+TEST_F(BatchWindow, TheRemovalShowsItsCountWhileTheWindowRunsAndStopsAtTheStopButton) {
+  const std::string root = dir_ / "MyApp", mirror = dir_ / "NewTool";
+  WriteFile(root + "/MyApp0.cpp", "MyApp\r\n");
+  WriteFile(root + "/MyApp1.cpp", "MyApp\r\nMyapp\r\n");  // asks; cancelled there
+  std::unique_ptr<FileSystem> real = DefaultFileSystem();
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    // The second removal waits: the removal is running, one entry done.
+    auto owned = std::make_unique<testing::HeldRemoval>(*real, 2);
+    testing::HeldRemoval* held = owned.get();
+    answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+    answerer_.Then([](QWidget* prompt) { Item<QPushButton>(prompt, 2)->click(); });
+    answerer_.Then([&](QWidget* list) {
+      dialog.UseFileSystem(std::move(owned));
+      Item<QPushButton>(list, IDC_REMOVE_CREATED)->click();
+    });
+    ASSERT_TRUE(Drop(peer.window(), LocalUrls({root})));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.removal_running(); }));
+    held->WaitUntilHeld();
+    EXPECT_TRUE(dialog.drop_running()) << "no drop is taken while the removal runs";
+    auto* busy = peer.window()->findChild<QLabel*>(QStringLiteral("busy"));
+    auto* stop = peer.window()->findChild<QPushButton*>(QStringLiteral("stop"));
+    ASSERT_NE(busy, nullptr);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return busy->isVisible() && stop->isVisible(); }));
+    EXPECT_EQ(busy->text(), QStringLiteral(" 削除中: 0 / 3 (0%) "));
+    SaveScreenshot(peer.window(), "removal-busy.png");
+    QTest::mouseClick(stop, Qt::LeftButton);
+    held->LetGo();
+    ASSERT_TRUE(WaitForDrop(dialog));
+    EXPECT_FALSE(dialog.removal_running());
+    EXPECT_FALSE(busy->isVisible());
+    const std::string log = dialog.result_log();
+    EXPECT_NE(log.find("削除を中断しました: 残り 1 個はそのままです\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("中断: 作成したもの 3 個のうち 2 個を削除しました\r\n"), std::string::npos)
+        << log;
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer_.unanswered(), 0);
+  EXPECT_TRUE(Exists(mirror)) << "the oldest, not reached, stays";
+  EXPECT_FALSE(Exists(mirror + "/NewTool0.cpp"));
+  EXPECT_FALSE(Exists(mirror + "/NewTool1.cpp"));
 }
 
 }  // namespace

@@ -72,7 +72,6 @@ constexpr ShellTexts kTexts{
     .help_missing = "No help: ",
     .stop = "Stop",
     .stop_description = "Stops the work",
-    .busy = "%d",
     .restore = "Restore",
     .minimize = "Minimize",
     .close = "Close",
@@ -555,6 +554,49 @@ TEST_P(DialogPeerContract, ABlockedWindowTakesOnlyTheRequestToStop) {
     EXPECT_EQ(events.commands, c.commands_unblocked) << "the window takes input again";
     EXPECT_EQ(events.drops.size(), c.drops_unblocked);
     EXPECT_EQ(events.interrupts, c.interrupts) << "no request to stop once unblocked";
+  }
+}
+
+TEST_P(DialogPeerContract, TheBusyIndicatorShowsItsTextAndItsStopButtonAsksToStop) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a count", " 処理中: 7 "},
+      {"done of a total that grows", " 処理中: ファイル 3 / 8 以上 (37%、総数は増えます) "},
+      {"a removal", " 削除中: 1 / 3 (33%) "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeardEvents events;
+    auto peer = Open(ids::kMain, events);
+    ASSERT_TRUE(peer);
+    std::string shown, replaced, hidden, unblocked;
+    int interrupts = -1;
+    RunSteps(*peer, {[&] {
+                       EXPECT_EQ(probe().BusyText(*peer), "") << "hidden until shown";
+                       peer->BlockInput(true);
+                       peer->ShowBusy(c.text);
+                       shown = probe().BusyText(*peer);
+                       probe().ClickStop(*peer);
+                     },
+                     [&] {
+                       interrupts = events.interrupts;
+                       peer->ShowBusy(" 処理中: 8 ");
+                       replaced = probe().BusyText(*peer);
+                       peer->ShowBusy({});
+                       hidden = probe().BusyText(*peer);
+                       peer->ShowBusy(c.text);
+                       peer->BlockInput(false);
+                       unblocked = probe().BusyText(*peer);
+                     },
+                     [] {}});
+    EXPECT_EQ(shown, c.text);
+    EXPECT_EQ(interrupts, 1) << "the stop button asks to stop";
+    EXPECT_EQ(replaced, " 処理中: 8 ");
+    EXPECT_EQ(hidden, "");
+    EXPECT_EQ(unblocked, "") << "a window taking input again shows no busy indicator";
+    EXPECT_TRUE(events.commands.empty());
   }
 }
 

@@ -42,6 +42,10 @@ class PeerProbe {
   virtual PixelRect ControlRect(const DialogPeer& peer, int id) const = 0;
   // The dialog base units of the window's font.
   virtual BaseUnits Units(const DialogPeer& peer) const = 0;
+  // The busy indicator's text (UTF-8) while it and its stop button show; "" while hidden.
+  virtual std::string BusyText(const DialogPeer& peer) const = 0;
+  // Clicks the busy indicator's stop button.
+  virtual void ClickStop(DialogPeer& peer) = 0;
 };
 
 // One backend under the contract suite.

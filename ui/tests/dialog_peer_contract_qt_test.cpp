@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -109,6 +110,17 @@ class QtProbe final : public PeerProbe {
     return {box.x(), box.y(), box.width(), box.height()};
   }
   BaseUnits Units(const DialogPeer& peer) const override { return QtPeer(peer).base_units(); }
+  std::string BusyText(const DialogPeer& peer) const override {
+    const QWidget* window = QtPeer(peer).window();
+    const auto* busy = window->findChild<QLabel*>(QStringLiteral("busy"));
+    const auto* stop = window->findChild<QPushButton*>(QStringLiteral("stop"));
+    if (busy == nullptr || stop == nullptr || !busy->isVisible() || !stop->isVisible()) return {};
+    return busy->text().toStdString();
+  }
+  void ClickStop(DialogPeer& peer) override {
+    auto* stop = QtPeer(peer).window()->findChild<QPushButton*>(QStringLiteral("stop"));
+    if (stop != nullptr) QTest::mouseClick(stop, Qt::LeftButton);
+  }
 };
 
 QtProbe g_probe;

@@ -55,7 +55,15 @@ class RecordingWindow final : public DropWindow {
     Heard("log " + std::string(text));
     log += text;
   }
-  void ShowBusy(int count) override { Heard("busy " + std::to_string(count)); }
+  // "busy CREATED", then for a folder batch ", files DONE/LISTED", "+" while the total may grow.
+  void ShowBusy(const BatchProgress& p) override {
+    std::string event = "busy " + std::to_string(p.created);
+    if (p.files_listed > 0) {
+      event += ", files " + std::to_string(p.files_done) + "/" + std::to_string(p.files_listed) +
+               (p.listing_complete ? "" : "+");
+    }
+    Heard(std::move(event));
+  }
   void ShowNotice(std::string_view text) override {
     Heard("notice " + std::string(text));
     if (while_asked) while_asked();
@@ -225,7 +233,7 @@ TEST_F(DropSessionTest, TheBusyCountShowsWhatTheDropHasDone) {
   } cases[] = {
       // One count is on its way at a time; it shows the latest when it arrives.
       {"four files", files, kBusyAtOnce, {"busy 4"}},
-      {"a folder of four", {dir / "MyApp"}, kBusyAtOnce, {"busy 4"}},
+      {"a folder of four", {dir / "MyApp"}, kBusyAtOnce, {"busy 4, files 2/2"}},
       {"before its time", files, kNoBusy, {}},
   };
   for (const auto& c : cases) {

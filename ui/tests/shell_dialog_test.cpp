@@ -68,7 +68,7 @@ class RecordingPeer final : public DialogPeer {
   void DefaultSysCommand(int) override {}
   void SetIcon(const IconResource&) override {}
   void BlockInput(bool) override {}
-  void ShowBusy(int) override {}
+  void ShowBusy(std::string_view) override {}
   void InsertColumn(int, int, std::string_view, int) override {}
   int InsertItem(int, int, std::string_view) override { return -1; }
   void SetItemText(int, int, int, std::string_view) override {}

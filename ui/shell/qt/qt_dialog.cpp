@@ -206,18 +206,17 @@ void QtDialogPeer::BlockInput(bool blocked) {
     window_->setCursor(Qt::BusyCursor);
   } else {
     window_->unsetCursor();
-    ShowBusy(-1);
+    ShowBusy({});
   }
 }
 
-void QtDialogPeer::ShowBusy(int count) {
-  if (count < 0) {
+void QtDialogPeer::ShowBusy(std::string_view text) {
+  if (text.empty()) {
     busy_->hide();
     stop_->hide();
     return;
   }
-  busy_->setText(
-      FromUtf8(resources_.texts.busy).replace(QStringLiteral("%d"), QString::number(count)));
+  busy_->setText(FromUtf8(text));
   busy_->adjustSize();
   stop_->adjustSize();
   const int height = std::max(busy_->height(), stop_->height());

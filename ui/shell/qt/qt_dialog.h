@@ -62,7 +62,7 @@ class QtDialogPeer final : public DialogPeer {
   void DefaultSysCommand(int id) override;
   void SetIcon(const IconResource& icon) override;
   void BlockInput(bool blocked) override;
-  void ShowBusy(int count) override;
+  void ShowBusy(std::string_view text) override;
   void InsertColumn(int id, int column, std::string_view heading, int width) override;
   int InsertItem(int id, int row, std::string_view text) override;
   void SetItemText(int id, int row, int column, std::string_view text) override;

@@ -558,7 +558,7 @@ void Win32DialogPeer::SetIcon(const IconResource& icon) {
 
 void Win32DialogPeer::BlockInput(bool blocked) {
   blocked_ = blocked;
-  if (!blocked) ShowBusy(-1);
+  if (!blocked) ShowBusy({});
   // The cursor changes now, not at the next move of the mouse.
   POINT at{};
   ::GetCursorPos(&at);
@@ -567,15 +567,14 @@ void Win32DialogPeer::BlockInput(bool blocked) {
   }
 }
 
-void Win32DialogPeer::ShowBusy(int count) {
+void Win32DialogPeer::ShowBusy(std::string_view text) {
   if (window_ == nullptr) return;
-  if (count < 0) {
+  if (text.empty()) {
     ::ShowWindow(busy_, SW_HIDE);
     ::ShowWindow(stop_, SW_HIDE);
     return;
   }
-  const std::wstring busy =
-      WindowTextOf(Replaced(resources_.texts.busy, "%d", std::to_string(count)));
+  const std::wstring busy = WindowTextOf(text);
   const std::wstring stop = TextOf(stop_);
   HDC dc = ::GetDC(window_);
   auto* font = reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));

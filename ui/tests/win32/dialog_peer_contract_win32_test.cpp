@@ -8,6 +8,7 @@
 #include "ui/tests/dialog_peer_contract.h"
 // The system's headers after the shell's: they define IDOK and IDCANCEL as macros.
 #include "platform/win32/wide_text.h"
+#include "ui/shell/win32/code_page_converter.h"
 #include "ui/shell/win32/win32_backend.h"
 #include "ui/shell/win32/win32_dialog.h"
 #include "ui/shell/win32/windows_api.h"
@@ -106,6 +107,23 @@ class Win32Probe final : public PeerProbe {
     RECT box{0, 0, 4, 8};
     ::MapDialogRect(Win32Peer(peer).window(), &box);
     return {box.right, box.bottom};
+  }
+  std::string BusyText(const DialogPeer& peer) const override {
+    const Win32DialogPeer& win = Win32Peer(peer);
+    if (!::IsWindowVisible(win.busy_label()) || !::IsWindowVisible(win.stop_button())) return {};
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(win.busy_label())) + 1,
+                      L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(win.busy_label(), text.data(), static_cast<int>(text.size()))));
+    return win32::Utf8OfWindowText(text);
+  }
+  void ClickStop(DialogPeer& peer) override {
+    HWND button = Win32Peer(peer).stop_button();
+    RECT client{};
+    ::GetClientRect(button, &client);
+    const LPARAM at = MAKELPARAM(client.right / 2, client.bottom / 2);
+    ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(button, WM_LBUTTONUP, 0, at);
   }
 };
 
