@@ -28,4 +28,12 @@ inline constexpr CatalogText kWroteNothing(kPlatformCatalog, "the system wrote n
 inline constexpr CatalogText kChangedWhileRead(kPlatformCatalog,
                                                "the file changed while it was read");
 
+// The first words of a dry run's lines, before the path (a copy's source, " -> ", its
+// destination).
+inline constexpr CatalogText kWouldWrite(kPlatformCatalog, "would write ");
+inline constexpr CatalogText kWouldDelete(kPlatformCatalog, "would delete ");
+inline constexpr CatalogText kWouldRemove(kPlatformCatalog, "would remove ");
+inline constexpr CatalogText kWouldCopy(kPlatformCatalog, "would copy ");
+inline constexpr CatalogText kWouldCreate(kPlatformCatalog, "would create ");
+
 }  // namespace zandrel::platform_text
