@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/absolute_paths.h"
+#include "platform/catalog.h"
 #include "platform/lexical_path.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     }
   }
   zandrel::ui::CZandrelApp app;
+  // The texts follow the language saved in [Options], else the user's.
+  zandrel::Language language = zandrel::UserLanguage();
+  zandrel::ParseLanguageName(app.options.language, language);
+  zandrel::SetTextLanguage(language);
   app.first_drop = AbsoluteOrFromRoot(paths);
   return app.Run(*backend);
 }

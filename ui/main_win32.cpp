@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/absolute_paths.h"
+#include "platform/catalog.h"
 #include "platform/win32/wide_text.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
@@ -63,6 +64,10 @@ int main() {
   std::unique_ptr<zandrel::shell::Backend> backend =
       zandrel::shell::CreateDefaultBackend(backend_argc, backend_argv);
   zandrel::ui::CZandrelApp app;
+  // The texts follow the language saved in [Options], else the user's.
+  zandrel::Language language = zandrel::UserLanguage();
+  zandrel::ParseLanguageName(app.options.language, language);
+  zandrel::SetTextLanguage(language);
   std::string reason;
   if (auto absolute = zandrel::AbsolutePaths(paths, reason)) app.first_drop = *std::move(absolute);
   return app.Run(*backend);

@@ -162,29 +162,29 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
        UnlistedRule::kSkip,
        {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
       {"text and VCS copied",
-       {UnlistedChoice::kText, true, false, {}, false, {}},
+       {UnlistedChoice::kText, true, false, {}, false, {}, {}},
        UnlistedRule::kText,
        {{".git", false}, {"sub/.svn", false}, {"Debug", false}}},
       {"copy and build output",
-       {UnlistedChoice::kCopy, false, true, {}, false, {}},
+       {UnlistedChoice::kCopy, false, true, {}, false, {}, {}},
        UnlistedRule::kCopy,
        {{".git", true}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
-       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, false, {}},
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, false, {}, {}},
        UnlistedRule::kSkip,
        {{"keep", true}, {"Debug", false}, {"Release", true}}},
       {"a code page named",
-       {UnlistedChoice::kSkip, false, false, {}, false, "1252"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "1252", {}},
        UnlistedRule::kSkip,
        {},
        LegacyText::Named(CodePage::SingleByte(1252))},
       {"bytes",
-       {UnlistedChoice::kSkip, false, false, {}, false, "bytes"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "bytes", {}},
        UnlistedRule::kSkip,
        {},
        {LegacyText::Rule::kBytes, {}}},
       {"a code page the system lacks",
-       {UnlistedChoice::kSkip, false, false, {}, false, "77777"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "77777", {}},
        UnlistedRule::kSkip,
        {}},
   };
@@ -226,6 +226,7 @@ TEST_F(OptionsFile, MissingOrUnknownValuesGiveTheTablesRules) {
       {"values it does not know",
        "[Options]\r\nunlisted=everything\r\ninclude_vcs=yes\r\nexclude_build=2\r\n"
        "exclude_patterns=-3\r\nexclude1=*.obj\r\n"},
+      {"a language it does not know", "[Options]\r\nlanguage=de\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,9 +242,11 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   options.include_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
   options.code_page = "936";
+  options.language = "en";
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.code_page.clear();  // back to the default: the key is emptied, not left at 936
+  options.language = "ja";
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;
