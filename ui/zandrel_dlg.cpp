@@ -296,12 +296,12 @@ void CZandrelDlg::DropEnded(const DropReport& report) {
 void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(SystemText(ui_text::kPartialExisted), {EscapeControlBytes(outcome.partial)});
+    lines += FillIn(ui_text::kPartialExisted.view(), {EscapeControlBytes(outcome.partial)});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
   if (created.empty()) {
-    lines += SystemText(ui_text::kCreatedNothing);
+    lines += ui_text::kCreatedNothing.view();
   } else {
     // The list shows the names escaped; what is removed is the batch's own record.
     std::vector<CreatedEntry> shown = created;
@@ -309,20 +309,19 @@ void CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
     CCreatedDlg list(shown,
                      outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
+      lines += FillIn(ui_text::kCreatedKept.view(), {count});
     } else {
       int removed = 0;
       for (const RemovalStep& step : RemoveCreated(*fs_, outcome.created)) {
         if (step.result == RemovalResult::kRemoved) {
           ++removed;
         } else if (step.result == RemovalResult::kKept) {
-          lines +=
-              FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
+          lines += FillIn(ui_text::kCreatedChanged.view(), {EscapeControlBytes(step.entry.path)});
         } else {
           lines += FailureText(step.failure) + "\r\n";
         }
       }
-      lines += FillIn(SystemText(ui_text::kCreatedRemoved), {count, std::to_string(removed)});
+      lines += FillIn(ui_text::kCreatedRemoved.view(), {count, std::to_string(removed)});
     }
   }
   AddToLog(lines);
