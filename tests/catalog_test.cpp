@@ -12,6 +12,7 @@
 #include "drop/messages.h"
 #include "engine/messages.h"
 #include "platform/messages.h"
+#include "platform/system_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_language.h"
 #include "tests/support/temp_dir.h"
@@ -221,7 +222,7 @@ TEST(Catalog, EveryTextOfTheLayersIsInItsCatalogAndReadsInTheChosenLanguage) {
   };
   for (const auto& c : kTexts) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.text.view(), c.text.written());
+    EXPECT_EQ(c.text.view(), SystemText(c.text.written()));
     for (const Language language : {Language::kJapanese, Language::kEnglish}) {
       const ScopedTextLanguage chosen(language);
       const Catalog& catalog = *[&] {
@@ -239,7 +240,7 @@ TEST(Catalog, EveryTextOfTheLayersIsInItsCatalogAndReadsInTheChosenLanguage) {
       for (const CatalogEntry& entry : forms) {
         if (entry.written != c.text.written()) continue;
         found = true;
-        EXPECT_EQ(c.text.view(), entry.translated);
+        EXPECT_EQ(c.text.view(), SystemText(entry.translated));
       }
       EXPECT_TRUE(found);
     }
