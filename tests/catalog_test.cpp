@@ -13,6 +13,7 @@
 #include "engine/messages.h"
 #include "platform/messages.h"
 #include "platform/system_text.h"
+#include "tests/support/catalog_check.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_language.h"
 #include "tests/support/temp_dir.h"
@@ -21,27 +22,12 @@ namespace zandrel {
 namespace {
 
 using testing::CliPath;
+using testing::IsAscii;
 using testing::ProgramResult;
 using testing::RunProgram;
 using testing::ScopedTextLanguage;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The "%s" and "%d" places of `text`, in order.
-std::string Places(std::string_view text) {
-  std::string places;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '%' && (text[i + 1] == 's' || text[i + 1] == 'd')) places += text[++i];
-  }
-  return places;
-}
-
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 const struct {
   const char* name;
@@ -54,38 +40,14 @@ const struct {
 TEST(Catalog, EachTextHasAJapaneseAndAnEnglishFormWithItsPlacesInOrder) {
   for (const auto& layer : kCatalogs) {
     SCOPED_TRACE(layer.name);
-    std::set<std::string_view> japanese_ids, english_ids;
-    for (const auto& [forms, ids] : {std::pair{layer.catalog.japanese, &japanese_ids},
-                                     std::pair{layer.catalog.english, &english_ids}}) {
-      for (const CatalogEntry& entry : forms) {
-        if (entry.written.empty()) continue;  // the .po file's header
-        SCOPED_TRACE(std::string(entry.written));
-        EXPECT_TRUE(ids->insert(entry.written).second) << "given twice";
-        EXPECT_FALSE(entry.translated.empty());
-        EXPECT_EQ(Places(entry.translated), Places(entry.written));
-      }
-    }
-    EXPECT_EQ(japanese_ids, english_ids);
+    testing::ExpectEveryTextInBothLanguages(layer.catalog);
   }
 }
 
 TEST(Catalog, JapaneseKeepsTheOriginalTextsAndEnglishIsEnglishThroughout) {
   for (const auto& layer : kCatalogs) {
     SCOPED_TRACE(layer.name);
-    for (const CatalogEntry& entry : layer.catalog.japanese) {
-      SCOPED_TRACE(std::string(entry.written));
-      if (!IsAscii(entry.written)) {
-        EXPECT_EQ(entry.translated, entry.written);
-      }
-    }
-    for (const CatalogEntry& entry : layer.catalog.english) {
-      if (entry.written.empty()) continue;
-      SCOPED_TRACE(std::string(entry.written));
-      EXPECT_TRUE(IsAscii(entry.translated));
-      if (IsAscii(entry.written)) {
-        EXPECT_EQ(entry.translated, entry.written);
-      }
-    }
+    testing::ExpectOriginalJapaneseAndEnglishThroughout(layer.catalog);
   }
 }
 
