@@ -17,6 +17,12 @@ Language LanguageOfLocaleVariables(const char* lc_all, const char* lc_messages, 
   return Language::kAsWritten;
 }
 
+std::optional<Language> LanguageOfLanguageList(const char* list) {
+  if (list == nullptr || *list == '\0') return std::nullopt;
+  const std::string_view names = list;
+  return LanguageOfLocaleName(names.substr(0, names.find(':')));
+}
+
 bool ParseLanguageName(std::string_view name, Language& language) {
   if (name == "ja") {
     language = Language::kJapanese;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace zandrel {
@@ -15,6 +16,10 @@ Language LanguageOfLocaleName(std::string_view name);
 // The language of the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty (each may
 // be null); as written when none is.
 Language LanguageOfLocaleVariables(const char* lc_all, const char* lc_messages, const char* lang);
+
+// The language of gettext's LANGUAGE variable `list` (names split by ':'): its first name's, as
+// LanguageOfLocaleName gives it; nullopt when `list` is null or empty.
+std::optional<Language> LanguageOfLanguageList(const char* list);
 
 // Sets `language` to the one `name` gives ("ja" or "en", as --lang and the options file name
 // them); false, `language` unchanged, for any other name.

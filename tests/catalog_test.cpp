@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +234,26 @@ TEST(Language, TheFirstLocaleVariableSetDecides) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LanguageOfLocaleVariables(c.lc_all, c.lc_messages, c.lang), c.language);
+  }
+}
+
+TEST(Language, TheFirstNameOfGettextsListDecides) {
+  const struct {
+    const char* list;
+    std::optional<Language> language;
+  } kCases[] = {
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"C", Language::kAsWritten},
+      {"ja", Language::kJapanese},
+      {"ja_JP:en_US", Language::kJapanese},
+      {"en_US:ja_JP", Language::kEnglish},
+      {"fr", Language::kEnglish},
+      {":ja", Language::kAsWritten},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.list == nullptr ? "null" : c.list);
+    EXPECT_EQ(LanguageOfLanguageList(c.list), c.language);
   }
 }
 

@@ -1,18 +1,16 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/language.h"
 
 namespace zandrel {
 
 Language UserLanguage() {
-  // As gettext does, LANGUAGE (its first entry) decides where it is set: a POSIX shell or Wine;
-  // else the user's UI language.
-  if (const char* language = std::getenv("LANGUAGE"); language != nullptr && *language != '\0') {
-    const std::string_view list = language;
-    return LanguageOfLocaleName(list.substr(0, list.find(':')));
+  // As gettext does, LANGUAGE decides where it is set (a POSIX shell, Wine); else the user's UI
+  // language.
+  if (const std::optional<Language> listed = LanguageOfLanguageList(std::getenv("LANGUAGE"))) {
+    return *listed;
   }
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::kJapanese
                                                                     : Language::kEnglish;
