@@ -136,16 +136,19 @@ inline constexpr CatalogText kSettingsUnreadable(
 // The notice when the settings could not be written at exit.
 inline constexpr CatalogText kSettingsNotSaved(kUiCatalog, "設定ファイルを書き込めません:\r\n");
 
-inline constexpr std::string_view kUsage =
-    "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
-inline constexpr std::string_view kHelp =
+// The command line's usage, its help, and the word on an option it does not know (%s: it).
+inline constexpr CatalogText kUsage(
+    kUiCatalog, "usage: zandrel [PATH...]\n       zandrel --help | --version\n");
+inline constexpr CatalogText kUnknownOption(kUiCatalog, "unknown option %s");
+inline constexpr CatalogText kHelp(
+    kUiCatalog,
     "Opens the Zandrel window. Type the old name and the new name, then drop files or one folder\n"
     "onto the window: each file gets a converted copy \"$\" + its name beside it, the first "
     "folder\n"
     "is mirrored into a converted sibling tree. PATH... given here are dropped as soon as the\n"
     "window shows.\n"
     "\n"
-    "  --help, --version\n";
+    "  --help, --version\n");
 
 // The shell's own texts: the question's buttons, the help window, the busy indicator, the window
 // menu and the fonts.

@@ -329,6 +329,9 @@ TEST(UiCatalog, EachTextIsInTheCatalogInBothLanguagesAndReadsInTheChosenOne) {
       {"kMoreFailures", ui_text::kMoreFailures},
       {"kSettingsUnreadable", ui_text::kSettingsUnreadable},
       {"kSettingsNotSaved", ui_text::kSettingsNotSaved},
+      {"kHelp", ui_text::kHelp},
+      {"kUnknownOption", ui_text::kUnknownOption},
+      {"kUsage", ui_text::kUsage},
   };
   for (const auto& c : kTexts) {
     SCOPED_TRACE(c.name);
