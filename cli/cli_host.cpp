@@ -220,16 +220,17 @@ void CliHost::LeftOut(const std::string& path, LeftOutReason reason, std::string
     left_out_.Add(reason, detail);
   }
   if (plan_) {
-    plan_(EscapeControlBytes("would skip " + path + " (" + DescribeLeftOut(reason, detail) + ")"));
+    plan_(EscapeControlBytes(
+        FormatText(cli_text::kWouldSkip, {path, DescribeLeftOut(reason, detail)})));
   }
 }
 
 void CliHost::StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
-  Say("removed " + std::to_string(count) + " stale temporary files in " + folder);
+  Say(FormatText(cli_text::kStaleRemoved, {std::to_string(count), folder}));
 }
 
 void CliHost::MirrorExists(const std::string& folder) {
-  Say(folder + " exists already: the files it holds will be overwritten");
+  Say(FormatText(cli_text::kMirrorOverwritten, {folder}));
 }
 
 }  // namespace zandrel

@@ -5,6 +5,9 @@
 #include <map>
 #include <optional>
 
+#include "cli/messages.h"
+#include "engine/format_text.h"
+
 namespace zandrel {
 namespace {
 
@@ -14,6 +17,7 @@ struct RawValues {
   std::string unlisted = "skip";
   std::string jobs;
   std::string code_page;
+  std::string lang;
   bool help = false, version = false, list_types = false;
 };
 
@@ -47,6 +51,7 @@ void AddOptions(CLI::App& app, CliOptions& options, RawValues& raw) {
   app.add_flag("--title-case", options.title_case);
   app.add_option("-j,--jobs", raw.jobs);
   app.add_option("--code-page", raw.code_page);
+  app.add_option("--lang", raw.lang);
   app.add_flag("--list-types", raw.list_types);
   app.add_flag("-h,--help", raw.help);
   app.add_flag("-V,--version", raw.version);
@@ -73,37 +78,42 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
   static const std::map<std::string, UnlistedRule> kRules = {
       {"skip", UnlistedRule::kSkip}, {"copy", UnlistedRule::kCopy}, {"text", UnlistedRule::kText}};
   const std::optional<AnswerMode> mode = Lookup(kModes, raw.answer);
-  if (!mode) return "--answer takes ask, all, convert, skip or cancel";
+  if (!mode) return std::string(cli_text::kBadAnswer);
   options.answer = *mode;
   const std::optional<UnlistedRule> rule = Lookup(kRules, raw.unlisted);
-  if (!rule) return "--unlisted takes skip, copy or text";
+  if (!rule) return std::string(cli_text::kBadUnlisted);
   options.unlisted = *rule;
   for (const std::string& pattern : options.exclude) {
     if (ExcludeRules check; !check.Add(pattern)) {
-      return "--exclude takes a pattern that names a path";
+      return std::string(cli_text::kBadExclude);
     }
   }
   if (options.include_vcs && options.exclude_vcs) {
-    return "--include-vcs and --exclude-vcs exclude each other";
+    return std::string(cli_text::kVcsBoth);
   }
-  if (Given(app, "--settings") && options.settings.empty()) return "--settings takes a file name";
+  if (Given(app, "--settings") && options.settings.empty())
+    return std::string(cli_text::kEmptySettings);
   for (const std::string& file : options.exclude_from) {
-    if (file.empty()) return "--exclude-from takes a file name";
+    if (file.empty()) return std::string(cli_text::kEmptyExcludeFrom);
   }
   if (Given(app, "--jobs")) {
     int count = 0;
     const char* end = raw.jobs.data() + raw.jobs.size();
     const auto [stop, error] = std::from_chars(raw.jobs.data(), end, count);
     if (error != std::errc() || stop != end || count < 1 || count > kMaxJobs) {
-      return "--jobs takes a number from 1 to " + std::to_string(kMaxJobs);
+      return FormatText(cli_text::kBadJobs, {std::to_string(kMaxJobs)});
     }
     options.jobs = count;
+  }
+  if (Given(app, "--lang")) {
+    Language language = Language::kAsWritten;
+    if (!ParseLanguageName(raw.lang, language)) return std::string(cli_text::kBadLang);
+    options.language = language;
   }
   if (Given(app, "--code-page")) {
     const std::optional<LegacyText> legacy = ParseLegacyText(raw.code_page);
     if (!legacy) {
-      return "--code-page takes bytes or the number of a code page the system knows (932, 936, "
-             "949, 950, 1252, ...)";
+      return std::string(cli_text::kBadCodePage);
     }
     options.legacy = *legacy;
   }
@@ -123,6 +133,27 @@ CliParse Usage(std::string message) { return {{}, std::move(message)}; }
 
 }  // namespace
 
+std::optional<Language> LanguageOfArguments(int argc, const char* const* argv) {
+  std::optional<Language> chosen;
+  constexpr std::string_view kJoined = "--lang=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    std::string_view value;
+    if (argument == "--lang" && i + 1 < argc) {
+      value = argv[++i];
+    } else if (argument.starts_with(kJoined)) {
+      value = argument.substr(kJoined.size());
+    } else {
+      continue;
+    }
+    if (Language language = Language::kAsWritten; ParseLanguageName(value, language)) {
+      chosen = language;
+    }
+  }
+  return chosen;
+}
+
 CliParse ParseCli(int argc, const char* const* argv) {
   CLI::App app;
   CliOptions options;
@@ -141,17 +172,17 @@ CliParse ParseCli(int argc, const char* const* argv) {
     return Usage(std::move(error));
   }
   if (raw.list_types) {
-    if (MoreThanTheTable(app)) return Usage("--list-types takes only --settings");
+    if (MoreThanTheTable(app)) return Usage(std::string(cli_text::kListTypesAlone));
     options.action = CliAction::kListTypes;
     return {options, {}};
   }
-  if (!Given(app, "--from") || !Given(app, "--to")) return Usage("--from and --to are required");
-  if (options.from.empty() || options.to.empty()) {
-    return Usage("--from and --to take a name that is not empty");
+  if (!Given(app, "--from") || !Given(app, "--to")) {
+    return Usage(std::string(cli_text::kFromToRequired));
   }
-  if (options.paths.empty()) return Usage("no PATH given");
+  if (options.from.empty() || options.to.empty()) return Usage(std::string(cli_text::kFromToEmpty));
+  if (options.paths.empty()) return Usage(std::string(cli_text::kNoPath));
   for (const std::string& path : options.paths) {
-    if (path.empty()) return Usage("an empty PATH names no file");
+    if (path.empty()) return Usage(std::string(cli_text::kEmptyPath));
   }
   return {options, {}};
 }

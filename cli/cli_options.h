@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "drop/drop_options.h"
+#include "platform/language.h"
 
 namespace zandrel {
 
@@ -42,11 +44,12 @@ struct CliOptions {
   bool exclude_build = false;             // AddBuildOutput's patterns
   bool gitignore = false;                 // the .gitignore files of the dropped tree
   bool remove_partial = false;            // remove what a stopped folder batch created
-  bool forms = false;              // replace FROM's forms without separators and with '_' too
-  bool title_case = false;         // FROM's title form becomes TO's without a question
-  int jobs = 0;                    // files of a folder mirror at once; 0: DefaultJobs()
-  LegacyText legacy;               // the code page of text that is neither UTF-16 nor UTF-8
-  std::vector<std::string> paths;  // as given, not yet made absolute
+  bool forms = false;                // replace FROM's forms without separators and with '_' too
+  bool title_case = false;           // FROM's title form becomes TO's without a question
+  int jobs = 0;                      // files of a folder mirror at once; 0: DefaultJobs()
+  LegacyText legacy;                 // the code page of text that is neither UTF-16 nor UTF-8
+  std::optional<Language> language;  // --lang: the texts' language instead of the user's
+  std::vector<std::string> paths;    // as given, not yet made absolute
 };
 
 // The outcome of parsing: the options, or the message of a usage error.
@@ -57,5 +60,9 @@ struct CliParse {
 
 // Parses zandrel-cli's arguments (argv[0] is the program); checks every rule that needs no file.
 CliParse ParseCli(int argc, const char* const* argv);
+
+// The language the last valid --lang before "--" names, so that even a usage error is said in
+// it; nullopt when none does.
+std::optional<Language> LanguageOfArguments(int argc, const char* const* argv);
 
 }  // namespace zandrel

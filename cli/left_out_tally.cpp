@@ -1,5 +1,8 @@
 #include "cli/left_out_tally.h"
 
+#include "cli/messages.h"
+#include "engine/format_text.h"
+
 namespace zandrel {
 namespace {
 
@@ -32,35 +35,35 @@ int LeftOutTally::total() const {
 std::string LeftOutTally::Summary() const {
   const int all = total();
   if (all == 0) return {};
-  std::string text = std::to_string(all) + (all == 1 ? " file left out: " : " files left out: ");
+  std::string text =
+      FormatText(all == 1 ? cli_text::kLeftOutOne : cli_text::kLeftOutMany, {std::to_string(all)});
   for (const auto& [extension, count] : counts_.extensions) Append(text, count, extension);
-  Append(text, counts_.without_extension, "without extension");
-  Append(text, excluded_[static_cast<int>(ExcludeKind::kPattern)], "excluded by --exclude");
-  Append(text, excluded_[static_cast<int>(ExcludeKind::kPatternFile)],
-         "excluded by --exclude-from");
-  Append(text, excluded_[static_cast<int>(ExcludeKind::kBuildOutput)], "excluded as build output");
+  Append(text, counts_.without_extension, cli_text::kWithoutExtension);
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kPattern)], cli_text::kByExclude);
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kPatternFile)], cli_text::kByExcludeFrom);
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kBuildOutput)], cli_text::kAsBuildOutput);
   Append(text, excluded_[static_cast<int>(ExcludeKind::kVersionControl)],
-         "excluded as version control");
-  Append(text, excluded_[static_cast<int>(ExcludeKind::kGitignore)], "ignored by .gitignore");
+         cli_text::kAsVersionControl);
+  Append(text, excluded_[static_cast<int>(ExcludeKind::kGitignore)], cli_text::kByGitignore);
   Append(text, counts_.not_regular,
-         counts_.not_regular == 1 ? "link or special file" : "links or special files");
+         counts_.not_regular == 1 ? cli_text::kNotRegularOne : cli_text::kNotRegularMany);
   Append(text, counts_.name_refused,
-         counts_.name_refused == 1 ? "name not converted" : "names not converted");
-  if (counts_.unlisted()) text += "; --unlisted text converts unlisted text files";
+         counts_.name_refused == 1 ? cli_text::kNameRefusedOne : cli_text::kNameRefusedMany);
+  if (counts_.unlisted()) text += cli_text::kUnlistedHint;
   return text;
 }
 
 std::string DescribeLeftOut(LeftOutReason reason, std::string_view detail) {
   switch (reason) {
     case LeftOutReason::kUnlisted:
-      return detail.empty() ? "unlisted type, no extension"
-                            : "unlisted type " + std::string(detail);
+      return detail.empty() ? std::string(cli_text::kUnlistedNoExtension)
+                            : FormatText(cli_text::kUnlistedType, {detail});
     case LeftOutReason::kExcluded:
-      return "excluded by " + std::string(detail);
+      return FormatText(cli_text::kExcludedBy, {detail});
     case LeftOutReason::kNotRegular:
-      return "not a regular file";
+      return std::string(cli_text::kNotRegular);
     case LeftOutReason::kNameRefused:
-      return "name not converted";
+      return std::string(cli_text::kNameRefusedOne);
   }
   return {};
 }

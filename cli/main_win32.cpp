@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/run_cli.h"
+#include "platform/catalog.h"
 #include "platform/win32/wide_text.h"
 
 // zandrel-cli on Windows: the arguments are taken from the wide command line and spelled in the
@@ -41,5 +42,7 @@ int main() {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
+  // The texts follow the user's language unless --lang names another.
+  zandrel::SetTextLanguage(zandrel::UserLanguage());
   return zandrel::RunCli(argc, argv.data(), stdin, stdout, stderr);
 }

@@ -24,6 +24,7 @@
 #include "drop/remove_created.h"
 #include "engine/format_text.h"
 #include "platform/absolute_paths.h"
+#include "platform/catalog.h"
 #include "platform/default_platform.h"
 #include "platform/escaped_text.h"
 #include "platform/ini_settings_store.h"
@@ -38,73 +39,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
 
-constexpr std::string_view kHelp =
-    "Renames a project: replaces FROM by TO, case-aware, in the names and contents of the given\n"
-    "files and folders. A file gets a converted copy \"$\" + its name beside it; the first folder\n"
-    "is mirrored into a converted sibling tree. The log goes to stdout, notices and questions to\n"
-    "stderr.\n"
-    "\n"
-    "  --from FROM      the text to replace (bytes, as typed)\n"
-    "  --to TO          its replacement\n"
-    "  --answer MODE    how mixed-case spellings are decided: ask (default: the question on\n"
-    "                   stderr, one answer line from standard input: a replace it in the rest\n"
-    "                   of the file, y convert, n do not convert, c cancel the file (in a\n"
-    "                   folder batch: the whole batch), A convert this spelling in every file\n"
-    "                   without asking again; the end of input cancels), all (replace every\n"
-    "                   spelling without asking: for scripts), convert, skip or cancel (every\n"
-    "                   question)\n"
-    "  --settings FILE  take the file-type table from FILE instead of the settings file,\n"
-#ifdef _WIN32
-    "                   %APPDATA%\\Zandrel\\Zandrel.ini (or Zandrel.ini in the Windows folder\n"
-    "                   while that does not exist);\n"
-#else
-    "                   $XDG_CONFIG_HOME/zandrel/Zandrel.ini (~/.config/zandrel/Zandrel.ini);\n"
-#endif
-    "                   while that file is missing, the built-in table; FILE must exist;\n"
-    "                   nothing is ever written to either\n"
-    "  -n, --dry-run    change nothing: print each change the run would make\n"
-    "                   (would create, would write, would copy, would delete, would remove,\n"
-    "                   would skip)\n"
-    "  --unlisted RULE  files whose type the table does not list (files without an extension\n"
-    "                   too): skip (default), copy, or text (converted when they hold text: a\n"
-    "                   UTF-16 byte-order mark or no NUL byte in the first 8 KiB; else copied)\n"
-    "  --exclude PATTERN\n"
-    "                   leave paths out of a folder mirror, in gitignore syntax (*.obj, Debug/,\n"
-    "                   /build/, **/x64/), matched below the dropped folder; repeatable\n"
-    "  --exclude-from FILE\n"
-    "                   the patterns of FILE, one a line (blank lines and # comments skipped);\n"
-    "                   repeatable; --exclude patterns win over them\n"
-    "  --exclude-build  leave out build output and editor state:\n"
-    "@BUILD@"
-    "  --include-vcs    copy .git, .svn, .hg, .bzr and CVS folders whole, byte for byte (by\n"
-    "                   default they are left out; --exclude-vcs says so explicitly)\n"
-    "  --gitignore      leave out what the .gitignore files of the dropped folder ignore, as git\n"
-    "                   does: a nested one for the paths below its own folder\n"
-    "  --remove-partial when a folder batch is cancelled or fails, remove exactly what it created\n"
-    "  --forms          for a FROM with '-', '_', '.' or blanks, also replace FROM with them\n"
-    "                   dropped and with them made '_' (win32-darkmode: win32darkmode,\n"
-    "                   win32_darkmode), each by TO spelled the same way, in every case form;\n"
-    "                   stderr then says how many of each form were replaced\n"
-    "  --title-case     FROM's title form (first letter upper, the rest lower: Sakura for\n"
-    "                   sakura) becomes TO's (Momiji for momiji) without a question\n"
-    "  -j, --jobs N     convert and copy up to N files of a folder mirror at once (default: the\n"
-    "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
-    "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
-    "one\n"
-    "  --code-page N    the code page of text files that are neither UTF-16 nor UTF-8 (a file of\n"
-    "                   valid UTF-8 with a character past ASCII is UTF-8): N is its number (932,\n"
-    "                   936, 949, 950, 1252, ...), or bytes to match byte by byte; default: the\n"
-#ifdef _WIN32
-    "                   system's code page\n"
-#else
-    "                   system's, or 932 for a file that is valid code page 932 holding a\n"
-    "                   double-byte character\n"
-#endif
-    "  --list-types     print the file-type table: name, a tab, flags\n"
-    "  -h, --help       print this help\n"
-    "  -V, --version    print the version\n";
-
-// kHelp with AddBuildOutput's patterns in the place of "@BUILD@", wrapped as the other lines.
+// The help's pieces for this system, AddBuildOutput's patterns wrapped as the other lines.
 std::string HelpText() {
   std::string list;
   std::string line = "                  ";
@@ -117,8 +52,20 @@ std::string HelpText() {
     line += pattern;
   }
   list += line + "\n";
-  std::string help(kHelp);
-  help.replace(help.find("@BUILD@"), 7, list);
+#ifdef _WIN32
+  const std::string_view settings = cli_text::kHelpSettingsWindows;
+  const std::string_view code_page = cli_text::kHelpCodePageWindows;
+#else
+  const std::string_view settings = cli_text::kHelpSettingsPosix;
+  const std::string_view code_page = cli_text::kHelpCodePagePosix;
+#endif
+  std::string help(cli_text::kHelpHead);
+  help += settings;
+  help += cli_text::kHelpBeforeBuild;
+  help += list;
+  help += cli_text::kHelpAfterBuild;
+  help += code_page;
+  help += cli_text::kHelpTail;
   return help;
 }
 
@@ -176,7 +123,7 @@ std::optional<FileTypeTable> LoadFileTypes(const std::string& path, std::FILE* e
 // `status`, unless what was printed on `out` did not all get there: then 1, with the reason.
 int Finished(int status, std::FILE* out, std::FILE* err) {
   if (std::fflush(out) == 0 && !std::ferror(out)) return status;
-  Warn(err, cli_text::kOutputLost, {}, std::strerror(errno));
+  Warn(err, cli_text::kOutputLost, {}, ErrnoReason(errno));
   return kFailed;
 }
 
@@ -185,19 +132,19 @@ int Finished(int status, std::FILE* out, std::FILE* err) {
 void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs, CliHost& host) {
   auto marked = [&](const CreatedEntry& entry) {
     return entry.path + (entry.folder ? std::string(1, fs.Rules().separator) : "") +
-           (!entry.folder && entry.path == outcome.partial ? " (half-written)" : "");
+           (!entry.folder && entry.path == outcome.partial ? std::string(cli_text::kHalfWrittenMark)
+                                                           : "");
   };
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    host.Say("half-written " + outcome.partial + " (it existed before; it is kept)");
+    host.Say(FormatText(cli_text::kHalfWrittenKept, {outcome.partial}));
   }
   if (!remove) {
     const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
     if (created.empty()) {
-      host.Say("the stopped batch created nothing");
+      host.Say(cli_text::kCreatedNothing);
       return;
     }
-    host.Say("the stopped batch created " + std::to_string(created.size()) +
-             " files and folders (--remove-partial removes them):");
+    host.Say(FormatText(cli_text::kCreatedList, {std::to_string(created.size())}));
     for (const CreatedEntry& entry : created) host.Say("  " + marked(entry));
     return;
   }
@@ -208,19 +155,19 @@ void ReportStoppedBatch(const DropOutcome& outcome, bool remove, FileSystem& fs,
   for (const RemovalStep& step : steps) {
     switch (step.result) {
       case RemovalResult::kRemoved:
-        host.Say("removed " + marked(step.entry));
+        host.Say(FormatText(cli_text::kRemovedOne, {marked(step.entry)}));
         ++removed;
         break;
       case RemovalResult::kKept:
-        host.Say("kept " + step.entry.path + ": it changed after this batch made it");
+        host.Say(FormatText(cli_text::kKeptChanged, {step.entry.path}));
         break;
       case RemovalResult::kFailed:
         host.ReportFailure(step.failure);
         break;
     }
   }
-  host.Say("removed " + std::to_string(removed) + " of the " + std::to_string(steps.size()) +
-           " files and folders the batch created");
+  host.Say(
+      FormatText(cli_text::kRemovedCount, {std::to_string(removed), std::to_string(steps.size())}));
 }
 
 }  // namespace
@@ -232,12 +179,15 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out, std
 
 int RunCli(int argc, const char* const* argv, FileSystem& system, std::FILE* in, std::FILE* out,
            std::FILE* err) {
+  if (const std::optional<Language> language = LanguageOfArguments(argc, argv)) {
+    SetTextLanguage(*language);
+  }
   const CliParse parsed = ParseCli(argc, argv);
   if (!parsed.usage_error.empty()) return UsageError(err, parsed.usage_error);
   // The drop refuses such names too; here they are the command line's fault.
   if (HoldsSeparator(parsed.options.from, system.Rules()) ||
       HoldsSeparator(parsed.options.to, system.Rules())) {
-    return UsageError(err, "--from and --to take a name without a path separator");
+    return UsageError(err, cli_text::kFromToSeparator);
   }
   return RunCli(parsed.options, system, in, out, err);
 }
@@ -267,7 +217,7 @@ std::optional<std::vector<std::string>> ReadPatternFiles(const CliOptions& optio
     const NamedFileRead read = ReadNamedFile(file, kMaxSettingsFileSize);
     if (read.missing) {
       status = UsageError(
-          err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + std::strerror(ENOENT));
+          err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + ErrnoReason(ENOENT));
       return std::nullopt;
     }
     if (!read.bytes) {
@@ -310,7 +260,7 @@ std::optional<std::vector<std::string>> DropPaths(const CliOptions& options, Fil
   for (std::size_t i = 0; i < paths->size(); ++i) {
     const std::string& path = (*paths)[i];
     if (path.size() > system.Rules().max_path || system.QueryEntry(path)) continue;
-    Warn(err, "cannot find", options.paths[i], NotFoundReason());
+    Warn(err, cli_text::kCannotFind, options.paths[i], NotFoundReason());
     missing = true;
   }
   if (missing) return std::nullopt;
@@ -396,13 +346,14 @@ int RunDrop(const CliOptions& options, const std::vector<std::string>& paths,
 
 int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FILE* out,
            std::FILE* err) {
+  if (options.language) SetTextLanguage(*options.language);
   if (options.action == CliAction::kHelp || options.action == CliAction::kVersion) {
     return PrintAbout(options.action, out, err);
   }
   // A file named on the command line must be there: a typo never falls back silently.
   if (!options.settings.empty() && NamesNothing(options.settings)) {
     return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " +
-                               EscapeControlBytes(options.settings) + ": " + std::strerror(ENOENT));
+                               EscapeControlBytes(options.settings) + ": " + ErrnoReason(ENOENT));
   }
   int status = 0;
   const std::optional<std::vector<std::string>> file_patterns =

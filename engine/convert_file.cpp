@@ -8,6 +8,7 @@
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
 #include "engine/file_encoding.h"
+#include "engine/messages.h"
 #include "engine/text_kind.h"
 #include "platform/code_page.h"
 
@@ -73,7 +74,8 @@ void CheckSourceAfter(const MappedFile* mapped, Status& closed) {
 }
 
 Status SameFileRefusal(const std::string& destination) {
-  return Status(FsAction::kWrite, FsCode::kSameFile, destination, "the destination is the source");
+  return Status(FsAction::kWrite, FsCode::kSameFile, destination,
+                std::string(engine_text::kDestinationIsSource));
 }
 
 FileRemark RemarkOn(const std::string& source_path, RemarkKind kind, const Status& why,
@@ -322,13 +324,14 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
   const auto convert = [&]() -> ContentsOutcome {
     const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
       return {{StreamResult::kUnsound, why},
-              RemarkOn(source_path, remark, why, "copied unchanged"),
+              RemarkOn(source_path, remark, why, engine_text::kCopiedUnchanged),
               encoding};
     };
     switch (encoding.kind) {
       case FileEncoding::Kind::kUtf32Little:
-        return copied(RemarkKind::kUtf32Copied, Status(FsAction::kConvert, FsCode::kEncoding, {},
-                                                       "UTF-32 text is not converted"));
+        return copied(RemarkKind::kUtf32Copied,
+                      Status(FsAction::kConvert, FsCode::kEncoding, {},
+                             std::string(engine_text::kUtf32NotConverted)));
       case FileEncoding::Kind::kLegacy: {
         if (encoding.as_typed)
           return {as_bytes(Pattern(to, from, encoding.code_page)), {}, encoding};
@@ -346,7 +349,7 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
         if (!utf8) {
           return {as_bytes(Pattern(to, from, system)),
                   RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
-                           "its UTF-8 text was converted as bytes"),
+                           engine_text::kUtf8AsBytes),
                   encoding};
         }
         return {as_bytes(*utf8), {}, encoding};
@@ -361,13 +364,14 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
     if (!units) {
       return {as_bytes(Pattern(to, from, system)),
               RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
-                       "its UTF-16 text was converted as bytes"),
+                       engine_text::kUtf16AsBytes),
               encoding};
     }
     StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
     std::optional<FileRemark> remark;
     if (stream.result == StreamResult::kUnsound) {
-      remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure, "copied unchanged");
+      remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure,
+                        engine_text::kCopiedUnchanged);
     }
     return {std::move(stream), std::move(remark), encoding};
   };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/escaped_text.h"
+#include "platform/messages.h"
 
 namespace zandrel {
 namespace {
@@ -157,7 +158,7 @@ StatusOr<std::unique_ptr<OutputFile>> PreviewFileSystem::OpenWrite(const std::st
   const bool replaces = QueryEntry(path).has_value();
   return std::unique_ptr<OutputFile>(std::make_unique<PlannedOutput>(
       read_back_.count(path) > 0, replaces, [this, path, permissions](std::string bytes) {
-        plan_("would write " + EscapeControlBytes(path));
+        plan_(std::string(platform_text::kWouldWrite) + EscapeControlBytes(path));
         Planned& file = Plan(path);
         file.permissions = permissions;
         file.bytes = std::move(bytes);
@@ -171,7 +172,7 @@ Status PreviewFileSystem::Remove(const std::string& path) {
   if (info->kind == EntryKind::kFolder && !files_.count(path)) {
     return Status(FsAction::kRemove, FsCode::kSystem, path, "Is a directory");
   }
-  plan_("would delete " + EscapeControlBytes(path));
+  plan_(std::string(platform_text::kWouldDelete) + EscapeControlBytes(path));
   files_.erase(path);
   links_.erase(path);
   if (real_.QueryEntry(path)) deleted_.insert(path);
@@ -186,7 +187,7 @@ Status PreviewFileSystem::RemoveFolder(const std::string& path) {
   } else {
     folders_.erase(folder);
   }
-  plan_("would remove " + EscapeControlBytes(path));
+  plan_(std::string(platform_text::kWouldRemove) + EscapeControlBytes(path));
   return Status::Ok();
 }
 
@@ -213,7 +214,8 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
       bytes.append(buffer, *n);
     }
   }
-  plan_("would copy " + EscapeControlBytes(source) + " -> " + EscapeControlBytes(destination));
+  plan_(std::string(platform_text::kWouldCopy) + EscapeControlBytes(source) + " -> " +
+        EscapeControlBytes(destination));
   Planned& file = Plan(destination);
   file.bytes = std::move(bytes);
   file.permissions = permissions;
@@ -222,7 +224,7 @@ Status PreviewFileSystem::CopyFile(const std::string& source, const std::string&
 
 Status PreviewFileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   // Reported even when the folder exists: the run attempts it and counts it all the same.
-  plan_("would create " + EscapeControlBytes(path));
+  plan_(std::string(platform_text::kWouldCreate) + EscapeControlBytes(path));
   if (QueryEntry(path)) return Refused(FsAction::kCreateFolder, FsCode::kExists, path);
   const auto parent = Parent(path);
   if (!parent || !IsFolder(*parent))

@@ -55,6 +55,10 @@ class Status {
 // The system's own text, in its language, for a path that names nothing.
 std::string NotFoundReason();
 
+// The C library's text for the errno value `error`, in the texts' language where the system has
+// that language (POSIX: its locale installed), else in the C locale's.
+std::string ErrnoReason(int error);
+
 // A value, or the Status of why there is none.
 template <typename T>
 class StatusOr {

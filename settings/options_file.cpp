@@ -34,6 +34,10 @@ WindowOptions LoadOptions(const SettingsStore& store) {
   options.exclude_build = store.GetInt(kOptionsSection, kExcludeBuildKey, 0) == 1;
   options.title_case = store.GetInt(kOptionsSection, kTitleCaseKey, 0) == 1;
   options.code_page = store.GetString(kOptionsSection, kCodePageKey, "");
+  if (std::string language = store.GetString(kOptionsSection, kLanguageKey, "");
+      language == "ja" || language == "en") {
+    options.language = std::move(language);
+  }
   // The keys that are there, up to the count and the cap: a count alone allocates nothing.
   const std::size_t count = PatternCount(store);
   for (std::size_t i = 1; i <= count; ++i) {
@@ -53,6 +57,10 @@ bool WriteOptions(SettingsStore& store, const WindowOptions& options) {
   // Only a code page chosen is written: a file without the key keeps the system's default.
   if (!options.code_page.empty() || !store.GetString(kOptionsSection, kCodePageKey, "").empty()) {
     ok = store.WriteString(kOptionsSection, kCodePageKey, options.code_page) && ok;
+  }
+  // Likewise only a language chosen: without the key the window follows the user's.
+  if (!options.language.empty() || !store.GetString(kOptionsSection, kLanguageKey, "").empty()) {
+    ok = store.WriteString(kOptionsSection, kLanguageKey, options.language) && ok;
   }
   const std::size_t old_count = PatternCount(store);
   const std::size_t count = std::min(options.exclude_patterns.size(), kMaxPatternsPerFile);

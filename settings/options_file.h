@@ -18,6 +18,7 @@ inline constexpr std::string_view kTitleCaseKey = "title_case";           // 0 o
 inline constexpr std::string_view kPatternCountKey = "exclude_patterns";  // how many follow
 inline constexpr std::string_view kPatternKeyPrefix = "exclude";          // exclude1, exclude2, ...
 inline constexpr std::string_view kCodePageKey = "code_page";  // a number, bytes, or "": default
+inline constexpr std::string_view kLanguageKey = "language";   // ja, en, or "": the user's
 
 // What the desktop program does with files the table does not list.
 enum class UnlistedChoice { kSkip, kCopy, kText };
@@ -32,6 +33,8 @@ struct WindowOptions {
   // The code page of text that is neither UTF-16 nor UTF-8, as written: a number, "bytes", or
   // empty for the system's default.
   std::string code_page;
+  // The texts' language from the next start: "ja", "en", or empty for the user's language.
+  std::string language;
 
   friend bool operator==(const WindowOptions&, const WindowOptions&) = default;
 };

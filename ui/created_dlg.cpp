@@ -13,7 +13,7 @@ CCreatedDlg::CCreatedDlg(const std::vector<CreatedEntry>& created, std::string p
     : CDialog(IDD_CREATED),
       created_(created),
       partial_(std::move(partial)),
-      heading_(FillIn(SystemText(ui_text::kCreatedHeading), {std::to_string(created.size())})) {}
+      heading_(FillIn(ui_text::kCreatedHeading.view(), {std::to_string(created.size())})) {}
 
 void CCreatedDlg::DoDataExchange(shell::CDataExchange& dx) {
   DDX_Control(dx, IDC_CREATED_LIST, list_);
@@ -28,9 +28,9 @@ bool CCreatedDlg::OnInitDialog() {
   for (const CreatedEntry& entry : created_) {
     list_.InsertItem(row, entry.path);
     list_.SetItemText(row, 1,
-                      entry.folder             ? SystemText(ui_text::kCreatedFolder)
-                      : entry.path == partial_ ? SystemText(ui_text::kCreatedHalfWritten)
-                                               : SystemText(ui_text::kCreatedFile));
+                      entry.folder             ? ui_text::kCreatedFolder.view()
+                      : entry.path == partial_ ? ui_text::kCreatedHalfWritten.view()
+                                               : ui_text::kCreatedFile.view());
     ++row;
   }
   return true;

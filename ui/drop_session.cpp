@@ -186,17 +186,16 @@ void DropSession::Ended(const DropOutcome& outcome) {
     std::lock_guard lock(mutex_);
     summary_.Encodings(outcome.encodings);
     if (outcome.replaced > 0) {
-      report.summary = FillIn(SystemText(ui_text::kSummaryReplaced),
+      report.summary = FillIn(ui_text::kSummaryReplaced.view(),
                               {std::to_string(outcome.replaced),
                                std::to_string(outcome.mirror_files - outcome.replaced)});
     }
     report.summary += summary_.Lines();
     if (!failures_.empty()) {
-      report.failures = SystemText(ui_text::kFailuresNotice);
+      report.failures = ui_text::kFailuresNotice.view();
       for (const std::string& line : failures_) report.failures += line + "\r\n";
       if (more_failures_ > 0) {
-        report.failures +=
-            FillIn(SystemText(ui_text::kMoreFailures), {std::to_string(more_failures_)});
+        report.failures += FillIn(ui_text::kMoreFailures.view(), {std::to_string(more_failures_)});
       }
     }
   }

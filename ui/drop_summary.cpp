@@ -14,9 +14,9 @@ void CountLine(std::string& text, std::string_view pattern, int count) {
 
 // The window's name of an encoding EncodingTally names.
 std::string EncodingName(const std::string& name) {
-  if (name == "bytes") return std::string(SystemText(ui_text::kEncodingBytes));
+  if (name == "bytes") return std::string(ui_text::kEncodingBytes.view());
   if (name.starts_with("code page ")) {
-    return FillIn(SystemText(ui_text::kEncodingCodePage), {name.substr(10)});
+    return FillIn(ui_text::kEncodingCodePage.view(), {name.substr(10)});
   }
   return name;
 }
@@ -40,47 +40,46 @@ void DropSummary::StaleTemporariesRemoved(const std::string& folder, std::size_t
 std::string DropSummary::Lines() const {
   std::string text;
   if (const int total = left_out_.total(); total > 0) {
-    text += FillIn(SystemText(ui_text::kSummaryLeftOut), {std::to_string(total)});
+    text += FillIn(ui_text::kSummaryLeftOut.view(), {std::to_string(total)});
     for (const auto& [extension, count] : left_out_.extensions) {
-      text += FillIn(SystemText(ui_text::kSummaryUnlisted),
+      text += FillIn(ui_text::kSummaryUnlisted.view(),
                      {EscapeControlBytes(extension), std::to_string(count)});
     }
-    CountLine(text, SystemText(ui_text::kSummaryNoExtension), left_out_.without_extension);
-    CountLine(text, SystemText(ui_text::kSummaryExcluded), left_out_.excluded);
-    CountLine(text, SystemText(ui_text::kSummaryNotRegular), left_out_.not_regular);
-    CountLine(text, SystemText(ui_text::kSummaryNameRefused), left_out_.name_refused);
-    if (left_out_.unlisted()) text += SystemText(ui_text::kSummaryUnlistedHint);
+    CountLine(text, ui_text::kSummaryNoExtension.view(), left_out_.without_extension);
+    CountLine(text, ui_text::kSummaryExcluded.view(), left_out_.excluded);
+    CountLine(text, ui_text::kSummaryNotRegular.view(), left_out_.not_regular);
+    CountLine(text, ui_text::kSummaryNameRefused.view(), left_out_.name_refused);
+    if (left_out_.unlisted()) text += ui_text::kSummaryUnlistedHint.view();
   }
   if (remarks_ > 0) {
-    text += FillIn(SystemText(ui_text::kSummaryRemarks), {std::to_string(remarks_)});
+    text += FillIn(ui_text::kSummaryRemarks.view(), {std::to_string(remarks_)});
     // The lines of RemarkKind's kinds, in its order.
     const std::string_view patterns[] = {
-        SystemText(ui_text::kRemarkUtf32),          SystemText(ui_text::kRemarkUnsound),
-        SystemText(ui_text::kRemarkAsBytes),        SystemText(ui_text::kRemarkUtf8AsBytes),
-        SystemText(ui_text::kRemarkCodePageCopied),
+        ui_text::kRemarkUtf32.view(),          ui_text::kRemarkUnsound.view(),
+        ui_text::kRemarkAsBytes.view(),        ui_text::kRemarkUtf8AsBytes.view(),
+        ui_text::kRemarkCodePageCopied.view(),
     };
     static_assert(std::extent_v<decltype(patterns)> == std::tuple_size_v<decltype(kinds_)>);
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
       const RemarkCount* kind = &kinds_[k];
       const std::string_view pattern = patterns[k];
       if (kind->count == 0) continue;
-      const std::string first = kind->count > 1
-                                    ? FillIn(SystemText(ui_text::kRemarkFirstOfMany), {kind->first})
-                                    : kind->first;
+      const std::string first =
+          kind->count > 1 ? FillIn(ui_text::kRemarkFirstOfMany.view(), {kind->first}) : kind->first;
       text += FillIn(pattern, {std::to_string(kind->count), first});
     }
   }
   if (const auto counts = encodings_.Counts(); counts.size() > 1) {
-    text += SystemText(ui_text::kSummaryEncodings);
+    text += ui_text::kSummaryEncodings.view();
     for (std::size_t i = 0; i < counts.size(); ++i) {
-      if (i > 0) text += SystemText(ui_text::kSummaryEncodingSeparator);
-      text += FillIn(SystemText(ui_text::kSummaryEncodingCount),
+      if (i > 0) text += ui_text::kSummaryEncodingSeparator.view();
+      text += FillIn(ui_text::kSummaryEncodingCount.view(),
                      {EncodingName(counts[i].first), std::to_string(counts[i].second)});
     }
     text += "\r\n";
   }
   for (const auto& [folder, count] : swept_) {
-    text += FillIn(SystemText(ui_text::kSummaryStaleTemporaries),
+    text += FillIn(ui_text::kSummaryStaleTemporaries.view(),
                    {EscapeControlBytes(folder), std::to_string(count)});
   }
   return text;

@@ -13,19 +13,19 @@ namespace {
 std::string_view PatternOf(FsAction action) {
   switch (action) {
     case FsAction::kRead:
-      return SystemText(ui_text::kCannotRead);
+      return ui_text::kCannotRead.view();
     case FsAction::kWrite:
-      return SystemText(ui_text::kCannotWrite);
+      return ui_text::kCannotWrite.view();
     case FsAction::kList:
-      return SystemText(ui_text::kCannotList);
+      return ui_text::kCannotList.view();
     case FsAction::kCreateFolder:
-      return SystemText(ui_text::kCannotCreateFolder);
+      return ui_text::kCannotCreateFolder.view();
     case FsAction::kRemove:
-      return SystemText(ui_text::kCannotRemove);
+      return ui_text::kCannotRemove.view();
     case FsAction::kConvert:
-      return SystemText(ui_text::kCannotConvert);
+      return ui_text::kCannotConvert.view();
   }
-  return SystemText(ui_text::kCannotUse);
+  return ui_text::kCannotUse.view();
 }
 
 // The reasons that the core writes itself, in English, and the window's words for them.
@@ -44,12 +44,12 @@ constexpr CoreReason kCoreReasons[] = {
 std::string ReasonText(const Status& status) {
   switch (status.code()) {
     case FsCode::kSameFile:
-      return std::string(SystemText(ui_text::kReasonSameFile));
+      return std::string(ui_text::kReasonSameFile.view());
     case FsCode::kNotRegularFile:
-      return std::string(status.reason() == "is a folder" ? SystemText(ui_text::kReasonFolder)
-                                                          : SystemText(ui_text::kReasonNotRegular));
+      return std::string(status.reason() == "is a folder" ? ui_text::kReasonFolder.view()
+                                                          : ui_text::kReasonNotRegular.view());
     case FsCode::kExists:
-      return std::string(SystemText(ui_text::kReasonExists));
+      return std::string(ui_text::kReasonExists.view());
     default:
       break;
   }

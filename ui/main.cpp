@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/absolute_paths.h"
+#include "platform/catalog.h"
 #include "platform/lexical_path.h"
+#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
@@ -27,6 +29,8 @@ std::vector<std::string> AbsoluteOrFromRoot(const std::vector<std::string>& path
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's language until the settings name another: the help and usage say it too.
+  zandrel::SetTextLanguage(zandrel::UserLanguage());
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       Put(stdout, zandrel::ui_text::kUsage);
@@ -49,7 +53,8 @@ int main(int argc, char** argv) {
     if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "zandrel: unknown option %s\n", argv[i]);
+      Put(stderr,
+          "zandrel: " + zandrel::ui::FillIn(zandrel::ui_text::kUnknownOption, {argv[i]}) + "\n");
       Put(stderr, zandrel::ui_text::kUsage);
       return 2;
     } else if (!arg.empty()) {
@@ -57,6 +62,11 @@ int main(int argc, char** argv) {
     }
   }
   zandrel::ui::CZandrelApp app;
+  // The texts follow the language saved in [Options], else the user's.
+  zandrel::Language language = zandrel::UserLanguage();
+  if (zandrel::ParseLanguageName(app.options.language, language)) {
+    zandrel::SetTextLanguage(language);
+  }
   app.first_drop = AbsoluteOrFromRoot(paths);
   return app.Run(*backend);
 }

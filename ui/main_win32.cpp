@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/absolute_paths.h"
+#include "platform/catalog.h"
 #include "platform/win32/wide_text.h"
+#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
 #include "ui/shell/win32/messages.h"
@@ -15,6 +17,8 @@
 // zandrel.exe: the arguments come from the wide command line and are spelled in the system code
 // page; a name the code page cannot spell is refused with a notice, never guessed at.
 int main() {
+  // The user's language until the settings name another: the help and usage say it too.
+  zandrel::SetTextLanguage(zandrel::UserLanguage());
   const unsigned code_page = zandrel::SystemCodePage();
   int argc = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
@@ -50,7 +54,9 @@ int main() {
       std::printf("zandrel %s\n", kZandrelVersion);
       return 0;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "zandrel: unknown option %s\n", arg.c_str());
+      const std::string said =
+          "zandrel: " + zandrel::ui::FillIn(zandrel::ui_text::kUnknownOption, {arg}) + "\n";
+      std::fwrite(said.data(), 1, said.size(), stderr);
       std::fwrite(zandrel::ui_text::kUsage.data(), 1, zandrel::ui_text::kUsage.size(), stderr);
       return 2;
     } else if (!arg.empty()) {
@@ -63,6 +69,11 @@ int main() {
   std::unique_ptr<zandrel::shell::Backend> backend =
       zandrel::shell::CreateDefaultBackend(backend_argc, backend_argv);
   zandrel::ui::CZandrelApp app;
+  // The texts follow the language saved in [Options], else the user's.
+  zandrel::Language language = zandrel::UserLanguage();
+  if (zandrel::ParseLanguageName(app.options.language, language)) {
+    zandrel::SetTextLanguage(language);
+  }
   std::string reason;
   if (auto absolute = zandrel::AbsolutePaths(paths, reason)) app.first_drop = *std::move(absolute);
   return app.Run(*backend);

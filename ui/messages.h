@@ -2,7 +2,15 @@
 
 #include <string_view>
 
-// The desktop program's own texts, UTF-8, byte for byte.
+#include "platform/catalog.h"
+
+namespace zandrel {
+// The ui layer's catalog, compiled from po/ui/.
+extern const Catalog kUiCatalog;
+}  // namespace zandrel
+
+// The desktop program's own texts, UTF-8, byte for byte; each CatalogText reads in the process's
+// language, in the system code page.
 namespace zandrel::ui_text {
 
 // The log pane's text until the first drop rewrites it.
@@ -26,12 +34,13 @@ inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", 
                                                    "改名 , 有"};
 
 // The question before a batch writes into its mirror folder that exists: these lines around it.
-inline constexpr std::string_view kMirrorExists = "変換先フォルダが既にあります:\r\n";
-inline constexpr std::string_view kMirrorOverwrite = "中のファイルを上書きしますか？";
+inline constexpr CatalogText kMirrorExists(kUiCatalog, "変換先フォルダが既にあります:\r\n");
+inline constexpr CatalogText kMirrorOverwrite(kUiCatalog, "中のファイルを上書きしますか？");
 // The question before a drop replaces "$" files that exist: these lines around the first (%d:
 // how many exist).
-inline constexpr std::string_view kOutputsExist = "変換先の $ ファイルが既にあります (%d 個):\r\n";
-inline constexpr std::string_view kOutputsOverwrite = "上書きしますか？";
+inline constexpr CatalogText kOutputsExist(kUiCatalog,
+                                           "変換先の $ ファイルが既にあります (%d 個):\r\n");
+inline constexpr CatalogText kOutputsOverwrite(kUiCatalog, "上書きしますか？");
 
 // Between the spelling the variant question asks about and what it becomes.
 inline constexpr std::string_view kReplacementArrow = " → ";
@@ -40,79 +49,83 @@ inline constexpr std::string_view kReplacementArrow = " → ";
 inline constexpr std::string_view kStopQuestion = "中断しますか？";
 
 // The window after a stopped folder batch: its heading (%d: how many), columns and kinds.
-inline constexpr std::string_view kCreatedHeading = "中断した一括変換が作成したもの: %d 個";
+inline constexpr CatalogText kCreatedHeading(kUiCatalog, "中断した一括変換が作成したもの: %d 個");
 inline constexpr std::string_view kCreatedPathHeading = "作成したもの";
 inline constexpr std::string_view kCreatedKindHeading = "種類";
-inline constexpr std::string_view kCreatedFolder = "フォルダ";
-inline constexpr std::string_view kCreatedFile = "ファイル";
-inline constexpr std::string_view kCreatedHalfWritten = "ファイル (書きかけ)";
+inline constexpr CatalogText kCreatedFolder(kUiCatalog, "フォルダ");
+inline constexpr CatalogText kCreatedFile(kUiCatalog, "ファイル");
+inline constexpr CatalogText kCreatedHalfWritten(kUiCatalog, "ファイル (書きかけ)");
 // The log's lines after a stopped folder batch (%d: counts, %s: a path).
-inline constexpr std::string_view kCreatedNothing = "中断: 作成したものはありません\r\n";
-inline constexpr std::string_view kCreatedKept = "中断: 作成したもの %d 個を残しました\r\n";
-inline constexpr std::string_view kCreatedRemoved =
-    "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n";
+inline constexpr CatalogText kCreatedNothing(kUiCatalog, "中断: 作成したものはありません\r\n");
+inline constexpr CatalogText kCreatedKept(kUiCatalog, "中断: 作成したもの %d 個を残しました\r\n");
+inline constexpr CatalogText kCreatedRemoved(
+    kUiCatalog, "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n");
 inline constexpr std::string_view kCreatedRemovalStopped =
     "削除を中断しました: 残り %d 個はそのままです\r\n";
-inline constexpr std::string_view kCreatedChanged = "削除せず残しました (作成後に変更あり): %s\r\n";
-inline constexpr std::string_view kPartialExisted =
-    "書きかけのファイルは以前からあったものです (削除しません): %s\r\n";
+inline constexpr CatalogText kCreatedChanged(kUiCatalog,
+                                             "削除せず残しました (作成後に変更あり): %s\r\n");
+inline constexpr CatalogText kPartialExisted(
+    kUiCatalog, "書きかけのファイルは以前からあったものです (削除しません): %s\r\n");
 
 // A failed file-system call, by what was being done (%s: the path, then the reason).
-inline constexpr std::string_view kCannotRead = "%s を読めません: %s";
-inline constexpr std::string_view kCannotWrite = "%s を書き込めません: %s";
-inline constexpr std::string_view kCannotList = "フォルダ %s の中を読めません: %s";
-inline constexpr std::string_view kCannotCreateFolder = "フォルダ %s を作成できません: %s";
-inline constexpr std::string_view kCannotRemove = "%s を削除できません: %s";
-inline constexpr std::string_view kCannotConvert = "%s を変換できません: %s";
-inline constexpr std::string_view kCannotUse = "%s を扱えません: %s";
+inline constexpr CatalogText kCannotRead(kUiCatalog, "%s を読めません: %s");
+inline constexpr CatalogText kCannotWrite(kUiCatalog, "%s を書き込めません: %s");
+inline constexpr CatalogText kCannotList(kUiCatalog, "フォルダ %s の中を読めません: %s");
+inline constexpr CatalogText kCannotCreateFolder(kUiCatalog, "フォルダ %s を作成できません: %s");
+inline constexpr CatalogText kCannotRemove(kUiCatalog, "%s を削除できません: %s");
+inline constexpr CatalogText kCannotConvert(kUiCatalog, "%s を変換できません: %s");
+inline constexpr CatalogText kCannotUse(kUiCatalog, "%s を扱えません: %s");
 // The reasons the core gives itself, in the window's words.
-inline constexpr std::string_view kReasonSameFile = "変換元と同じファイルです";
-inline constexpr std::string_view kReasonNotRegular = "通常のファイルではありません";
-inline constexpr std::string_view kReasonFolder = "フォルダです";
-inline constexpr std::string_view kReasonExists = "既にあります";
+inline constexpr CatalogText kReasonSameFile(kUiCatalog, "変換元と同じファイルです");
+inline constexpr CatalogText kReasonNotRegular(kUiCatalog, "通常のファイルではありません");
+inline constexpr CatalogText kReasonFolder(kUiCatalog, "フォルダです");
+inline constexpr CatalogText kReasonExists(kUiCatalog, "既にあります");
 
 // The log's line after a folder batch into a mirror that existed: files replaced, files created.
-inline constexpr std::string_view kSummaryReplaced =
-    "#上書き# %d 個のファイルは既にあったファイルを置き換えました (新規作成 %d 個)\r\n";
+inline constexpr CatalogText kSummaryReplaced(
+    kUiCatalog,
+    "#上書き# %d 個のファイルは既にあったファイルを置き換えました (新規作成 %d 個)\r\n");
 // The log's summary after a drop that left files out (%d: a count, %s: an extension).
-inline constexpr std::string_view kSummaryLeftOut =
-    "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n";
-inline constexpr std::string_view kSummaryUnlisted = " 一覧にない拡張子 %s: %d 個\r\n";
-inline constexpr std::string_view kSummaryNoExtension = " 拡張子のないファイル: %d 個\r\n";
-inline constexpr std::string_view kSummaryExcluded = " 除外パターンに一致: %d 個\r\n";
-inline constexpr std::string_view kSummaryNotRegular = " リンク・特殊ファイル: %d 個\r\n";
-inline constexpr std::string_view kSummaryNameRefused = " 名前を変換できないもの: %d 個\r\n";
-inline constexpr std::string_view kSummaryUnlistedHint =
-    " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n";
+inline constexpr CatalogText kSummaryLeftOut(
+    kUiCatalog, "#対象外# %d 個のファイル(フォルダ)は変換もコピーもしていません\r\n");
+inline constexpr CatalogText kSummaryUnlisted(kUiCatalog, " 一覧にない拡張子 %s: %d 個\r\n");
+inline constexpr CatalogText kSummaryNoExtension(kUiCatalog, " 拡張子のないファイル: %d 個\r\n");
+inline constexpr CatalogText kSummaryExcluded(kUiCatalog, " 除外パターンに一致: %d 個\r\n");
+inline constexpr CatalogText kSummaryNotRegular(kUiCatalog, " リンク・特殊ファイル: %d 個\r\n");
+inline constexpr CatalogText kSummaryNameRefused(kUiCatalog, " 名前を変換できないもの: %d 個\r\n");
+inline constexpr CatalogText kSummaryUnlistedHint(
+    kUiCatalog, " ※ オプション「一覧にない拡張子のテキストも変換する」で変換\r\n");
 // ... and the files not converted in their own encoding (%d: a count, %s: the first file).
-inline constexpr std::string_view kSummaryRemarks =
-    "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n";
-inline constexpr std::string_view kRemarkUtf32 = " UTF-32 のため変換せずにコピー: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkUnsound =
-    " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkAsBytes = " UTF-16 をバイト列として変換: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkUtf8AsBytes =
-    " UTF-8 をバイト列として変換: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkCodePageCopied =
-    " 変換先名称などがその文字コードで書けないため変換せずにコピー: %d 個 (%s)\r\n";
-inline constexpr std::string_view kRemarkFirstOfMany = "%s ほか";
+inline constexpr CatalogText kSummaryRemarks(
+    kUiCatalog, "#未変換# %d 個のファイルは文字コードのとおりには変換していません\r\n");
+inline constexpr CatalogText kRemarkUtf32(kUiCatalog,
+                                          " UTF-32 のため変換せずにコピー: %d 個 (%s)\r\n");
+inline constexpr CatalogText kRemarkUnsound(
+    kUiCatalog, " UTF-16 が乱れているため変換せずにコピー: %d 個 (%s)\r\n");
+inline constexpr CatalogText kRemarkAsBytes(kUiCatalog,
+                                            " UTF-16 をバイト列として変換: %d 個 (%s)\r\n");
+inline constexpr CatalogText kRemarkUtf8AsBytes(kUiCatalog,
+                                                " UTF-8 をバイト列として変換: %d 個 (%s)\r\n");
+inline constexpr CatalogText kRemarkCodePageCopied(
+    kUiCatalog, " 変換先名称などがその文字コードで書けないため変換せずにコピー: %d 個 (%s)\r\n");
+inline constexpr CatalogText kRemarkFirstOfMany(kUiCatalog, "%s ほか");
 // ... and, when the converted files were read in more than one encoding, how many in each (%s:
 // the encoding, %d: a count; "バイト列" for text of no encoding, "コードページ %d" for another).
-inline constexpr std::string_view kSummaryEncodings = "#文字コード# ";
-inline constexpr std::string_view kSummaryEncodingCount = "%s %d 個";
-inline constexpr std::string_view kSummaryEncodingSeparator = "、";
-inline constexpr std::string_view kEncodingBytes = "バイト列";
-inline constexpr std::string_view kEncodingCodePage = "コードページ %s";
+inline constexpr CatalogText kSummaryEncodings(kUiCatalog, "#文字コード# ");
+inline constexpr CatalogText kSummaryEncodingCount(kUiCatalog, "%s %d 個");
+inline constexpr CatalogText kSummaryEncodingSeparator(kUiCatalog, "、");
+inline constexpr CatalogText kEncodingBytes(kUiCatalog, "バイト列");
+inline constexpr CatalogText kEncodingCodePage(kUiCatalog, "コードページ %s");
 // ... and each folder (%s) from which the stale temporaries (%d: how many) of a killed writer
 // were removed before the drop wrote there.
-inline constexpr std::string_view kSummaryStaleTemporaries =
-    "#一時ファイル# %s に残っていた古い一時ファイル %d 個を削除しました\r\n";
+inline constexpr CatalogText kSummaryStaleTemporaries(
+    kUiCatalog, "#一時ファイル# %s に残っていた古い一時ファイル %d 個を削除しました\r\n");
 
 // The notice after a drop in which file-system calls failed, before one line per failure.
-inline constexpr std::string_view kFailuresNotice = "ファイル操作に失敗しました:\r\n";
+inline constexpr CatalogText kFailuresNotice(kUiCatalog, "ファイル操作に失敗しました:\r\n");
 // How many failures the notice lists; a last line counts the rest.
 inline constexpr int kFailuresListed = 10;
-inline constexpr std::string_view kMoreFailures = "ほか %d 件\r\n";
+inline constexpr CatalogText kMoreFailures(kUiCatalog, "ほか %d 件\r\n");
 // Said once at start when no font shows Japanese: in English first, since the rest shows as boxes.
 inline constexpr std::string_view kNoJapaneseFont =
     "No Japanese font was found: the window's texts show as boxes.\r\n"
@@ -120,21 +133,24 @@ inline constexpr std::string_view kNoJapaneseFont =
     "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
 // The notice at start when the settings file is there but cannot be read (too large, say),
 // before the failure: the built-in table and empty names are used.
-inline constexpr std::string_view kSettingsUnreadable =
-    "設定ファイルを読めません (組み込みの設定で起動します):\r\n";
+inline constexpr CatalogText kSettingsUnreadable(
+    kUiCatalog, "設定ファイルを読めません (組み込みの設定で起動します):\r\n");
 // The notice when the settings could not be written at exit.
-inline constexpr std::string_view kSettingsNotSaved = "設定ファイルを書き込めません:\r\n";
+inline constexpr CatalogText kSettingsNotSaved(kUiCatalog, "設定ファイルを書き込めません:\r\n");
 
-inline constexpr std::string_view kUsage =
-    "usage: zandrel [PATH...]\n       zandrel --help | --version\n";
-inline constexpr std::string_view kHelp =
+// The command line's usage, its help, and the word on an option it does not know (%s: it).
+inline constexpr CatalogText kUsage(
+    kUiCatalog, "usage: zandrel [PATH...]\n       zandrel --help | --version\n");
+inline constexpr CatalogText kUnknownOption(kUiCatalog, "unknown option %s");
+inline constexpr CatalogText kHelp(
+    kUiCatalog,
     "Opens the Zandrel window. Type the old name and the new name, then drop files or one folder\n"
     "onto the window: each file gets a converted copy \"$\" + its name beside it, the first "
     "folder\n"
     "is mirrored into a converted sibling tree. PATH... given here are dropped as soon as the\n"
     "window shows.\n"
     "\n"
-    "  --help, --version\n";
+    "  --help, --version\n");
 
 // The shell's own texts: the question's buttons, the help window, the busy indicator, the window
 // menu and the fonts.

@@ -9,13 +9,13 @@ namespace zandrel::ui {
 
 COverwriteDlg::COverwriteDlg(std::string folder)
     : CDialog(IDD_OVERWRITE),
-      message_(std::string(SystemText(ui_text::kMirrorExists)) + folder + "\r\n" +
-               std::string(SystemText(ui_text::kMirrorOverwrite))) {}
+      message_(std::string(ui_text::kMirrorExists.view()) + folder + "\r\n" +
+               std::string(ui_text::kMirrorOverwrite.view())) {}
 
 COverwriteDlg::COverwriteDlg(const std::string& first, int count)
     : CDialog(IDD_OVERWRITE),
-      message_(FillIn(SystemText(ui_text::kOutputsExist), {std::to_string(count)}) + first +
-               "\r\n" + std::string(SystemText(ui_text::kOutputsOverwrite))) {}
+      message_(FillIn(ui_text::kOutputsExist.view(), {std::to_string(count)}) + first + "\r\n" +
+               std::string(ui_text::kOutputsOverwrite.view())) {}
 
 void COverwriteDlg::DoDataExchange(shell::CDataExchange& dx) {
   DDX_Text(dx, IDC_OVERWRITE_MESSAGE, message_);

@@ -153,6 +153,9 @@ constexpr MenuItem kOptionItems[] = {
     {MenuKind::kCommand, "除外パターン…", ID_EXCLUDE_PATTERNS},
     {MenuKind::kSeparator, "", 0},
     {MenuKind::kCommand, "先頭だけ大文字の綴りも確認せずに変換する", ID_TITLE_CASE},
+    {MenuKind::kSeparator, "", 0},
+    {MenuKind::kCommand, "表示言語: 日本語 (次回起動から)", ID_LANGUAGE_JA},
+    {MenuKind::kCommand, "表示言語: English (次回起動から)", ID_LANGUAGE_EN},
 };
 constexpr MenuItem kMainMenuItems[] = {
     {MenuKind::kCommand, "参照", ID_CONFIG},

@@ -18,8 +18,7 @@ CZandrelApp::CZandrelApp(std::optional<std::string> settings_path) : CWinApp(Zan
     OpenedSettings opened = OpenSettingsStore(*settings_path);
     store_ = std::move(opened.store);
     if (!opened.read.ok()) {
-      settings_notice =
-          std::string(SystemText(ui_text::kSettingsUnreadable)) + FailureText(opened.read);
+      settings_notice = std::string(ui_text::kSettingsUnreadable.view()) + FailureText(opened.read);
     }
     settings = LoadSettings(*store_);
     options = LoadOptions(*store_);
@@ -48,7 +47,7 @@ int CZandrelApp::ExitInstance() {
   if (!options_written) saved = SaveResult::kFailed;
   // The names and the table of this run would be lost without a word otherwise.
   if (*saved == SaveResult::kFailed) {
-    shell::AfxMessageBox(std::string(SystemText(ui_text::kSettingsNotSaved)) + settings_path_);
+    shell::AfxMessageBox(std::string(ui_text::kSettingsNotSaved.view()) + settings_path_);
   }
   return 0;
 }

@@ -98,6 +98,10 @@ const shell::MessageMap* CZandrelDlg::GetMessageMap() const {
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnExcludePatterns>},
       {MessageKind::kCommand, ID_TITLE_CASE, ID_TITLE_CASE,
        &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnTitleCase>},
+      {MessageKind::kCommand, ID_LANGUAGE_JA, ID_LANGUAGE_JA,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnLanguageJapanese>},
+      {MessageKind::kCommand, ID_LANGUAGE_EN, ID_LANGUAGE_EN,
+       &shell::CommandHandler<CZandrelDlg, &CZandrelDlg::OnLanguageEnglish>},
   };
   static const shell::MessageMap kMap{CDialog::GetMessageMap(), kEntries};
   return &kMap;
@@ -125,6 +129,8 @@ void CZandrelDlg::ShowOptionChecks() {
   CheckMenuItem(ID_EXCLUDE_BUILD, options.exclude_build);
   CheckMenuItem(ID_EXCLUDE_PATTERNS, !options.exclude_patterns.empty());
   CheckMenuItem(ID_TITLE_CASE, options.title_case);
+  CheckMenuItem(ID_LANGUAGE_JA, options.language == "ja");
+  CheckMenuItem(ID_LANGUAGE_EN, options.language == "en");
 }
 
 void CZandrelDlg::OnUnlistedText() {
@@ -151,6 +157,19 @@ void CZandrelDlg::OnExcludeBuild() {
 
 void CZandrelDlg::OnTitleCase() {
   app_.options.title_case = !app_.options.title_case;
+  ShowOptionChecks();
+}
+
+// A language chosen again goes back to the user's.
+void CZandrelDlg::OnLanguageJapanese() {
+  std::string& language = app_.options.language;
+  language = language == "ja" ? "" : "ja";
+  ShowOptionChecks();
+}
+
+void CZandrelDlg::OnLanguageEnglish() {
+  std::string& language = app_.options.language;
+  language = language == "en" ? "" : "en";
   ShowOptionChecks();
 }
 
@@ -295,12 +314,12 @@ void CZandrelDlg::Finished(const DropOutcome& outcome) {
 bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(SystemText(ui_text::kPartialExisted), {EscapeControlBytes(outcome.partial)});
+    lines += FillIn(ui_text::kPartialExisted.view(), {EscapeControlBytes(outcome.partial)});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
   if (created.empty()) {
-    lines += SystemText(ui_text::kCreatedNothing);
+    lines += ui_text::kCreatedNothing.view();
   } else {
     // The list shows the names escaped; what is removed is the batch's own record.
     std::vector<CreatedEntry> shown = created;

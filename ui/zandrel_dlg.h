@@ -40,6 +40,8 @@ class CZandrelDlg final : public shell::CDialog, private DropWindow, private Rem
   void OnUnlistedCopy();
   void OnIncludeVcs();
   void OnTitleCase();
+  void OnLanguageJapanese();  // the texts in Japanese from the next start, or the user's again
+  void OnLanguageEnglish();   // likewise in English
   void OnExcludeBuild();
   void OnExcludePatterns();
   // Escape, the close box or the stop button while a drop runs: asks, then stops the drop at

@@ -17,6 +17,7 @@ complete -c zandrel-cli -l forms -d 'also replace the forms of FROM without sepa
 complete -c zandrel-cli -l title-case -d 'replace the title form of FROM by that of TO without a question'
 complete -c zandrel-cli -s j -l jobs -x -a '1 2 4 8' -d 'convert and copy up to N files at once'
 complete -c zandrel-cli -l code-page -x -a 'bytes 932 936 949 950 1252' -d 'the code page of text that is neither UTF-16 nor UTF-8'
+complete -c zandrel-cli -l lang -x -a 'ja en' -d 'the language of the texts'
 complete -c zandrel-cli -l list-types -d 'print the file-type table'
 complete -c zandrel-cli -s h -l help -d 'print the help'
 complete -c zandrel-cli -s V -l version -d 'print the version'

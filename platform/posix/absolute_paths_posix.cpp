@@ -6,6 +6,7 @@
 
 #include "platform/absolute_paths.h"
 #include "platform/lexical_path.h"
+#include "platform/status.h"
 
 namespace zandrel {
 namespace {
@@ -29,7 +30,7 @@ std::optional<std::vector<std::string>> AbsolutePaths(std::vector<std::string> p
   });
   const std::optional<std::string> current = relative ? CurrentFolder() : std::string("/");
   if (!current) {
-    reason = std::strerror(errno);
+    reason = ErrnoReason(errno);
     return std::nullopt;
   }
   for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);

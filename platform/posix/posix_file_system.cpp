@@ -34,7 +34,7 @@ Status PosixError(FsAction action, const std::string& path, int error) {
   if (error == EEXIST) code = FsCode::kExists;
   if (error == ENOENT) code = FsCode::kNotFound;
   if (error == EMFILE || error == ENFILE) code = FsCode::kTooManyOpen;
-  return Status(action, code, path, std::strerror(error));
+  return Status(action, code, path, ErrnoReason(error));
 }
 
 // What WriteAll and WriteAllRanges give when a write took no byte of what it was given: no errno
@@ -87,7 +87,7 @@ int OpenRegularAt(int dir, const char* name, const std::string& path, int flags,
   }
   if (!S_ISREG(st->st_mode)) {
     status = S_ISDIR(st->st_mode)
-                 ? Status(action, FsCode::kNotRegularFile, path, std::strerror(EISDIR))
+                 ? Status(action, FsCode::kNotRegularFile, path, ErrnoReason(EISDIR))
                  : NotRegular(action, path);
     ::close(fd);
     return -1;

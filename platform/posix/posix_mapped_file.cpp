@@ -159,7 +159,7 @@ class PosixMappedFile final : public MappedFile {
   Status Check() const override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
-      return Status(FsAction::kRead, FsCode::kSystem, path_, std::strerror(errno));
+      return Status(FsAction::kRead, FsCode::kSystem, path_, ErrnoReason(errno));
     }
     if (slot_.faulted.load() || static_cast<std::uint64_t>(st.st_size) != size_ ||
         !Same(st.st_mtim, modified_) || !Same(st.st_ctim, changed_)) {

@@ -15,7 +15,7 @@ namespace {
 
 Status Failed(const std::string& path, int error) {
   return Status(FsAction::kWrite, error == ENOENT ? FsCode::kNotFound : FsCode::kSystem, path,
-                std::strerror(error));
+                ErrnoReason(error));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -71,7 +71,7 @@ Status PosixFileSystem::ReplaceWhole(const std::string& path, std::string_view b
   const bool replacing = ::stat(destination.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {
     return Status(FsAction::kWrite, FsCode::kNotRegularFile, path,
-                  std::strerror(S_ISDIR(old.st_mode) ? EISDIR : EINVAL));
+                  ErrnoReason(S_ISDIR(old.st_mode) ? EISDIR : EINVAL));
   }
   const std::size_t slash = destination.rfind('/');
   const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);

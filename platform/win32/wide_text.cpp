@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/catalog.h"
 #include "platform/text_encoding.h"
 
 namespace zandrel {
@@ -89,11 +90,34 @@ std::string FromUtf8(std::string_view text, unsigned code_page) {
   return wide ? ShownBytesOf(*wide, code_page) : std::string(text);
 }
 
+namespace {
+
+// The language id FormatMessage takes for `language`; 0 (the system's choice) as written.
+DWORD SystemLanguageId(Language language) {
+  switch (language) {
+    case Language::kJapanese:
+      return MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
+    case Language::kEnglish:
+      return MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    case Language::kAsWritten:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string ErrorText(unsigned long code, unsigned code_page) {
   wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const auto format = [&](DWORD language) {
+    return ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  };
+  // The reason in the texts' language where the system has it, else in the system's own.
+  const DWORD chosen = SystemLanguageId(TextLanguage());
+  DWORD n = chosen != 0 ? format(chosen) : 0;
+  if (n == 0) n = format(0);
   std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring();
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||

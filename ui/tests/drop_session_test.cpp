@@ -372,9 +372,9 @@ TEST_F(DropSessionTest, TheSummaryOfARerunSaysWhatItReplaced) {
   window.overwrite = true;
   Drop({dir / "MyApp"});
   ASSERT_TRUE(window.report);
-  EXPECT_EQ(window.report->summary, FillIn(SystemText(ui_text::kSummaryReplaced), {"1", "1"}));
+  EXPECT_EQ(window.report->summary, FillIn(ui_text::kSummaryReplaced.view(), {"1", "1"}));
   Drop({dir / "MyApp"});  // into the mirror the first made: both replaced
-  EXPECT_EQ(window.report->summary, FillIn(SystemText(ui_text::kSummaryReplaced), {"2", "0"}));
+  EXPECT_EQ(window.report->summary, FillIn(ui_text::kSummaryReplaced.view(), {"2", "0"}));
   // A new mirror replaces nothing and says nothing of it.
   std::filesystem::remove_all(dir / "NewTool");
   Drop({dir / "MyApp"});
@@ -533,14 +533,14 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
         << window.questions[0];
     EXPECT_TRUE(OnlyLineEndsControl(window.questions[0])) << window.questions[0];
     ASSERT_TRUE(window.report);
-    EXPECT_EQ(window.report->failures,
-              std::string(SystemText(ui_text::kFailuresNotice)) +
-                  FillIn(SystemText(ui_text::kCannotWrite),
-                         {mirror + "/" + f.shown + "NewTool.h",
-                          std::string(SystemText(ui_text::kReasonNotRegular))}) +
-                  "\r\n");
+    EXPECT_EQ(
+        window.report->failures,
+        std::string(ui_text::kFailuresNotice.view()) +
+            FillIn(ui_text::kCannotWrite.view(), {mirror + "/" + f.shown + "NewTool.h",
+                                                  std::string(ui_text::kReasonNotRegular.view())}) +
+            "\r\n");
     EXPECT_NE(window.report->summary.find(
-                  FillIn(SystemText(ui_text::kSummaryUnlisted), {".q" + f.extension, "1"})),
+                  FillIn(ui_text::kSummaryUnlisted.view(), {".q" + f.extension, "1"})),
               std::string::npos)
         << window.report->summary;
     EXPECT_TRUE(OnlyLineEndsControl(window.report->summary)) << window.report->summary;

@@ -110,7 +110,17 @@ TEST_F(OptionsWindow, TheItemsStandInTheirDropDownBetweenViewAndHelp) {
               QStringList({"一覧にない拡張子のテキストも変換する",
                            "一覧にない拡張子のファイルもコピーする", "-",
                            "VCS フォルダもコピーする", "ビルド出力を除く", "除外パターン…", "-",
-                           "先頭だけ大文字の綴りも確認せずに変換する"}));
+                           "先頭だけ大文字の綴りも確認せずに変換する", "-",
+                           "表示言語: 日本語 (次回起動から)", "表示言語: English (次回起動から)"}));
+    // A language chosen is kept for the next start; chosen again, the user's language is back.
+    for (const auto& [id, language] :
+         {std::pair{ID_LANGUAGE_EN, "en"}, std::pair{ID_LANGUAGE_JA, "ja"},
+          std::pair{ID_LANGUAGE_JA, ""}}) {
+      peer.MenuAction(id)->trigger();
+      EXPECT_EQ(app.options.language, language);
+      EXPECT_EQ(peer.MenuAction(ID_LANGUAGE_JA)->isChecked(), app.options.language == "ja");
+      EXPECT_EQ(peer.MenuAction(ID_LANGUAGE_EN)->isChecked(), app.options.language == "en");
+    }
     peer.MenuAction(ID_UNLISTED_TEXT)->trigger();
     peer.MenuAction(ID_INCLUDE_VCS)->trigger();
     QMenu* options = bar->actions().at(1)->menu();
@@ -197,13 +207,13 @@ TEST_F(OptionsWindow, AFolderDropFollowsTheOptionsAndTheLogSummarisesWhatWasLeft
         "#未変換# 1 個のファイルは文字コードのとおりには変換していません\n"
         " UTF-32 のため変換せずにコピー: 1 個 ("}},
       {"text, build output and a pattern",
-       {UnlistedChoice::kText, false, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}, false, {}},
+       {UnlistedChoice::kText, false, true, {"*.cpp", "!NewTool.cpp", "!MyApp.cpp"}, false, {}, {}},
        {"NewTool.cpp", "NewTool.vcxproj", "Makefile"},
        {".git", "Debug", "NewTool.obj", "wide.cpp"},
        {"#対象外# 4 個のファイル(フォルダ)は変換もコピーもしていません\n"
         " 除外パターンに一致: 4 個\n"}},
       {"copy, version control copied whole",
-       {UnlistedChoice::kCopy, true, false, {}, false, {}},
+       {UnlistedChoice::kCopy, true, false, {}, false, {}, {}},
        {"NewTool.vcxproj", "Makefile", "NewTool.obj", ".git/config"},
        {},
        {}},

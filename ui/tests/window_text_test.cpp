@@ -2,17 +2,22 @@
 // program's words, and section Options of the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "drop/file_workers.h"
 #include "platform/default_platform.h"
+#include "platform/system_text.h"
 #include "settings/options_file.h"
 #include "settings/settings_file.h"
+#include "tests/support/catalog_check.h"
+#include "tests/support/scoped_language.h"
 #include "tests/support/temp_dir.h"
 #include "ui/drop_summary.h"
 #include "ui/failure_text.h"
 #include "ui/fill_in.h"
+#include "ui/messages.h"
 #include "ui/window_drop_options.h"
 
 namespace zandrel::ui {
@@ -162,29 +167,29 @@ TEST(WindowDropOptions, TheMenusChoicesAsTheDropTakesThem) {
        UnlistedRule::kSkip,
        {{".git", true}, {"sub/.svn", true}, {"Debug", false}}},
       {"text and VCS copied",
-       {UnlistedChoice::kText, true, false, {}, false, {}},
+       {UnlistedChoice::kText, true, false, {}, false, {}, {}},
        UnlistedRule::kText,
        {{".git", false}, {"sub/.svn", false}, {"Debug", false}}},
       {"copy and build output",
-       {UnlistedChoice::kCopy, false, true, {}, false, {}},
+       {UnlistedChoice::kCopy, false, true, {}, false, {}, {}},
        UnlistedRule::kCopy,
        {{".git", true}, {"Debug", true}, {"x64", true}}},
       {"patterns, a later one taking a path back",
-       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, false, {}},
+       {UnlistedChoice::kSkip, false, true, {"keep/", "!Debug/"}, false, {}, {}},
        UnlistedRule::kSkip,
        {{"keep", true}, {"Debug", false}, {"Release", true}}},
       {"a code page named",
-       {UnlistedChoice::kSkip, false, false, {}, false, "1252"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "1252", {}},
        UnlistedRule::kSkip,
        {},
        LegacyText::Named(CodePage::SingleByte(1252))},
       {"bytes",
-       {UnlistedChoice::kSkip, false, false, {}, false, "bytes"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "bytes", {}},
        UnlistedRule::kSkip,
        {},
        {LegacyText::Rule::kBytes, {}}},
       {"a code page the system lacks",
-       {UnlistedChoice::kSkip, false, false, {}, false, "77777"},
+       {UnlistedChoice::kSkip, false, false, {}, false, "77777", {}},
        UnlistedRule::kSkip,
        {}},
   };
@@ -226,6 +231,7 @@ TEST_F(OptionsFile, MissingOrUnknownValuesGiveTheTablesRules) {
       {"values it does not know",
        "[Options]\r\nunlisted=everything\r\ninclude_vcs=yes\r\nexclude_build=2\r\n"
        "exclude_patterns=-3\r\nexclude1=*.obj\r\n"},
+      {"a language it does not know", "[Options]\r\nlanguage=de\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,9 +247,11 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   options.include_vcs = true;
   options.exclude_patterns = {"*.obj", "Debug/", "!keep.obj"};
   options.code_page = "936";
+  options.language = "en";
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.code_page.clear();  // back to the default: the key is emptied, not left at 936
+  options.language = "ja";
   ASSERT_TRUE(Save(options));
   EXPECT_EQ(Load(), options);
   options.unlisted = UnlistedChoice::kText;
@@ -263,6 +271,78 @@ TEST_F(OptionsFile, EveryChoiceComesBackAndFewerPatternsLeaveNoneBehind) {
   const Settings settings = LoadSettings(*OpenSettingsStore(path_).store);
   EXPECT_EQ(settings.from, "MyApp");
   EXPECT_EQ(settings.file_types.count, 1);
+}
+
+TEST(UiCatalog, EachTextIsInTheCatalogInBothLanguagesAndReadsInTheChosenOne) {
+  zandrel::testing::ExpectEveryTextInBothLanguages(kUiCatalog);
+  zandrel::testing::ExpectOriginalJapaneseAndEnglishThroughout(kUiCatalog);
+  const struct {
+    const char* name;
+    CatalogText text;
+  } kTexts[] = {
+      {"kMirrorExists", ui_text::kMirrorExists},
+      {"kMirrorOverwrite", ui_text::kMirrorOverwrite},
+      {"kOutputsExist", ui_text::kOutputsExist},
+      {"kOutputsOverwrite", ui_text::kOutputsOverwrite},
+      {"kCreatedHeading", ui_text::kCreatedHeading},
+      {"kCreatedFolder", ui_text::kCreatedFolder},
+      {"kCreatedFile", ui_text::kCreatedFile},
+      {"kCreatedHalfWritten", ui_text::kCreatedHalfWritten},
+      {"kCreatedNothing", ui_text::kCreatedNothing},
+      {"kCreatedKept", ui_text::kCreatedKept},
+      {"kCreatedRemoved", ui_text::kCreatedRemoved},
+      {"kCreatedChanged", ui_text::kCreatedChanged},
+      {"kPartialExisted", ui_text::kPartialExisted},
+      {"kCannotRead", ui_text::kCannotRead},
+      {"kCannotWrite", ui_text::kCannotWrite},
+      {"kCannotList", ui_text::kCannotList},
+      {"kCannotCreateFolder", ui_text::kCannotCreateFolder},
+      {"kCannotRemove", ui_text::kCannotRemove},
+      {"kCannotConvert", ui_text::kCannotConvert},
+      {"kCannotUse", ui_text::kCannotUse},
+      {"kReasonSameFile", ui_text::kReasonSameFile},
+      {"kReasonNotRegular", ui_text::kReasonNotRegular},
+      {"kReasonFolder", ui_text::kReasonFolder},
+      {"kReasonExists", ui_text::kReasonExists},
+      {"kSummaryReplaced", ui_text::kSummaryReplaced},
+      {"kSummaryLeftOut", ui_text::kSummaryLeftOut},
+      {"kSummaryUnlisted", ui_text::kSummaryUnlisted},
+      {"kSummaryNoExtension", ui_text::kSummaryNoExtension},
+      {"kSummaryExcluded", ui_text::kSummaryExcluded},
+      {"kSummaryNotRegular", ui_text::kSummaryNotRegular},
+      {"kSummaryNameRefused", ui_text::kSummaryNameRefused},
+      {"kSummaryUnlistedHint", ui_text::kSummaryUnlistedHint},
+      {"kSummaryRemarks", ui_text::kSummaryRemarks},
+      {"kRemarkUtf32", ui_text::kRemarkUtf32},
+      {"kRemarkUnsound", ui_text::kRemarkUnsound},
+      {"kRemarkAsBytes", ui_text::kRemarkAsBytes},
+      {"kRemarkUtf8AsBytes", ui_text::kRemarkUtf8AsBytes},
+      {"kRemarkCodePageCopied", ui_text::kRemarkCodePageCopied},
+      {"kRemarkFirstOfMany", ui_text::kRemarkFirstOfMany},
+      {"kSummaryEncodings", ui_text::kSummaryEncodings},
+      {"kSummaryEncodingCount", ui_text::kSummaryEncodingCount},
+      {"kSummaryEncodingSeparator", ui_text::kSummaryEncodingSeparator},
+      {"kEncodingBytes", ui_text::kEncodingBytes},
+      {"kEncodingCodePage", ui_text::kEncodingCodePage},
+      {"kSummaryStaleTemporaries", ui_text::kSummaryStaleTemporaries},
+      {"kFailuresNotice", ui_text::kFailuresNotice},
+      {"kMoreFailures", ui_text::kMoreFailures},
+      {"kSettingsUnreadable", ui_text::kSettingsUnreadable},
+      {"kSettingsNotSaved", ui_text::kSettingsNotSaved},
+      {"kHelp", ui_text::kHelp},
+      {"kUnknownOption", ui_text::kUnknownOption},
+      {"kUsage", ui_text::kUsage},
+  };
+  for (const auto& c : kTexts) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text.view(), SystemText(c.text.written()));
+    const zandrel::testing::ScopedTextLanguage english(Language::kEnglish);
+    const auto found =
+        std::find_if(kUiCatalog.english.begin(), kUiCatalog.english.end(),
+                     [&](const CatalogEntry& e) { return e.written == c.text.written(); });
+    ASSERT_NE(found, kUiCatalog.english.end()) << "not in the catalog";
+    EXPECT_EQ(c.text.view(), SystemText(found->translated));
+  }
 }
 
 }  // namespace
