@@ -10,17 +10,29 @@
 namespace zandrel {
 namespace {
 
-// The user as a worker sees it: never there. A question cancels the file, and any exchange at
-// all marks the job for the committer to redo with the real user.
+// The user as a worker sees it: never there. With a fixed answer a question gets it, its site
+// unseen, as the host would answer it; otherwise a question cancels the file, and any exchange
+// at all marks the job for the committer to redo with the real user, as a notice always does.
 class AbsentUser final : public UserDialogs {
  public:
-  void ShowVariantSite(const VariantSite&) override { asked = true; }
+  explicit AbsentUser(std::optional<PromptChoice> answer) : answer_(answer) {}
+  void ShowVariantSite(const VariantSite&) override {
+    if (!answer_) asked = true;
+  }
   std::optional<PromptChoice> VariantPrompt(std::string_view) override {
-    asked = true;
-    return PromptChoice::kCancel;
+    if (!answer_) {
+      asked = true;
+      return PromptChoice::kCancel;
+    }
+    if (*answer_ == PromptChoice::kCancel) cancelled = true;
+    return answer_;
   }
   void Notice(std::string_view) override { asked = true; }
   bool asked = false;
+  bool cancelled = false;
+
+ private:
+  std::optional<PromptChoice> answer_;
 };
 
 }  // namespace
@@ -35,8 +47,9 @@ int DefaultJobs() {
 }
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-                         const LegacyText& legacy, TitleCase title, DropGate* gate)
-    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate) {
+                         const LegacyText& legacy, TitleCase title, DropGate* gate,
+                         std::optional<PromptChoice> answer)
+    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate), answer_(answer) {
   count = BudgetOf(OpenFileLimit(), count).workers;
   threads_.reserve(static_cast<std::size_t>(count));
   try {
@@ -125,10 +138,12 @@ void FileWorkers::Run(FileJob& job) {
       job.copied = fs_.CopyFile(job.source, job.destination);
       return;
     }
-    AbsentUser user;
+    AbsentUser user(answer_);
     job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_, title_},
                                             job.destination, job.source, to_, from_);
     job.asked = user.asked;
+    job.cancelled =
+        user.cancelled && !user.asked && job.converted.result == -1 && job.converted.failure.ok();
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out
     // again ends the batch.

@@ -155,7 +155,7 @@ class TreeWalk {
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
       workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy, options_.title,
-                       context_.gate);
+                       context_.gate, context_.host.FixedAnswer());
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -730,6 +730,8 @@ class TreeWalk {
       if (!Vacant(job.destination)) (void)context_.fs.Remove(job.destination);
       return Redo(job);
     }
+    // Cancelled by the fixed answer: what the worker left is what this thread would have left.
+    if (job.cancelled) return FinishConvert(std::move(job.converted), job.destination, true);
     const bool failed =
         job.kind == FileJob::Kind::kCopy ? !job.copied.ok() : job.converted.result < 0;
     if (failed) {
