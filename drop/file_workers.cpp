@@ -90,7 +90,11 @@ bool FileWorkers::Done(const FileJob& job) {
 
 void FileWorkers::Wait(const FileJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (job.done) return;
+  // Only the end of this job wakes the waiter, not that of every job finished before it.
+  awaited_ = &job;
   finished_.wait(lock, [&job] { return job.done; });
+  awaited_ = nullptr;
 }
 
 void FileWorkers::DropQueued() {
@@ -122,12 +126,14 @@ void FileWorkers::Work() {
       writing_.push_back(job->folder);
     }
     Run(*job);
+    bool awaited = false;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       job->done = true;
+      awaited = awaited_ == job.get();
       writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
     }
-    finished_.notify_all();
+    if (awaited) finished_.notify_all();
   }
 }
 

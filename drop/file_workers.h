@@ -82,9 +82,10 @@ class FileWorkers {
   std::optional<PromptChoice> answer_;
   std::mutex mutex_;
   std::condition_variable queued_;    // a job was queued, or the threads must end
-  std::condition_variable finished_;  // a job is done
+  std::condition_variable finished_;  // the awaited job is done, or jobs were dropped
   std::deque<std::shared_ptr<FileJob>> queue_;
   std::vector<std::uint64_t> writing_;  // the folders of the jobs running
+  const FileJob* awaited_ = nullptr;    // the job Wait blocks on, if any
   std::vector<std::thread> threads_;
   bool ending_ = false;
 };
