@@ -76,11 +76,15 @@ void FileWorkers::End() {
 }
 
 void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
+    // A sleeping worker is woken for a batch of jobs, not for each: a file takes less time than
+    // waking a thread. Wait() wakes them for fewer.
+    wake = idle_ > 0 && queue_.size() >= kWakeFor;
   }
-  queued_.notify_one();
+  if (wake) queued_.notify_one();
 }
 
 bool FileWorkers::Done(const FileJob& job) {
@@ -91,6 +95,7 @@ bool FileWorkers::Done(const FileJob& job) {
 void FileWorkers::Wait(const FileJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (job.done) return;
+  if (idle_ > 0 && !queue_.empty()) queued_.notify_all();  // the jobs queued short of a batch
   // Only the end of this job wakes the waiter, not that of every job finished before it.
   awaited_ = &job;
   finished_.wait(lock, [&job] { return job.done; });
@@ -112,7 +117,9 @@ void FileWorkers::Work() {
     std::shared_ptr<FileJob> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idle_;
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+      --idle_;
       if (queue_.empty()) return;
       if (gate_ != nullptr && gate_->Held()) continue;  // held meanwhile: no job is begun
       // The first job whose folder nobody writes into, else the first: the front, which the

@@ -81,11 +81,13 @@ class FileWorkers {
   DropGate* gate_;
   std::optional<PromptChoice> answer_;
   std::mutex mutex_;
-  std::condition_variable queued_;    // a job was queued, or the threads must end
+  std::condition_variable queued_;    // jobs were queued or are awaited, or the threads must end
   std::condition_variable finished_;  // the awaited job is done, or jobs were dropped
   std::deque<std::shared_ptr<FileJob>> queue_;
-  std::vector<std::uint64_t> writing_;  // the folders of the jobs running
-  const FileJob* awaited_ = nullptr;    // the job Wait blocks on, if any
+  std::vector<std::uint64_t> writing_;        // the folders of the jobs running
+  const FileJob* awaited_ = nullptr;          // the job Wait blocks on, if any
+  int idle_ = 0;                              // the threads waiting for a job
+  static constexpr std::size_t kWakeFor = 8;  // jobs queued that wake a sleeping thread
   std::vector<std::thread> threads_;
   bool ending_ = false;
 };
