@@ -80,9 +80,10 @@ void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
-    // A sleeping worker is woken for a batch of jobs, not for each: a file takes less time than
-    // waking a thread. Wait() wakes them for fewer.
-    wake = idle_ > 0 && queue_.size() >= kWakeFor;
+    // A sleeping worker is woken for a batch of jobs beyond those each running one will take, not
+    // for each job: a file takes less time than waking a thread. Wait() wakes them for fewer.
+    const std::size_t running = threads_.size() - static_cast<std::size_t>(idle_);
+    wake = idle_ > 0 && queue_.size() >= kWakeFor * (running + 1);
   }
   if (wake) queued_.notify_one();
 }
