@@ -80,10 +80,11 @@ void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
-    // A sleeping worker is woken for a batch of jobs beyond those each running one will take, not
-    // for each job: a file takes less time than waking a thread. Wait() wakes them for fewer.
+    // One worker always runs while jobs are queued; another is woken only for more jobs than
+    // the running ones take in a batch each, not for each job: a file takes less time than
+    // waking a thread. Wait() wakes them all for its job.
     const std::size_t running = threads_.size() - static_cast<std::size_t>(idle_);
-    wake = idle_ > 0 && queue_.size() >= kWakeFor * (running + 1);
+    wake = idle_ > 0 && queue_.size() > kWakeFor * running;
   }
   if (wake) queued_.notify_one();
 }
@@ -150,6 +151,8 @@ void FileWorkers::Run(FileJob& job) {
   try {
     if (job.kind == FileJob::Kind::kCopy) {
       job.copied = fs_.CopyFile(job.source, job.destination);
+      // Its identity and size, asked here rather than by the drop's thread as it takes it in.
+      if (job.copied.ok()) job.made = fs_.QueryEntry(job.destination);
       return;
     }
     AbsentUser user(answer_);
@@ -158,6 +161,7 @@ void FileWorkers::Run(FileJob& job) {
     job.asked = user.asked;
     job.cancelled =
         user.cancelled && !user.asked && job.converted.result == -1 && job.converted.failure.ok();
+    if (!job.asked && job.converted.result >= 0) job.made = fs_.QueryEntry(job.destination);
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out
     // again ends the batch.

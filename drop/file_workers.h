@@ -32,12 +32,13 @@ struct FileJob {
   // into first.
   std::uint64_t folder = 0;
   // Set once the job is done (read only after FileWorkers::Wait):
-  ConvertResult converted;  // kConvert: what the conversion gave
-  Status copied;            // kCopy: what the copy gave
-  bool asked = false;       // the conversion wanted the user: its output must be redone
-  bool cancelled = false;   // the fixed answer cancelled it: taken in as it is, a stop
-  bool ran = false;         // false when the job was dropped before it started
-  bool done = false;        // guarded by the workers' lock
+  ConvertResult converted;       // kConvert: what the conversion gave
+  Status copied;                 // kCopy: what the copy gave
+  bool asked = false;            // the conversion wanted the user: its output must be redone
+  bool cancelled = false;        // the fixed answer cancelled it: taken in as it is, a stop
+  std::optional<PathInfo> made;  // the output as the worker found it once written, if it was
+  bool ran = false;              // false when the job was dropped before it started
+  bool done = false;             // guarded by the workers' lock
 };
 
 // Threads that run FileJobs through one file system, in the order given. A conversion runs
