@@ -72,7 +72,7 @@ void CliHost::AppendLog(std::string_view text) {
   std::fflush(out_);
 }
 
-std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
+std::optional<PromptChoice> CliHost::FixedAnswer() const {
   switch (mode_) {
     case AnswerMode::kAll:
       // Each spelling converted where it stands: a second, different one never ends the file.
@@ -86,6 +86,11 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
     case AnswerMode::kAsk:
       break;
   }
+  return std::nullopt;
+}
+
+std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
+  if (const std::optional<PromptChoice> fixed = FixedAnswer()) return fixed;
   // The site belongs to this question only.
   const std::string site_text = std::move(site_text_);
   const std::string variant = std::move(site_variant_);

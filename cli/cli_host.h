@@ -43,6 +43,8 @@ class CliHost final : public DropHost {
   // --answer all converts every spelling.
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override;
   bool WantsVariantSites() const override { return mode_ == AnswerMode::kAsk; }
+  // Outside ask mode: what VariantPrompt answers, the site kept but never shown.
+  std::optional<PromptChoice> FixedAnswer() const override;
   void ShowVariantSite(const VariantSite& site) override;
   void Notice(std::string_view text) override;
   // Prints "zandrel-cli: " and the failure on one line of stderr.

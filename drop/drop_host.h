@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct DropFields {
 // What a drop needs of the window it landed on: its fields, its log and the dialogs.
 class DropHost : public UserDialogs {
  public:
+  // The answer every variant question gets, whatever it asks, when the host shows nothing of
+  // the question or its site (so a worker may apply it itself); nullopt when the host asks.
+  virtual std::optional<PromptChoice> FixedAnswer() const { return std::nullopt; }
   // Reads the window's controls into `fields`.
   virtual void ReadFields(DropFields& fields) = 0;
   // The drop's log grew by `text`, whole CR LF ended lines; a drop's log begins empty and only

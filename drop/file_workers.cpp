@@ -10,17 +10,29 @@
 namespace zandrel {
 namespace {
 
-// The user as a worker sees it: never there. A question cancels the file, and any exchange at
-// all marks the job for the committer to redo with the real user.
+// The user as a worker sees it: never there. With a fixed answer a question gets it, its site
+// unseen, as the host would answer it; otherwise a question cancels the file, and any exchange
+// at all marks the job for the committer to redo with the real user, as a notice always does.
 class AbsentUser final : public UserDialogs {
  public:
-  void ShowVariantSite(const VariantSite&) override { asked = true; }
+  explicit AbsentUser(std::optional<PromptChoice> answer) : answer_(answer) {}
+  void ShowVariantSite(const VariantSite&) override {
+    if (!answer_) asked = true;
+  }
   std::optional<PromptChoice> VariantPrompt(std::string_view) override {
-    asked = true;
-    return PromptChoice::kCancel;
+    if (!answer_) {
+      asked = true;
+      return PromptChoice::kCancel;
+    }
+    if (*answer_ == PromptChoice::kCancel) cancelled = true;
+    return answer_;
   }
   void Notice(std::string_view) override { asked = true; }
   bool asked = false;
+  bool cancelled = false;
+
+ private:
+  std::optional<PromptChoice> answer_;
 };
 
 }  // namespace
@@ -35,8 +47,9 @@ int DefaultJobs() {
 }
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
-                         const LegacyText& legacy, TitleCase title, DropGate* gate)
-    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate) {
+                         const LegacyText& legacy, TitleCase title, DropGate* gate,
+                         std::optional<PromptChoice> answer)
+    : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate), answer_(answer) {
   count = BudgetOf(OpenFileLimit(), count).workers;
   threads_.reserve(static_cast<std::size_t>(count));
   try {
@@ -63,11 +76,17 @@ void FileWorkers::End() {
 }
 
 void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(job));
+    // One worker always runs while jobs are queued; another is woken only for more jobs than
+    // the running ones take in a batch each, not for each job: a file takes less time than
+    // waking a thread. Wait() wakes them all for its job.
+    const std::size_t running = threads_.size() - static_cast<std::size_t>(idle_);
+    wake = idle_ > 0 && queue_.size() > kWakeFor * running;
   }
-  queued_.notify_one();
+  if (wake) queued_.notify_one();
 }
 
 bool FileWorkers::Done(const FileJob& job) {
@@ -77,7 +96,12 @@ bool FileWorkers::Done(const FileJob& job) {
 
 void FileWorkers::Wait(const FileJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (job.done) return;
+  if (idle_ > 0 && !queue_.empty()) queued_.notify_all();  // the jobs queued short of a batch
+  // Only the end of this job wakes the waiter, not that of every job finished before it.
+  awaited_ = &job;
   finished_.wait(lock, [&job] { return job.done; });
+  awaited_ = nullptr;
 }
 
 void FileWorkers::DropQueued() {
@@ -95,7 +119,9 @@ void FileWorkers::Work() {
     std::shared_ptr<FileJob> job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idle_;
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+      --idle_;
       if (queue_.empty()) return;
       if (gate_ != nullptr && gate_->Held()) continue;  // held meanwhile: no job is begun
       // The first job whose folder nobody writes into, else the first: the front, which the
@@ -109,12 +135,14 @@ void FileWorkers::Work() {
       writing_.push_back(job->folder);
     }
     Run(*job);
+    bool awaited = false;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       job->done = true;
+      awaited = awaited_ == job.get();
       writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
     }
-    finished_.notify_all();
+    if (awaited) finished_.notify_all();
   }
 }
 
@@ -123,12 +151,17 @@ void FileWorkers::Run(FileJob& job) {
   try {
     if (job.kind == FileJob::Kind::kCopy) {
       job.copied = fs_.CopyFile(job.source, job.destination);
+      // Its identity and size, asked here rather than by the drop's thread as it takes it in.
+      if (job.copied.ok()) job.made = fs_.QueryEntry(job.destination);
       return;
     }
-    AbsentUser user;
+    AbsentUser user(answer_);
     job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_, title_},
                                             job.destination, job.source, to_, from_);
     job.asked = user.asked;
+    job.cancelled =
+        user.cancelled && !user.asked && job.converted.result == -1 && job.converted.failure.ok();
+    if (!job.asked && job.converted.result >= 0) job.made = fs_.QueryEntry(job.destination);
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out
     // again ends the batch.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,25 +32,28 @@ struct FileJob {
   // into first.
   std::uint64_t folder = 0;
   // Set once the job is done (read only after FileWorkers::Wait):
-  ConvertResult converted;  // kConvert: what the conversion gave
-  Status copied;            // kCopy: what the copy gave
-  bool asked = false;       // the conversion wanted the user: its output must be redone
-  bool ran = false;         // false when the job was dropped before it started
-  bool done = false;        // guarded by the workers' lock
+  ConvertResult converted;       // kConvert: what the conversion gave
+  Status copied;                 // kCopy: what the copy gave
+  bool asked = false;            // the conversion wanted the user: its output must be redone
+  bool cancelled = false;        // the fixed answer cancelled it: taken in as it is, a stop
+  std::optional<PathInfo> made;  // the output as the worker found it once written, if it was
+  bool ran = false;              // false when the job was dropped before it started
+  bool done = false;             // guarded by the workers' lock
 };
 
 // Threads that run FileJobs through one file system, in the order given. A conversion runs
-// without the user: a question is answered with a cancel and the job marked `asked`.
+// without the user: a question gets the host's fixed answer when it has one (see
+// DropHost::FixedAnswer), else a cancel and the job is marked `asked`; a notice marks it too.
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
   // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says, FROM's title form as `title`
   // says; fewer when the descriptors the process may have open fit fewer beside the walk (down
   // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads). While
-  // `gate` (may be null) is held, no thread begins a job.
+  // `gate` (may be null) is held, no thread begins a job. `answer`: the fixed answer, if any.
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
               const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant,
-              DropGate* gate = nullptr);
+              DropGate* gate = nullptr, std::optional<PromptChoice> answer = std::nullopt);
   FileWorkers(const FileWorkers&) = delete;
   FileWorkers& operator=(const FileWorkers&) = delete;
   // Drops the jobs not started, waits for the running ones and ends the threads.
@@ -76,11 +80,15 @@ class FileWorkers {
   LegacyText legacy_;
   TitleCase title_;
   DropGate* gate_;
+  std::optional<PromptChoice> answer_;
   std::mutex mutex_;
-  std::condition_variable queued_;    // a job was queued, or the threads must end
-  std::condition_variable finished_;  // a job is done
+  std::condition_variable queued_;    // jobs were queued or are awaited, or the threads must end
+  std::condition_variable finished_;  // the awaited job is done, or jobs were dropped
   std::deque<std::shared_ptr<FileJob>> queue_;
-  std::vector<std::uint64_t> writing_;  // the folders of the jobs running
+  std::vector<std::uint64_t> writing_;        // the folders of the jobs running
+  const FileJob* awaited_ = nullptr;          // the job Wait blocks on, if any
+  int idle_ = 0;                              // the threads waiting for a job
+  static constexpr std::size_t kWakeFor = 8;  // jobs queued that wake a sleeping thread
   std::vector<std::thread> threads_;
   bool ending_ = false;
 };

@@ -155,7 +155,7 @@ class TreeWalk {
     if (options_.jobs > 1 && options_.forms.rule == FormsRule::kAsTyped && !levels_.empty() &&
         levels_.back().fresh) {
       workers_.emplace(context_.fs, options_.jobs, to_, from_, options_.legacy, options_.title,
-                       context_.gate);
+                       context_.gate, context_.host.FixedAnswer());
       if (workers_->Threads() == 0) {
         workers_.reset();  // the system starts no thread: the walk goes one file at a time
       } else {
@@ -517,8 +517,10 @@ class TreeWalk {
 
   // Notes what the walk made at `new_path`, so that it is never taken for a source; `fresh` when
   // nothing was there before (kept with its size and change time, for a later removal).
-  void Remember(const std::string& new_path, bool folder, bool fresh) {
-    const auto info = context_.fs.QueryEntry(new_path);
+  // `made`: what a worker found there once it wrote it, else it is asked here.
+  void Remember(const std::string& new_path, bool folder, bool fresh,
+                std::optional<PathInfo> made = std::nullopt) {
+    const auto info = made ? std::move(made) : context_.fs.QueryEntry(new_path);
     if (!info) return;
     created_.insert(info->id);
     if (fresh)
@@ -652,7 +654,8 @@ class TreeWalk {
   }
 
   // Takes in the conversion of a file into `new_path`: < 0 when it stopped the batch.
-  int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh) {
+  int FinishConvert(ConvertResult r, const std::string& new_path, bool fresh,
+                    std::optional<PathInfo> made = std::nullopt) {
     if (r.remark) host_.Remark(*r.remark);
     if (r.result == -1 && !r.failure.ok() && r.failure.action() == FsAction::kRead) {
       // A source that cannot be read fails alone: its output goes and the batch goes on.
@@ -670,7 +673,7 @@ class TreeWalk {
       NoteStop(new_path, fresh, r.result);
       return r.result;
     }
-    Remember(new_path, false, fresh);
+    Remember(new_path, false, fresh, std::move(made));
     ++result_.converted;
     if (r.encoding) result_.encodings.Add(*r.encoding);
     if (!fresh) ++result_.replaced;
@@ -679,9 +682,10 @@ class TreeWalk {
   }
 
   // Takes in the copy of a file to `new_path`; one that failed is not counted as made.
-  void FinishCopy(const Status& copied, const std::string& new_path, bool fresh) {
+  void FinishCopy(const Status& copied, const std::string& new_path, bool fresh,
+                  std::optional<PathInfo> made = std::nullopt) {
     if (copied.ok()) {
-      Remember(new_path, false, fresh);
+      Remember(new_path, false, fresh, std::move(made));
       ++result_.copied;
       if (!fresh) ++result_.replaced;
       Progress();
@@ -752,6 +756,8 @@ class TreeWalk {
       if (!Vacant(job.destination)) (void)context_.fs.Remove(job.destination);
       return Redo(job);
     }
+    // Cancelled by the fixed answer: what the worker left is what this thread would have left.
+    if (job.cancelled) return FinishConvert(std::move(job.converted), job.destination, true);
     const bool failed =
         job.kind == FileJob::Kind::kCopy ? !job.copied.ok() : job.converted.result < 0;
     if (failed) {
@@ -762,10 +768,10 @@ class TreeWalk {
       return r;
     }
     if (job.kind == FileJob::Kind::kCopy) {
-      FinishCopy(job.copied, job.destination, true);
+      FinishCopy(job.copied, job.destination, true, std::move(job.made));
       return 0;
     }
-    return FinishConvert(std::move(job.converted), job.destination, true);
+    return FinishConvert(std::move(job.converted), job.destination, true, std::move(job.made));
   }
 
   // Does the file of `job` here, into its mirror: < 0 when it stopped the batch.

@@ -35,12 +35,14 @@ constexpr int kAllFiles = 100;
 class TranscriptHost final : public DropHost {
  public:
   TranscriptHost(std::string from, std::string to, std::deque<int> answers,
-                 std::atomic<bool>* stop = nullptr, int stop_at = -1)
+                 std::atomic<bool>* stop = nullptr, int stop_at = -1,
+                 std::optional<PromptChoice> fixed = std::nullopt)
       : from_(std::move(from)),
         to_(std::move(to)),
         answers_(std::move(answers)),
         stop_(stop),
-        stop_at_(stop_at) {}
+        stop_at_(stop_at),
+        fixed_(fixed) {}
 
   void ReadFields(DropFields& fields) override {
     fields.from = from_;
@@ -57,12 +59,19 @@ class TranscriptHost final : public DropHost {
     Say("left out " + path + " " + std::to_string(static_cast<int>(reason)) + " " +
         std::string(detail));
   }
-  bool WantsVariantSites() const override { return true; }
+  // With a fixed answer, sites and questions leave no line: nothing of them is shown.
+  std::optional<PromptChoice> FixedAnswer() const override { return fixed_; }
+  bool WantsVariantSites() const override { return !fixed_; }
   void ShowVariantSite(const VariantSite& site) override {
+    if (fixed_) return;
     Say("site " + std::string(site.file) + ":" + std::to_string(site.line_number) + ":" +
         std::to_string(site.offset) + " " + std::string(site.variant));
   }
   std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
+    if (fixed_) {
+      ++fixed_questions;
+      return fixed_;
+    }
     Say("question " + std::string(question));
     if (remembered_.count(std::string(question))) return PromptChoice::kReplaceAll;
     if (answers_.empty()) return PromptChoice::kCancel;
@@ -77,6 +86,7 @@ class TranscriptHost final : public DropHost {
   void Notice(std::string_view text) override { Say("notice " + std::string(text)); }
 
   std::vector<std::string> transcript;
+  int fixed_questions = 0;  // the questions given the fixed answer by this host
 
  private:
   void Say(std::string line) {
@@ -88,6 +98,7 @@ class TranscriptHost final : public DropHost {
   std::set<std::string> remembered_;
   std::atomic<bool>* stop_;
   int stop_at_;
+  std::optional<PromptChoice> fixed_;
   std::thread::id thread_ = std::this_thread::get_id();
 };
 
@@ -113,13 +124,20 @@ class FailingFileSystem final : public ForwardingFileSystem {
     return target().CopyFile(source, destination);
   }
   bool written_by_workers() const { return written_by_workers_.load(); }
+  // The outputs opened and copies made by the thread that made this file system.
+  int written_here() const { return written_here_.load(); }
 
  private:
   void Note() {
-    if (std::this_thread::get_id() != thread_) written_by_workers_.store(true);
+    if (std::this_thread::get_id() != thread_) {
+      written_by_workers_.store(true);
+    } else {
+      ++written_here_;
+    }
   }
   std::thread::id thread_ = std::this_thread::get_id();
   std::atomic<bool> written_by_workers_{false};
+  std::atomic<int> written_here_{0};
 };
 
 // What one drop gave: the host's transcript, the outcome and the mirror's tree.
@@ -129,6 +147,8 @@ struct MirrorRun {
   DropOutcome outcome;
   std::map<std::string, std::string> tree;  // path below the folder -> bytes; folders end in '/'
   bool written_by_workers = false;
+  int written_here = 0;     // outputs the drop's own thread wrote
+  int fixed_questions = 0;  // questions the host answered with its fixed answer
 };
 
 // Every folder and file below `root`, with each file's bytes.
@@ -152,6 +172,7 @@ struct Request {
   UnlistedRule unlisted = UnlistedRule::kSkip;
   int stop_at = -1;     // the progress count after which the drop is asked to stop; -1: never
   std::string failing;  // a source whose reading fails
+  std::optional<PromptChoice> fixed;  // the host's fixed answer; nullopt: `answers` are given
 };
 
 // Mirrors `dir`/FooApp into `dir`/BarApp with `jobs` workers, then removes the mirror again.
@@ -160,7 +181,7 @@ MirrorRun Mirror(const TempDir& dir, const Request& request, int jobs) {
   FailingFileSystem fs(*system);
   fs.failing = request.failing;
   std::atomic<bool> stop{false};
-  TranscriptHost host("Foo", "Bar", request.answers, &stop, request.stop_at);
+  TranscriptHost host("Foo", "Bar", request.answers, &stop, request.stop_at, request.fixed);
   FileTypeTable table;
   SetDefaultFileTypes(table);
   const FileTypeSnapshot snapshot = TakeSnapshot(table);
@@ -175,6 +196,8 @@ MirrorRun Mirror(const TempDir& dir, const Request& request, int jobs) {
   run.transcript = std::move(host.transcript);
   run.tree = TreeOf(dir / "BarApp");
   run.written_by_workers = fs.written_by_workers();
+  run.written_here = fs.written_here();
+  run.fixed_questions = host.fixed_questions;
   std::filesystem::remove_all(dir / "BarApp");
   return run;
 }
@@ -332,6 +355,41 @@ TEST(FileWorkers, RandomTreesGiveWhatOneFileAtATimeGives) {
   EXPECT_GT(with_questions, 20);
   EXPECT_GT(stopped, 3);
   EXPECT_LT(stopped, 37);
+}
+
+// With a fixed answer (zandrel-cli's --answer other than ask) the workers answer the questions
+// themselves: the drop gives what one file at a time gives, and its own thread redoes nothing.
+TEST(FileWorkers, AFixedAnswerIsAppliedByTheWorkers) {
+  const struct {
+    PromptChoice answer;
+    bool stops;  // a question ends the batch
+  } kCases[] = {
+      {PromptChoice::kConvert, false},
+      {PromptChoice::kSkip, false},
+      {PromptChoice::kCancel, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("answer " + std::to_string(static_cast<int>(c.answer)));
+    int asked = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      TempDir dir;
+      RandomTree random(seed);
+      random.Write(dir);
+      Request request;
+      request.unlisted = random.Unlisted();
+      request.fixed = c.answer;
+      const MirrorRun serial = Mirror(dir, request, 1);
+      const MirrorRun parallel = Mirror(dir, request, 8);
+      ExpectSame(serial, parallel);
+      EXPECT_EQ(parallel.written_here, 0) << "a file was redone by the drop's thread";
+      if (serial.fixed_questions > 0) {
+        ++asked;
+        EXPECT_EQ(serial.outcome.end != DropEnd::kFinished, c.stops);
+      }
+    }
+    EXPECT_GT(asked, 6);  // most trees hold variants, or the comparison proves little
+  }
 }
 
 // A stop asked for after the n-th folder or file leaves exactly what one file at a time leaves:
