@@ -56,7 +56,7 @@ class CliHost final : public DropHost {
   // Says on stderr how many stale temporaries were removed from `folder`.
   void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override;
   // Says on stderr that the mirror folder exists and its files will be overwritten.
-  void MirrorExists(const std::string& folder) override;
+  void MirrorExists(const std::string& folder);
   // In ask mode: asks on stderr whether to write into the existing `folder`; y goes on, c or the
   // end of input (said on stderr) cancels, any other line is told the answers and asked for one
   // again. Otherwise MirrorExists, then true.

@@ -49,13 +49,10 @@ class DropHost : public UserDialogs {
   virtual void StaleTemporariesRemoved(const std::string& folder, std::size_t count) {
     (void)folder, (void)count;
   }
-  // The folder a batch mirrors into exists already: the files it holds will be overwritten.
-  virtual void MirrorExists(const std::string& folder) { (void)folder; }
   // Asked before anything is written into the existing mirror folder `folder`: true goes on
-  // (overwriting), false ends the drop as a cancel with nothing written. By default the notice
-  // of MirrorExists, then true.
+  // (overwriting), false ends the drop as a cancel with nothing written. By default true.
   virtual bool ConfirmMirrorOverwrite(const std::string& folder) {
-    MirrorExists(folder);
+    (void)folder;
     return true;
   }
   // `count` "$" files that dropped files are written to exist already, `first` the first of

@@ -92,7 +92,6 @@ class InTurnHost final : public DropHost {
   void StaleTemporariesRemoved(const std::string& folder, std::size_t count) override {
     pending_.Do([this, folder, count] { host_.StaleTemporariesRemoved(folder, count); });
   }
-  void MirrorExists(const std::string& folder) override { host_.MirrorExists(folder); }
   bool ConfirmMirrorOverwrite(const std::string& folder) override {
     return host_.ConfirmMirrorOverwrite(folder);
   }

@@ -146,7 +146,7 @@ PassResult SubstituteText(const Pattern& pattern, std::string_view text, Variant
 // SubstituteText over several patterns at once (the forms of `from`, none empty): at each
 // position the leftmost occurrence among them is replaced, the longest at equal start, and no
 // replacement is searched again. Each pattern has its own state in `states` (the question, its
-// answers, the abort after answer 1, answer 7 keeping the text up to its own next exact
+// answers, the abort after kReplaceAll, kSkip keeping the text up to its own next exact
 // occurrence); `counts`, when not null, is raised once per replacement of each pattern.
 PassResult SubstituteForms(std::span<const Pattern> patterns, std::string_view text,
                            std::span<VariantState> states, int& steps, long* counts,

@@ -15,7 +15,7 @@
 //   SplitsCharacter(text, i), when it has one     whether a cut before `i` splits a character
 // A pass replaces one pattern, or several (the forms of `from`) at once: at each position the
 // leftmost occurrence among them wins, the longest at equal start, and what replaced it is never
-// searched again. Each pattern has its own question state, exact occurrences and answer 7.
+// searched again. Each pattern has its own question state, exact occurrences and kSkip answer.
 
 #include <algorithm>
 #include <array>
@@ -103,7 +103,7 @@ class FormSearch {
 // line comes whole (Run), or in windows (RunWindow): each window begins with the units the last
 // one left unconverted, and what crosses from one window to the next is the question's state
 // (the patterns' states, `failed_opens_`) and the pattern whose text is being kept up to its next
-// exact occurrence after answer 7 (`skipping`).
+// exact occurrence after a kSkip answer (`skipping`).
 template <typename PatternType, PassShape kShape = PassShape::kWholeLines,
           FormCount kCount = FormCount::kOne>
 class Pass {
@@ -200,7 +200,7 @@ class Pass {
     std::size_t limit = 0;  // occurrences that begin here or later wait for the next window
     bool last = true;       // the window ends the line
     bool paused = false;    // the window stopped early for its output to be written
-    // The pattern whose answer 7 keeps the text up to an exact occurrence not yet read; kNone.
+    // The pattern whose kSkip answer keeps the text up to an exact occurrence not yet read; kNone.
     std::size_t skipping = kNone;
     std::size_t resume = 0;   // where the next window's conversion begins
     std::size_t carried = 0;  // units the next window begins with

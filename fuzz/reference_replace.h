@@ -189,11 +189,11 @@ struct FormsReplacement {
 // The pass over several forms at once, followed literally, line by line: at each position the
 // form that occurs there regardless of case, the longest when several do, and only at the
 // leftmost such position; all lower case takes lower(to), all upper upper(to), the exact
-// spelling `to`; another spelling is asked about with that form's own state (answer 1 holds for
-// the rest of the text and a second, different spelling then aborts; 6 replaces; 7 keeps the
-// text up to the form's next exact occurrence, which is replaced; 2 cancels; any other answer is
-// a question that did not open, and three of them in a row in one line cancel; no answer left
-// cancels). Each occurrence handled, or question that did not open, is a step.
+// spelling `to`; another spelling is asked about with that form's own state (kReplaceAll holds
+// for the rest of the text and a second, different spelling then aborts; kConvert replaces;
+// kSkip keeps the text up to the form's next exact occurrence, which is replaced; kCancel cancels;
+// any other answer is a question that did not open, and three of them in a row in one line cancel;
+// no answer left cancels). Each occurrence handled, or question that did not open, is a step.
 inline FormsReplacement ReplaceForms(std::string_view text, const std::vector<FormPair>& forms,
                                      std::deque<int> answers) {
   struct State {

@@ -12,7 +12,8 @@
 //   - no sanitizer report, whatever the bytes;
 //   - a line with no case-insensitive occurrence of `from` comes back byte for byte, counts no
 //     step, asks nothing and shows nothing;
-//   - with every answer 6 from a fresh state, or with `from` holding no letter, the result equals
+//   - with every answer kConvert from a fresh state, or with `from` holding no letter, the result
+//   equals
 //     a plain left-to-right non-overlapping replacement of each occurrence by `to` in its case
 //     form, the step count equals the number of replacements, the questions name exactly the
 //     mixed-case variants in order, and no notice is shown;
