@@ -154,17 +154,16 @@ FileEncoding EncodingOfKind(TextKind kind, const CodePage& system) {
   return encoding;
 }
 
-// A view of a file read in place that scans its bytes as the conversion gives them back, so that
-// a large file converted ahead of the decision on its encoding is read from memory once.
+// A view of a file read in place whose bytes are scanned as the stream takes them (through a
+// ScanningLender), so that a large file converted ahead of the decision on its encoding is read
+// from memory once; what the stream has not taken is scanned by ScanRest.
 class ScanningView final : public MappedFile {
  public:
   ScanningView(MappedFile& inner, TextScan& scan, LegacyText::Rule rule, std::size_t scanned)
       : inner_(inner), scan_(scan), rule_(rule), scanned_(scanned) {}
   std::string_view Bytes() const override { return inner_.Bytes(); }
-  void Release(std::size_t begin, std::size_t end) override {
-    ScanTo(end);
-    inner_.Release(begin, end);
-  }
+  // Runs are scanned as the stream takes them (ScanningLender), before they are given back.
+  void Release(std::size_t begin, std::size_t end) override { inner_.Release(begin, end); }
   Status Check() const override { return inner_.Check(); }
   // Scans the bytes up to the end of `part`, a view of Bytes().
   void ScanThrough(std::string_view part) {
@@ -248,14 +247,10 @@ class DecidedFirst final : public UserDialogs {
   bool checked_ = false, right_ = true;
 };
 
-// True when text read as `a` and as `b` converts to the same bytes: the same code page, or no
-// character of two bytes in either and FROM and TO as typed in both.
+// True when text without a byte-order mark read as `a` and as `b` (UTF-8 or a legacy code page)
+// converts to the same bytes: the same code page, or no character of two bytes in either and FROM
+// and TO as typed in both.
 bool SameConversion(const FileEncoding& a, const FileEncoding& b) {
-  if (a.kind != b.kind &&
-      (a.kind == FileEncoding::Kind::kUtf16Little || a.kind == FileEncoding::Kind::kUtf16Big ||
-       b.kind == FileEncoding::Kind::kUtf16Little || b.kind == FileEncoding::Kind::kUtf16Big)) {
-    return false;
-  }
   if (a.code_page.number() == b.code_page.number() && a.as_typed == b.as_typed) return true;
   return a.as_typed && b.as_typed && !a.code_page.has_lead_bytes() && !b.code_page.has_lead_bytes();
 }
@@ -287,13 +282,13 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
   std::optional<PassContext> guarded;
   if (forced) {
     encoding = *forced;
-  } else if (kind == TextKind::kBytes && mapped != nullptr &&
+  } else if (kind == TextKind::kBytes && mapped != nullptr && blocks != nullptr &&
              context.forms.rule == FormsRule::kAsTyped && mapped->Bytes().size() > kScanBlock) {
     scan.Feed(mapped->Bytes().substr(0, kScanBlock));
     encoding = DecideEncoding(scan, context.legacy, system);
     if (!scan.Settled(rule)) {
       view.emplace(*mapped, scan, rule, kScanBlock);
-      if (blocks != nullptr) lender.emplace(*blocks, *view);
+      lender.emplace(*blocks, *view);
       const FileEncoding taken = encoding;
       user.emplace(pass.dialogs, [&, taken] {
         view->ScanRest();
@@ -315,11 +310,10 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
   // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one;
   // converted ahead of the decision, kept as it is only when the decision comes out the same.
   const auto as_bytes = [&](const Pattern& bytes_pattern) {
-    StreamOutcome stream =
-        source != nullptr
-            ? ConvertMappedStream(*source, out, bytes_pattern, bytes_pass, steps, {}, source_blocks)
-            : ConvertStream(peeked, out, bytes_pattern, bytes_pass, steps, {}, blocks);
-    return stream;
+    return source != nullptr
+               ? ConvertMappedStream(*source, out, bytes_pattern, bytes_pass, steps, {},
+                                     source_blocks)
+               : ConvertStream(peeked, out, bytes_pattern, bytes_pass, steps, {}, blocks);
   };
   const auto convert = [&]() -> ContentsOutcome {
     const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
