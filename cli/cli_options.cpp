@@ -106,9 +106,8 @@ std::string CheckValues(const CLI::App& app, const RawValues& raw, CliOptions& o
     options.jobs = count;
   }
   if (Given(app, "--lang")) {
-    Language language = Language::kAsWritten;
-    if (!ParseLanguageName(raw.lang, language)) return std::string(cli_text::kBadLang);
-    options.language = language;
+    options.language = ParseLanguageName(raw.lang);
+    if (!options.language) return std::string(cli_text::kBadLang);
   }
   if (Given(app, "--code-page")) {
     const std::optional<LegacyText> legacy = ParseLegacyText(raw.code_page);
@@ -147,9 +146,7 @@ std::optional<Language> LanguageOfArguments(int argc, const char* const* argv) {
     } else {
       continue;
     }
-    if (Language language = Language::kAsWritten; ParseLanguageName(value, language)) {
-      chosen = language;
-    }
+    if (const std::optional<Language> language = ParseLanguageName(value)) chosen = language;
   }
   return chosen;
 }

@@ -207,33 +207,37 @@ int PrintAbout(CliAction action, std::FILE* out, std::FILE* err) {
   return Finished(0, out, err);
 }
 
-// The patterns of the --exclude-from files, in order; nullopt, with `status` set and the reason
-// on `err`, when one is missing, holds more than kMaxPatternsPerFile patterns (usage errors),
-// cannot be read or is larger than a settings file may be.
-std::optional<std::vector<std::string>> ReadPatternFiles(const CliOptions& options, std::FILE* err,
-                                                         int& status) {
+// What the --exclude-from files gave: their patterns, in order, or the exit status of why not.
+struct PatternFiles {
   std::vector<std::string> patterns;
+  int failed = 0;  // 0, or the exit status, the reason told on `err`
+};
+
+// The patterns of the --exclude-from files; failed, with the reason on `err`, when one is missing
+// or holds more than kMaxPatternsPerFile patterns (usage errors), cannot be read or is larger than
+// a settings file may be (kFailed).
+PatternFiles ReadPatternFiles(const CliOptions& options, std::FILE* err) {
+  PatternFiles files;
   for (const std::string& file : options.exclude_from) {
     const NamedFileRead read = ReadNamedFile(file, kMaxSettingsFileSize);
     if (read.missing) {
-      status = UsageError(
-          err, std::string(cli_text::kNoPatternFile) + " " + file + ": " + ErrnoReason(ENOENT));
-      return std::nullopt;
+      return {{},
+              UsageError(err, std::string(cli_text::kNoPatternFile) + " " + file + ": " +
+                                  ErrnoReason(ENOENT))};
     }
     if (!read.bytes) {
       Warn(err, cli_text::kUnreadablePatterns, file, read.reason);
-      status = kFailed;
-      return std::nullopt;
+      return {{}, kFailed};
     }
     std::vector<std::string> lines = PatternLines(*read.bytes, kMaxPatternsPerFile + 1);
     if (lines.size() > kMaxPatternsPerFile) {
-      status = UsageError(
-          err, FormatText(cli_text::kTooManyPatterns, {file, std::to_string(kMaxPatternsPerFile)}));
-      return std::nullopt;
+      return {{},
+              UsageError(err, FormatText(cli_text::kTooManyPatterns,
+                                         {file, std::to_string(kMaxPatternsPerFile)}))};
     }
-    for (std::string& line : lines) patterns.push_back(std::move(line));
+    for (std::string& line : lines) files.patterns.push_back(std::move(line));
   }
-  return patterns;
+  return files;
 }
 
 // Prints the file-type table: a name, a tab and its flags a line.
@@ -355,16 +359,14 @@ int RunCli(const CliOptions& options, FileSystem& system, std::FILE* in, std::FI
     return UsageError(err, std::string(cli_text::kNoSettingsFile) + " " +
                                EscapeControlBytes(options.settings) + ": " + ErrnoReason(ENOENT));
   }
-  int status = 0;
-  const std::optional<std::vector<std::string>> file_patterns =
-      ReadPatternFiles(options, err, status);
-  if (!file_patterns) return status;
+  const PatternFiles file_patterns = ReadPatternFiles(options, err);
+  if (file_patterns.failed != 0) return file_patterns.failed;
   const std::optional<FileTypeTable> table = LoadFileTypes(options.settings, err);
   if (!table) return kFailed;
   if (options.action == CliAction::kListTypes) return ListTypes(*table, out, err);
   const std::optional<std::vector<std::string>> paths = DropPaths(options, system, err);
   if (!paths) return kFailed;
-  return RunDrop(options, *paths, *file_patterns, *table, system, in, out, err);
+  return RunDrop(options, *paths, file_patterns.patterns, *table, system, in, out, err);
 }
 
 }  // namespace zandrel

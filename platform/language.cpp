@@ -23,15 +23,10 @@ std::optional<Language> LanguageOfLanguageList(const char* list) {
   return LanguageOfLocaleName(names.substr(0, names.find(':')));
 }
 
-bool ParseLanguageName(std::string_view name, Language& language) {
-  if (name == "ja") {
-    language = Language::kJapanese;
-  } else if (name == "en") {
-    language = Language::kEnglish;
-  } else {
-    return false;
-  }
-  return true;
+std::optional<Language> ParseLanguageName(std::string_view name) {
+  if (name == "ja") return Language::kJapanese;
+  if (name == "en") return Language::kEnglish;
+  return std::nullopt;
 }
 
 }  // namespace zandrel

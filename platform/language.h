@@ -21,9 +21,9 @@ Language LanguageOfLocaleVariables(const char* lc_all, const char* lc_messages, 
 // LanguageOfLocaleName gives it; nullopt when `list` is null or empty.
 std::optional<Language> LanguageOfLanguageList(const char* list);
 
-// Sets `language` to the one `name` gives ("ja" or "en", as --lang and the options file name
-// them); false, `language` unchanged, for any other name.
-bool ParseLanguageName(std::string_view name, Language& language);
+// The language `name` gives ("ja" or "en", as --lang and the options file name them); nullopt for
+// any other name.
+std::optional<Language> ParseLanguageName(std::string_view name);
 
 // The user's language: on POSIX from the locale's variables, on Windows from the user's UI
 // language (Japanese, else English).

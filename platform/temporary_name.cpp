@@ -7,11 +7,11 @@ namespace {
 
 constexpr std::string_view kPrefix = ".zandrel-";
 
-// Reads the digits in `base` of `text` from `at` up to the next '-' or the end into `value`;
-// false when there are none, too many, or another character.
-bool ReadNumber(std::string_view text, std::size_t& at, int base, std::uint64_t& value) {
+// The number of the digits in `base` of `text` from `at` up to the next '-' or the end, `at` moved
+// past them; nullopt when there are none, too many, or another character.
+std::optional<std::uint64_t> ReadNumber(std::string_view text, std::size_t& at, int base) {
   const std::size_t begin = at;
-  value = 0;
+  std::uint64_t value = 0;
   while (at < text.size() && text[at] != '-') {
     const char c = text[at];
     int digit;
@@ -20,13 +20,14 @@ bool ReadNumber(std::string_view text, std::size_t& at, int base, std::uint64_t&
     } else if (base == 16 && c >= 'a' && c <= 'f') {
       digit = c - 'a' + 10;
     } else {
-      return false;
+      return std::nullopt;
     }
-    if (at - begin >= (base == 16 ? 16u : 19u)) return false;
+    if (at - begin >= (base == 16 ? 16u : 19u)) return std::nullopt;
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     ++at;
   }
-  return at > begin;
+  if (at == begin) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -42,15 +43,14 @@ std::string TemporaryNameOf(const TemporaryWriter& writer, std::uint64_t counter
 std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name) {
   if (!name.starts_with(kPrefix)) return std::nullopt;
   std::size_t at = kPrefix.size();
-  std::uint64_t pid = 0, start = 0, counter = 0;
-  if (!ReadNumber(name, at, 10, pid) || at == name.size() || pid == 0 || pid > 0x7FFFFFFF) {
-    return std::nullopt;
-  }
+  const std::optional<std::uint64_t> pid = ReadNumber(name, at, 10);
+  if (!pid || at == name.size() || *pid == 0 || *pid > 0x7FFFFFFF) return std::nullopt;
   ++at;
-  if (!ReadNumber(name, at, 10, start) || at == name.size()) return std::nullopt;
+  const std::optional<std::uint64_t> start = ReadNumber(name, at, 10);
+  if (!start || at == name.size()) return std::nullopt;
   ++at;
-  if (!ReadNumber(name, at, 16, counter) || at != name.size()) return std::nullopt;
-  return TemporaryWriter{static_cast<long>(pid), start};
+  if (!ReadNumber(name, at, 16) || at != name.size()) return std::nullopt;
+  return TemporaryWriter{static_cast<long>(*pid), *start};
 }
 
 }  // namespace zandrel

@@ -258,15 +258,11 @@ TEST(Language, TheFirstNameOfGettextsListDecides) {
 }
 
 TEST(Language, OnlyJaAndEnAreNames) {
-  Language language = Language::kAsWritten;
-  EXPECT_TRUE(ParseLanguageName("ja", language));
-  EXPECT_EQ(language, Language::kJapanese);
-  EXPECT_TRUE(ParseLanguageName("en", language));
-  EXPECT_EQ(language, Language::kEnglish);
+  EXPECT_EQ(ParseLanguageName("ja"), Language::kJapanese);
+  EXPECT_EQ(ParseLanguageName("en"), Language::kEnglish);
   for (const char* other : {"", "C", "de", "JA", "ja_JP", "english"}) {
     SCOPED_TRACE(other);
-    EXPECT_FALSE(ParseLanguageName(other, language));
-    EXPECT_EQ(language, Language::kEnglish);
+    EXPECT_EQ(ParseLanguageName(other), std::nullopt);
   }
 }
 

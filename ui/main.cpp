@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
   }
   zandrel::ui::CZandrelApp app;
   // The texts follow the language saved in [Options], else the user's.
-  zandrel::Language language = zandrel::UserLanguage();
-  if (zandrel::ParseLanguageName(app.options.language, language)) {
-    zandrel::SetTextLanguage(language);
+  if (const auto language = zandrel::ParseLanguageName(app.options.language)) {
+    zandrel::SetTextLanguage(*language);
   }
   app.first_drop = AbsoluteOrFromRoot(paths);
   return app.Run(*backend);

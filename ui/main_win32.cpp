@@ -70,9 +70,8 @@ int main() {
       zandrel::shell::CreateDefaultBackend(backend_argc, backend_argv);
   zandrel::ui::CZandrelApp app;
   // The texts follow the language saved in [Options], else the user's.
-  zandrel::Language language = zandrel::UserLanguage();
-  if (zandrel::ParseLanguageName(app.options.language, language)) {
-    zandrel::SetTextLanguage(language);
+  if (const auto language = zandrel::ParseLanguageName(app.options.language)) {
+    zandrel::SetTextLanguage(*language);
   }
   std::string reason;
   if (auto absolute = zandrel::AbsolutePaths(paths, reason)) app.first_drop = *std::move(absolute);
