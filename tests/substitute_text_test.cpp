@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string_view>
+#include <vector>
 
 #include "engine/case_forms.h"
 #include "engine/format_text.h"
@@ -187,6 +189,32 @@ TEST(SubstituteText, LongLineOfVariants) {
   out.clear();
   ASSERT_EQ(SubstituteText(pattern, text, fresh, steps, PassContext(skip), out), PassResult::kDone);
   EXPECT_EQ(out, text.substr(0, text.size() - 3) + "Bar");
+}
+
+TEST(FormatText, MarksTakeTheValuesInOrder) {
+  const struct {
+    std::string_view pattern;
+    std::vector<std::string_view> values;
+    std::string expected;
+  } cases[] = {
+      {"%d 個", {"12"}, "12 個"},
+      {"%s を書き込めません: %s", {"/p/a", "理由"}, "/p/a を書き込めません: 理由"},
+      {"%d of %d", {"3"}, "3 of %d"},  // a mark beyond the values stays
+      {"100% %x %", {"v"}, "100% %x %"},
+      {"%s", {"%d"}, "%d"},  // a value is never filled in again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::string text;
+    switch (c.values.size()) {
+      case 1:
+        text = FormatText(c.pattern, {c.values[0]});
+        break;
+      default:
+        text = FormatText(c.pattern, {c.values[0], c.values[1]});
+    }
+    EXPECT_EQ(text, c.expected);
+  }
 }
 
 TEST(FormatText, InsertedTextIsNotScanned) {

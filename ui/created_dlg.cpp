@@ -1,7 +1,7 @@
 #include "ui/created_dlg.h"
 
+#include "engine/format_text.h"
 #include "platform/system_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 
@@ -13,7 +13,7 @@ CCreatedDlg::CCreatedDlg(const std::vector<CreatedEntry>& created, std::string p
     : CDialog(IDD_CREATED),
       created_(created),
       partial_(std::move(partial)),
-      heading_(FillIn(ui_text::kCreatedHeading.view(), {std::to_string(created.size())})) {}
+      heading_(FormatText(ui_text::kCreatedHeading.view(), {std::to_string(created.size())})) {}
 
 void CCreatedDlg::DoDataExchange(shell::CDataExchange& dx) {
   DDX_Control(dx, IDC_CREATED_LIST, list_);

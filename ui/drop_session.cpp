@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/format_text.h"
 #include "platform/escaped_text.h"
 #include "platform/system_text.h"
 #include "ui/failure_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/question_site.h"
 
@@ -186,16 +186,17 @@ void DropSession::Ended(const DropOutcome& outcome) {
     std::lock_guard lock(mutex_);
     summary_.Encodings(outcome.encodings);
     if (outcome.replaced > 0) {
-      report.summary = FillIn(ui_text::kSummaryReplaced.view(),
-                              {std::to_string(outcome.replaced),
-                               std::to_string(outcome.mirror_files - outcome.replaced)});
+      report.summary = FormatText(ui_text::kSummaryReplaced.view(),
+                                  {std::to_string(outcome.replaced),
+                                   std::to_string(outcome.mirror_files - outcome.replaced)});
     }
     report.summary += summary_.Lines();
     if (!failures_.empty()) {
       report.failures = ui_text::kFailuresNotice.view();
       for (const std::string& line : failures_) report.failures += line + "\r\n";
       if (more_failures_ > 0) {
-        report.failures += FillIn(ui_text::kMoreFailures.view(), {std::to_string(more_failures_)});
+        report.failures +=
+            FormatText(ui_text::kMoreFailures.view(), {std::to_string(more_failures_)});
       }
     }
   }

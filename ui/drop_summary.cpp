@@ -1,22 +1,22 @@
 #include "ui/drop_summary.h"
 
+#include "engine/format_text.h"
 #include "platform/escaped_text.h"
 #include "platform/system_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 
 namespace zandrel::ui {
 namespace {
 
 void CountLine(std::string& text, std::string_view pattern, int count) {
-  if (count > 0) text += FillIn(pattern, {std::to_string(count)});
+  if (count > 0) text += FormatText(pattern, {std::to_string(count)});
 }
 
 // The window's name of an encoding EncodingTally names.
 std::string EncodingName(const std::string& name) {
   if (name == "bytes") return std::string(ui_text::kEncodingBytes.view());
   if (name.starts_with("code page ")) {
-    return FillIn(ui_text::kEncodingCodePage.view(), {name.substr(10)});
+    return FormatText(ui_text::kEncodingCodePage.view(), {name.substr(10)});
   }
   return name;
 }
@@ -40,10 +40,10 @@ void DropSummary::StaleTemporariesRemoved(const std::string& folder, std::size_t
 std::string DropSummary::Lines() const {
   std::string text;
   if (const int total = left_out_.total(); total > 0) {
-    text += FillIn(ui_text::kSummaryLeftOut.view(), {std::to_string(total)});
+    text += FormatText(ui_text::kSummaryLeftOut.view(), {std::to_string(total)});
     for (const auto& [extension, count] : left_out_.extensions) {
-      text += FillIn(ui_text::kSummaryUnlisted.view(),
-                     {EscapeControlBytes(extension), std::to_string(count)});
+      text += FormatText(ui_text::kSummaryUnlisted.view(),
+                         {EscapeControlBytes(extension), std::to_string(count)});
     }
     CountLine(text, ui_text::kSummaryNoExtension.view(), left_out_.without_extension);
     CountLine(text, ui_text::kSummaryExcluded.view(), left_out_.excluded);
@@ -52,7 +52,7 @@ std::string DropSummary::Lines() const {
     if (left_out_.unlisted()) text += ui_text::kSummaryUnlistedHint.view();
   }
   if (remarks_ > 0) {
-    text += FillIn(ui_text::kSummaryRemarks.view(), {std::to_string(remarks_)});
+    text += FormatText(ui_text::kSummaryRemarks.view(), {std::to_string(remarks_)});
     // The lines of RemarkKind's kinds, in its order.
     const std::string_view patterns[] = {
         ui_text::kRemarkUtf32.view(),          ui_text::kRemarkUnsound.view(),
@@ -64,23 +64,24 @@ std::string DropSummary::Lines() const {
       const RemarkCount* kind = &kinds_[k];
       const std::string_view pattern = patterns[k];
       if (kind->count == 0) continue;
-      const std::string first =
-          kind->count > 1 ? FillIn(ui_text::kRemarkFirstOfMany.view(), {kind->first}) : kind->first;
-      text += FillIn(pattern, {std::to_string(kind->count), first});
+      const std::string first = kind->count > 1
+                                    ? FormatText(ui_text::kRemarkFirstOfMany.view(), {kind->first})
+                                    : kind->first;
+      text += FormatText(pattern, {std::to_string(kind->count), first});
     }
   }
   if (const auto counts = encodings_.Counts(); counts.size() > 1) {
     text += ui_text::kSummaryEncodings.view();
     for (std::size_t i = 0; i < counts.size(); ++i) {
       if (i > 0) text += ui_text::kSummaryEncodingSeparator.view();
-      text += FillIn(ui_text::kSummaryEncodingCount.view(),
-                     {EncodingName(counts[i].first), std::to_string(counts[i].second)});
+      text += FormatText(ui_text::kSummaryEncodingCount.view(),
+                         {EncodingName(counts[i].first), std::to_string(counts[i].second)});
     }
     text += "\r\n";
   }
   for (const auto& [folder, count] : swept_) {
-    text += FillIn(ui_text::kSummaryStaleTemporaries.view(),
-                   {EscapeControlBytes(folder), std::to_string(count)});
+    text += FormatText(ui_text::kSummaryStaleTemporaries.view(),
+                       {EscapeControlBytes(folder), std::to_string(count)});
   }
   return text;
 }

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "engine/format_text.h"
 #include "platform/escaped_text.h"
 #include "platform/system_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 
 namespace zandrel::ui {
@@ -62,8 +62,8 @@ std::string ReasonText(const Status& status) {
 std::string FailureText(const Status& failure) {
   if (failure.ok()) return {};
   // One line, whatever the path and the reason hold.
-  return FillIn(PatternOf(failure.action()),
-                {EscapeControlBytes(failure.path()), EscapeControlBytes(ReasonText(failure))});
+  return FormatText(PatternOf(failure.action()),
+                    {EscapeControlBytes(failure.path()), EscapeControlBytes(ReasonText(failure))});
 }
 
 }  // namespace zandrel::ui

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/catalog.h"
 #include "platform/lexical_path.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       Put(stderr,
-          "zandrel: " + zandrel::ui::FillIn(zandrel::ui_text::kUnknownOption, {argv[i]}) + "\n");
+          "zandrel: " + zandrel::FormatText(zandrel::ui_text::kUnknownOption, {argv[i]}) + "\n");
       Put(stderr, zandrel::ui_text::kUsage);
       return 2;
     } else if (!arg.empty()) {

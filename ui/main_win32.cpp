@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/catalog.h"
 #include "platform/win32/wide_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/shell/backend.h"
 #include "ui/shell/win32/messages.h"
@@ -55,7 +55,7 @@ int main() {
       return 0;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       const std::string said =
-          "zandrel: " + zandrel::ui::FillIn(zandrel::ui_text::kUnknownOption, {arg}) + "\n";
+          "zandrel: " + zandrel::FormatText(zandrel::ui_text::kUnknownOption, {arg}) + "\n";
       std::fwrite(said.data(), 1, said.size(), stderr);
       std::fwrite(zandrel::ui_text::kUsage.data(), 1, zandrel::ui_text::kUsage.size(), stderr);
       return 2;

@@ -1,7 +1,7 @@
 #include "ui/overwrite_dlg.h"
 
+#include "engine/format_text.h"
 #include "platform/system_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/resources.h"
 
@@ -14,7 +14,7 @@ COverwriteDlg::COverwriteDlg(std::string folder)
 
 COverwriteDlg::COverwriteDlg(const std::string& first, int count)
     : CDialog(IDD_OVERWRITE),
-      message_(FillIn(ui_text::kOutputsExist.view(), {std::to_string(count)}) + first + "\r\n" +
+      message_(FormatText(ui_text::kOutputsExist.view(), {std::to_string(count)}) + first + "\r\n" +
                std::string(ui_text::kOutputsOverwrite.view())) {}
 
 void COverwriteDlg::DoDataExchange(shell::CDataExchange& dx) {

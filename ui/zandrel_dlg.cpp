@@ -1,6 +1,7 @@
 #include "ui/zandrel_dlg.h"
 
 #include "drop/remove_created.h"
+#include "engine/format_text.h"
 #include "platform/default_platform.h"
 #include "platform/escaped_text.h"
 #include "platform/system_text.h"
@@ -10,7 +11,6 @@
 #include "ui/created_dlg.h"
 #include "ui/exclude_dlg.h"
 #include "ui/failure_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/overwrite_dlg.h"
 #include "ui/resources.h"
@@ -314,7 +314,7 @@ void CZandrelDlg::Finished(const DropOutcome& outcome) {
 bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
   std::string lines;
   if (!outcome.partial.empty() && !outcome.partial_created) {
-    lines += FillIn(ui_text::kPartialExisted.view(), {EscapeControlBytes(outcome.partial)});
+    lines += FormatText(ui_text::kPartialExisted.view(), {EscapeControlBytes(outcome.partial)});
   }
   const std::vector<CreatedEntry> created = DistinctCreated(outcome.created);
   const std::string count = std::to_string(created.size());
@@ -327,7 +327,7 @@ bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
     CCreatedDlg list(shown,
                      outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
+      lines += FormatText(SystemText(ui_text::kCreatedKept), {count});
     } else if (peer()) {
       // Off the user-interface thread, as a batch runs: the window repaints and can stop it.
       removal_lines_ = std::move(lines);
@@ -350,16 +350,17 @@ void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total)
     if (step.result == RemovalResult::kRemoved) {
       ++removed;
     } else if (step.result == RemovalResult::kKept) {
-      lines += FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
+      lines +=
+          FormatText(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
     } else {
       lines += FailureText(step.failure) + "\r\n";
     }
   }
   const int left = total - static_cast<int>(steps.size());
   if (left > 0)
-    lines += FillIn(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
-  lines += FillIn(SystemText(ui_text::kCreatedRemoved),
-                  {std::to_string(total), std::to_string(removed)});
+    lines += FormatText(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
+  lines += FormatText(SystemText(ui_text::kCreatedRemoved),
+                      {std::to_string(total), std::to_string(removed)});
   AddToLog(lines);
   Finished(*last_outcome_);
 }

@@ -24,7 +24,6 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_dir.h"
 #include "ui/failure_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/tests/fake_backend.h"
 
@@ -272,7 +271,7 @@ TEST_F(DropSessionTest, FailuresAreListedAtTheEnd) {
       for (int i = 0; i < c.missing - c.more; ++i) {
         expected += FailureText(reference.host->failures[i]) + "\r\n";
       }
-      if (c.more > 0) expected += FillIn(ui_text::kMoreFailures, {std::to_string(c.more)});
+      if (c.more > 0) expected += FormatText(ui_text::kMoreFailures, {std::to_string(c.more)});
     }
     Drop(paths);
     ASSERT_TRUE(window.report);
@@ -300,7 +299,7 @@ TEST_F(DropSessionTest, TheSummarySaysWhatWasLeftOutAndNotConvertedAsText) {
   const std::string& summary = window.report->summary;
   const std::string expected = left_out.Lines();
   ASSERT_TRUE(summary.starts_with(expected)) << summary;
-  EXPECT_EQ(summary.substr(expected.size()).find(FillIn(ui_text::kSummaryRemarks, {"1"})), 0u)
+  EXPECT_EQ(summary.substr(expected.size()).find(FormatText(ui_text::kSummaryRemarks, {"1"})), 0u)
       << summary;
   EXPECT_NE(summary.find("zzz"), std::string::npos) << summary;
 }
@@ -313,7 +312,7 @@ TEST_F(DropSessionTest, TheSummarySaysWhereStaleTemporariesWereRemoved) {
   Drop({dir / "a.cpp"});
   ASSERT_TRUE(window.report);
   EXPECT_NE(
-      window.report->summary.find(FillIn(ui_text::kSummaryStaleTemporaries, {dir.path(), "1"})),
+      window.report->summary.find(FormatText(ui_text::kSummaryStaleTemporaries, {dir.path(), "1"})),
       std::string::npos)
       << window.report->summary;
   EXPECT_FALSE(zandrel::testing::Exists(dir / stale));
@@ -372,9 +371,9 @@ TEST_F(DropSessionTest, TheSummaryOfARerunSaysWhatItReplaced) {
   window.overwrite = true;
   Drop({dir / "MyApp"});
   ASSERT_TRUE(window.report);
-  EXPECT_EQ(window.report->summary, FillIn(ui_text::kSummaryReplaced.view(), {"1", "1"}));
+  EXPECT_EQ(window.report->summary, FormatText(ui_text::kSummaryReplaced.view(), {"1", "1"}));
   Drop({dir / "MyApp"});  // into the mirror the first made: both replaced
-  EXPECT_EQ(window.report->summary, FillIn(ui_text::kSummaryReplaced.view(), {"2", "0"}));
+  EXPECT_EQ(window.report->summary, FormatText(ui_text::kSummaryReplaced.view(), {"2", "0"}));
   // A new mirror replaces nothing and says nothing of it.
   std::filesystem::remove_all(dir / "NewTool");
   Drop({dir / "MyApp"});
@@ -533,14 +532,14 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
         << window.questions[0];
     EXPECT_TRUE(OnlyLineEndsControl(window.questions[0])) << window.questions[0];
     ASSERT_TRUE(window.report);
-    EXPECT_EQ(
-        window.report->failures,
-        std::string(ui_text::kFailuresNotice.view()) +
-            FillIn(ui_text::kCannotWrite.view(), {mirror + "/" + f.shown + "NewTool.h",
-                                                  std::string(ui_text::kReasonNotRegular.view())}) +
-            "\r\n");
+    EXPECT_EQ(window.report->failures,
+              std::string(ui_text::kFailuresNotice.view()) +
+                  FormatText(ui_text::kCannotWrite.view(),
+                             {mirror + "/" + f.shown + "NewTool.h",
+                              std::string(ui_text::kReasonNotRegular.view())}) +
+                  "\r\n");
     EXPECT_NE(window.report->summary.find(
-                  FillIn(ui_text::kSummaryUnlisted.view(), {".q" + f.extension, "1"})),
+                  FormatText(ui_text::kSummaryUnlisted.view(), {".q" + f.extension, "1"})),
               std::string::npos)
         << window.report->summary;
     EXPECT_TRUE(OnlyLineEndsControl(window.report->summary)) << window.report->summary;

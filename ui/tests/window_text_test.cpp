@@ -16,7 +16,6 @@
 #include "tests/support/temp_dir.h"
 #include "ui/drop_summary.h"
 #include "ui/failure_text.h"
-#include "ui/fill_in.h"
 #include "ui/messages.h"
 #include "ui/window_drop_options.h"
 
@@ -25,32 +24,6 @@ namespace {
 
 using zandrel::testing::ReadFile;
 using zandrel::testing::WriteFile;
-
-TEST(FillIn, MarksTakeTheValuesInOrder) {
-  const struct {
-    std::string_view pattern;
-    std::vector<std::string_view> values;
-    std::string expected;
-  } cases[] = {
-      {"%d 個", {"12"}, "12 個"},
-      {"%s を書き込めません: %s", {"/p/a", "理由"}, "/p/a を書き込めません: 理由"},
-      {"%d of %d", {"3"}, "3 of %d"},  // a mark beyond the values stays
-      {"100% %x %", {"v"}, "100% %x %"},
-      {"%s", {"%d"}, "%d"},  // a value is never filled in again
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    std::string text;
-    switch (c.values.size()) {
-      case 1:
-        text = FillIn(c.pattern, {c.values[0]});
-        break;
-      default:
-        text = FillIn(c.pattern, {c.values[0], c.values[1]});
-    }
-    EXPECT_EQ(text, c.expected);
-  }
-}
 
 TEST(DropSummary, OneLinePerKindWithTheHintWhenUnlistedFilesWereLeftOut) {
   using R = LeftOutReason;
