@@ -10,6 +10,7 @@
 #include "engine/convert_file.h"
 #include "engine/convert_name.h"
 #include "engine/format_text.h"
+#include "platform/lexical_path.h"
 
 namespace zandrel {
 namespace {

@@ -28,12 +28,4 @@ bool HoldsSeparator(std::string_view text, const PathRules& rules) {
          FindLastChar(text, rules.separator, rules.code_page) != std::string_view::npos;
 }
 
-std::string FolderOf(std::string_view path, const PathRules& rules) {
-  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
-  if (sep == std::string_view::npos) return {};
-  // A root keeps its separator: "C:" alone would name the current folder of drive C.
-  const bool root = sep == 0 || path[sep - 1] == ':';
-  return std::string(path.substr(0, root ? sep + 1 : sep));
-}
-
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/lexical_path.h"
 
 namespace zandrel {
 
@@ -18,9 +19,5 @@ std::string FoldedName(std::string_view name, const PathRules& rules);
 // True when `text` holds the separator of `rules`, or '/' (which every system takes for one),
 // walking character by character.
 bool HoldsSeparator(std::string_view text, const PathRules& rules);
-
-// The folder that holds `path`, as a path the system takes for that folder ("/" for "/a",
-// "C:\\" for "C:\\a"); empty when `path` holds no separator.
-std::string FolderOf(std::string_view path, const PathRules& rules);
 
 }  // namespace zandrel

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "drop/new_name.h"
+#include "platform/lexical_path.h"
 
 namespace zandrel {
 

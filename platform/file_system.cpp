@@ -3,16 +3,23 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/lexical_path.h"
+
 namespace zandrel {
 namespace {
+
+// The folder above `path` that may have to be made: FolderOf's, but none for the root "/".
+std::string FolderAbove(std::string_view path, const PathRules& rules) {
+  std::string folder = FolderOf(path, rules);
+  if (folder.size() == 1 && folder[0] == rules.separator) folder.clear();
+  return folder;
+}
 
 // Makes `folder` and the missing folders above it; ok when it is a folder afterwards.
 Status MakeFolders(FileSystem& fs, const std::string& folder) {
   if (folder.empty() || fs.IsFolder(folder)) return Status::Ok();
-  const PathRules rules = fs.Rules();
-  const std::size_t at = FindLastChar(folder, rules.separator, rules.code_page);
-  if (at != std::string::npos && at != 0) {
-    if (Status parent = MakeFolders(fs, folder.substr(0, at)); !parent.ok()) return parent;
+  if (Status parent = MakeFolders(fs, FolderAbove(folder, fs.Rules())); !parent.ok()) {
+    return parent;
   }
   Status made = fs.CreateFolder(folder);
   return made.code() == FsCode::kExists && fs.IsFolder(folder) ? Status::Ok() : made;
@@ -34,10 +41,8 @@ StatusOr<std::string> FileSystem::ReadLink(const std::string& path) {
 }
 
 Status FileSystem::ReplaceWhole(const std::string& path, std::string_view bytes) {
-  const PathRules rules = Rules();
-  const std::size_t at = FindLastChar(path, rules.separator, rules.code_page);
-  if (at != std::string::npos && at != 0) {
-    if (Status folders = MakeFolders(*this, path.substr(0, at)); !folders.ok()) return folders;
+  if (Status folders = MakeFolders(*this, FolderAbove(path, Rules())); !folders.ok()) {
+    return folders;
   }
   unsigned permissions = 0600;
   if (const StatusOr<std::unique_ptr<InputFile>> old = OpenRead(path); old.ok()) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace zandrel {
 
 std::string AbsoluteNormalPath(std::string_view path, std::string_view current_folder) {
@@ -28,6 +30,19 @@ std::string AbsoluteNormalPath(std::string_view path, std::string_view current_f
     out.append(part);
   }
   return out.empty() ? "/" : out;
+}
+
+std::string FolderOf(std::string_view path, const PathRules& rules) {
+  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
+  if (sep == std::string_view::npos) return {};
+  // A root keeps its separator: "C:" alone would name the current folder of drive C.
+  const bool root = sep == 0 || path[sep - 1] == ':';
+  return std::string(path.substr(0, root ? sep + 1 : sep));
+}
+
+std::string_view NameOf(std::string_view path, const PathRules& rules) {
+  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
 }  // namespace zandrel

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/escaped_text.h"
+#include "platform/lexical_path.h"
 #include "platform/messages.h"
 
 namespace zandrel {
@@ -88,10 +89,9 @@ Status Refused(FsAction action, FsCode code, const std::string& path) {
 }  // namespace
 
 std::optional<std::string> PreviewFileSystem::Parent(const std::string& path) const {
-  const PathRules rules = Rules();
-  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
-  if (sep == std::string::npos) return std::nullopt;
-  return sep == 0 ? path.substr(0, 1) : path.substr(0, sep);
+  std::string folder = FolderOf(path, Rules());
+  if (folder.empty()) return std::nullopt;
+  return folder;
 }
 
 std::optional<PathInfo> PreviewFileSystem::PlannedAt(const std::string& path) const {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_system.h"
+#include "platform/lexical_path.h"
+
 namespace zandrel {
 
 AddResult AddFileType(FileTypeTable& table, std::string_view name, std::int32_t flags) {
@@ -78,8 +81,7 @@ FileClass ClassifyFile(const FileTypeSnapshot& snapshot, std::string_view text,
 }
 
 std::string ExtensionOf(std::string_view path, char separator, CodePage code_page) {
-  const std::size_t sep = FindLastChar(path, separator, code_page);
-  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  const std::string_view name = NameOf(path, PathRules{separator, code_page});
   const std::size_t dot = FindLastChar(name, '.', code_page);
   if (dot == std::string_view::npos) return {};
   std::string extension(name.substr(dot));
