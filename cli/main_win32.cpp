@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// shellapi.h needs windows.h first.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "cli/run_cli.h"
 #include "platform/catalog.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 
 // zandrel-cli on Windows: the arguments are taken from the wide command line and spelled in the
@@ -20,29 +19,21 @@ int main() {
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
   const unsigned code_page = zandrel::SystemCodePage();
-  int argc = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-  if (wide == nullptr) {
+  const zandrel::CommandLineArguments line = zandrel::ArgumentsOf(::GetCommandLineW(), code_page);
+  if (line.read == zandrel::CommandLineRead::kUnreadable) {
     std::fputs("zandrel-cli: cannot read the command line\n", stderr);
     return 2;
   }
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    std::optional<std::string> bytes = zandrel::BytesOf(wide[i], code_page);
-    if (!bytes) {
-      const std::string shown = zandrel::ShownBytesOf(wide[i], code_page);
-      std::fprintf(stderr, "zandrel-cli: the argument %s cannot be spelled in code page %u\n",
-                   shown.c_str(), code_page);
-      ::LocalFree(wide);
-      return 2;
-    }
-    arguments.push_back(std::move(*bytes));
+  if (line.read == zandrel::CommandLineRead::kUnspellable) {
+    std::fprintf(stderr, "zandrel-cli: the argument %s cannot be spelled in code page %u\n",
+                 line.shown.c_str(), code_page);
+    return 2;
   }
-  ::LocalFree(wide);
   std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  for (const std::string& argument : line.arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   // The texts follow the user's language unless --lang names another.
   zandrel::SetTextLanguage(zandrel::UserLanguage());
-  return zandrel::RunCli(argc, argv.data(), stdin, stdout, stderr);
+  return zandrel::RunCli(static_cast<int>(line.arguments.size()), argv.data(), stdin, stdout,
+                         stderr);
 }

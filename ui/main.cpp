@@ -1,21 +1,16 @@
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/catalog.h"
 #include "platform/lexical_path.h"
-#include "ui/messages.h"
+#include "ui/main_arguments.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
-#include "zandrel_version.h"
 
 namespace {
-
-void Put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
 
 // `paths` made absolute against the current folder, or against the root when it cannot be told.
 std::vector<std::string> AbsoluteOrFromRoot(const std::vector<std::string>& paths) {
@@ -31,41 +26,28 @@ std::vector<std::string> AbsoluteOrFromRoot(const std::vector<std::string>& path
 int main(int argc, char** argv) {
   // The user's language until the settings name another: the help and usage say it too.
   zandrel::SetTextLanguage(zandrel::UserLanguage());
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      Put(stdout, zandrel::ui_text::kUsage);
-      Put(stdout, "\n");
-      Put(stdout, zandrel::ui_text::kHelp);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("zandrel %s\n", kZandrelVersion);
-      return 0;
-    }
+  // The help and the version need no display: asked for before the backend starts, the
+  // backend's own options passed over.
+  using zandrel::ui::DesktopAction;
+  using zandrel::ui::OtherOptions;
+  const zandrel::ui::DesktopArguments about =
+      zandrel::ui::ReadDesktopArguments({argv, argv + argc}, OtherOptions::kPassedOver);
+  if (about.action != DesktopAction::kRun) {
+    return zandrel::ui::AnswerDesktopArguments(about, stdout, stderr);
   }
   // The backend takes its own options (-platform and the like) off the command line first.
   std::unique_ptr<zandrel::shell::Backend> backend =
       zandrel::shell::CreateDefaultBackend(argc, argv);
-  std::vector<std::string> paths;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      Put(stderr,
-          "zandrel: " + zandrel::FormatText(zandrel::ui_text::kUnknownOption, {argv[i]}) + "\n");
-      Put(stderr, zandrel::ui_text::kUsage);
-      return 2;
-    } else if (!arg.empty()) {
-      paths.push_back(std::string(arg));
-    }
+  const zandrel::ui::DesktopArguments read =
+      zandrel::ui::ReadDesktopArguments({argv, argv + argc}, OtherOptions::kRefused);
+  if (read.action != DesktopAction::kRun) {
+    return zandrel::ui::AnswerDesktopArguments(read, stdout, stderr);
   }
   zandrel::ui::CZandrelApp app;
   // The texts follow the language saved in [Options], else the user's.
   if (const auto language = zandrel::ParseLanguageName(app.options.language)) {
     zandrel::SetTextLanguage(*language);
   }
-  app.first_drop = AbsoluteOrFromRoot(paths);
+  app.first_drop = AbsoluteOrFromRoot(read.paths);
   return app.Run(*backend);
 }

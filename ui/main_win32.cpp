@@ -1,18 +1,18 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/format_text.h"
 #include "platform/absolute_paths.h"
 #include "platform/catalog.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
-#include "ui/messages.h"
+#include "ui/main_arguments.h"
 #include "ui/shell/backend.h"
 #include "ui/shell/win32/messages.h"
 #include "ui/shell/win32/windows_api.h"
 #include "ui/zandrel_app.h"
-#include "zandrel_version.h"
 
 // zandrel.exe: the arguments come from the wide command line and are spelled in the system code
 // page; a name the code page cannot spell is refused with a notice, never guessed at.
@@ -20,48 +20,20 @@ int main() {
   // The user's language until the settings name another: the help and usage say it too.
   zandrel::SetTextLanguage(zandrel::UserLanguage());
   const unsigned code_page = zandrel::SystemCodePage();
-  int argc = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-  if (wide == nullptr) return 2;
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    std::optional<std::string> bytes = zandrel::BytesOf(wide[i], code_page);
-    if (!bytes) {
-      const std::string shown = zandrel::ShownBytesOf(wide[i], code_page);
-      const std::optional<std::wstring> text =
-          zandrel::WideOf(std::string(zandrel::shell::win32::text::kUnspellableArgument), CP_UTF8);
-      const std::optional<std::wstring> name = zandrel::WideOf(shown, code_page);
-      const std::wstring notice = text.value_or(L"") + name.value_or(L"");
-      ::MessageBoxW(nullptr, notice.c_str(), L"zandrel", MB_OK);
-      ::LocalFree(wide);
-      return 2;
-    }
-    arguments.push_back(std::move(*bytes));
+  const zandrel::CommandLineArguments line = zandrel::ArgumentsOf(::GetCommandLineW(), code_page);
+  if (line.read == zandrel::CommandLineRead::kUnreadable) return 2;
+  if (line.read == zandrel::CommandLineRead::kUnspellable) {
+    const std::optional<std::wstring> text =
+        zandrel::WideOf(std::string(zandrel::shell::win32::text::kUnspellableArgument), CP_UTF8);
+    const std::optional<std::wstring> name = zandrel::WideOf(line.shown, code_page);
+    const std::wstring notice = text.value_or(L"") + name.value_or(L"");
+    ::MessageBoxW(nullptr, notice.c_str(), L"zandrel", MB_OK);
+    return 2;
   }
-  ::LocalFree(wide);
-  std::vector<std::string> paths;
-  bool options = true;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && (arg == "--help" || arg == "-h")) {
-      std::fwrite(zandrel::ui_text::kUsage.data(), 1, zandrel::ui_text::kUsage.size(), stdout);
-      std::fputs("\n", stdout);
-      std::fwrite(zandrel::ui_text::kHelp.data(), 1, zandrel::ui_text::kHelp.size(), stdout);
-      return 0;
-    } else if (options && arg == "--version") {
-      std::printf("zandrel %s\n", kZandrelVersion);
-      return 0;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      const std::string said =
-          "zandrel: " + zandrel::FormatText(zandrel::ui_text::kUnknownOption, {arg}) + "\n";
-      std::fwrite(said.data(), 1, said.size(), stderr);
-      std::fwrite(zandrel::ui_text::kUsage.data(), 1, zandrel::ui_text::kUsage.size(), stderr);
-      return 2;
-    } else if (!arg.empty()) {
-      paths.push_back(arg);
-    }
+  const zandrel::ui::DesktopArguments read = zandrel::ui::ReadDesktopArguments(
+      {line.arguments.begin(), line.arguments.end()}, zandrel::ui::OtherOptions::kRefused);
+  if (read.action != zandrel::ui::DesktopAction::kRun) {
+    return zandrel::ui::AnswerDesktopArguments(read, stdout, stderr);
   }
   int backend_argc = 1;
   char program[] = "zandrel";
@@ -74,6 +46,8 @@ int main() {
     zandrel::SetTextLanguage(*language);
   }
   std::string reason;
-  if (auto absolute = zandrel::AbsolutePaths(paths, reason)) app.first_drop = *std::move(absolute);
+  if (auto absolute = zandrel::AbsolutePaths(read.paths, reason)) {
+    app.first_drop = *std::move(absolute);
+  }
   return app.Run(*backend);
 }
