@@ -43,7 +43,7 @@ struct FileJob {
 
 // Threads that run FileJobs through one file system, in the order given. A conversion runs
 // without the user: a question gets the host's fixed answer when it has one (see
-// DropHost::FixedAnswer), else a cancel and the job is marked `asked`; a notice marks it too.
+// DropEvents::FixedAnswer), else a cancel and the job is marked `asked`; a notice marks it too.
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for

@@ -2,10 +2,6 @@
 
 namespace zandrel {
 
-void InTurnHost::ReadFields(DropFields& fields) { host_.ReadFields(fields); }
-
-void InTurnHost::AppendLog(std::string_view text) { host_.AppendLog(text); }
-
 void InTurnHost::Progress(const BatchProgress& progress) {
   pending_.Do([this, progress] { host_.Progress(progress); });
 }

@@ -4,18 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "drop/drop_host.h"
+#include "drop/drop_events.h"
 #include "drop/pending.h"
 
 namespace zandrel {
 
 // The host as the walk speaks to it: what it is told waits for the files pending before it;
-// questions and exchanges, which come only once nothing is pending, go straight through.
-class InTurnHost final : public DropHost {
+// questions, which come only once nothing is pending, go straight through.
+class InTurnHost final : public DropEvents {
  public:
-  InTurnHost(DropHost& host, Pending& pending) : host_(host), pending_(pending) {}
-  void ReadFields(DropFields& fields) override;
-  void AppendLog(std::string_view text) override;
+  InTurnHost(DropEvents& host, Pending& pending) : host_(host), pending_(pending) {}
   void Progress(const BatchProgress& progress) override;
   void ReportFailure(const Status& failure) override;
   void Remark(const FileRemark& remark) override;
@@ -28,7 +26,7 @@ class InTurnHost final : public DropHost {
   void Notice(std::string_view text) override;
 
  private:
-  DropHost& host_;
+  DropEvents& host_;
   Pending& pending_;
 };
 

@@ -9,7 +9,7 @@
 
 #include "drop/batch_progress.h"
 #include "drop/created_log.h"
-#include "drop/drop_host.h"
+#include "drop/drop_events.h"
 #include "drop/folder_tree.h"
 #include "drop/pending.h"
 #include "drop/walk_flow.h"
@@ -24,7 +24,7 @@ class WalkRecord {
  public:
   // Tells `in_turn` (the walk's host, see InTurnHost) what waits for the files pending, and
   // `host` the progress; `pending` holds back the counts.
-  WalkRecord(FileSystem& fs, DropHost& in_turn, DropHost& host, Pending& pending)
+  WalkRecord(FileSystem& fs, DropEvents& in_turn, DropEvents& host, Pending& pending)
       : fs_(fs), in_turn_(in_turn), host_(host), pending_(pending) {}
 
   // Does `effect` in its turn: now, or once the files pending before it are committed.
@@ -88,8 +88,8 @@ class WalkRecord {
 
  private:
   FileSystem& fs_;
-  DropHost& in_turn_;
-  DropHost& host_;
+  DropEvents& in_turn_;
+  DropEvents& host_;
   Pending& pending_;
   std::unordered_set<FileId, FileIdHash> created_;
   int count_ = 0;
