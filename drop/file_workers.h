@@ -33,7 +33,7 @@ struct FileJob {
   std::uint64_t folder = 0;
   // Set once the job is done (read only after FileWorkers::Wait):
   ConvertResult converted;       // kConvert: what the conversion gave
-  Status copied;                 // kCopy: what the copy gave
+  Status copy_status;            // kCopy: what the copy gave
   bool asked = false;            // the conversion wanted the user: its output must be redone
   bool cancelled = false;        // the fixed answer cancelled it: taken in as it is, a stop
   std::optional<PathInfo> made;  // the output as the worker found it once written, if it was

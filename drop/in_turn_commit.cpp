@@ -74,7 +74,7 @@ WalkFlow InTurnCommit::CommitFile(FileJob& job) {
   // Cancelled by the fixed answer: what the worker left is what this thread would have left.
   if (job.cancelled) return record_.FinishConvert(std::move(job.converted), job.destination, true);
   const bool failed =
-      job.kind == FileJob::Kind::kCopy ? !job.copied.ok() : job.converted.result < 0;
+      job.kind == FileJob::Kind::kCopy ? !job.copy_status.ok() : job.converted.result < 0;
   if (failed) {
     TakeBackOutputs(nullptr);
     (void)fs_.Remove(job.destination);  // what it got written goes first
@@ -83,7 +83,7 @@ WalkFlow InTurnCommit::CommitFile(FileJob& job) {
     return flow;
   }
   if (job.kind == FileJob::Kind::kCopy) {
-    record_.FinishCopy(job.copied, job.destination, true, std::move(job.made));
+    record_.FinishCopy(job.copy_status, job.destination, true, std::move(job.made));
     return WalkFlow::kGoOn;
   }
   return record_.FinishConvert(std::move(job.converted), job.destination, true,

@@ -40,16 +40,16 @@ struct Attempt {
 class InTurnCommit {
  public:
   // Converts with `engine`, the replacement `to` for `from`, what the workers hand back or must
-  // be redone here; `stop` (may be null) stops the batch before an entry.
+  // be redone here; `stop_requested` (may be null), once set, stops the batch before an entry.
   InTurnCommit(FileSystem& fs, Pending& pending, WalkRecord& record, const EngineContext& engine,
-               std::string_view to, std::string_view from, const std::atomic<bool>* stop)
+               std::string_view to, std::string_view from, const std::atomic<bool>* stop_requested)
       : fs_(fs),
         pending_(pending),
         record_(record),
         engine_(engine),
         to_(to),
         from_(from),
-        stop_(stop) {}
+        stop_requested_(stop_requested) {}
 
   // Starts the workers of `options` (jobs, legacy text, title case) with `gate` and the host's
   // fixed `answer`; none when the system starts no thread, and the walk goes one file at a time.
@@ -57,7 +57,9 @@ class InTurnCommit {
   // True when files are handed to workers.
   bool HandsOut() const { return workers_.has_value(); }
   // True when the drop was asked to stop.
-  bool StopRequested() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+  bool StopRequested() const {
+    return stop_requested_ != nullptr && stop_requested_->load(std::memory_order_relaxed);
+  }
 
   // Gives the file `path` to a worker, to be converted or copied into `new_path` (in the folder
   // numbered `folder`, which this batch created) ahead of its turn.
@@ -115,7 +117,7 @@ class InTurnCommit {
   WalkRecord& record_;
   const EngineContext& engine_;
   std::string_view to_, from_;
-  const std::atomic<bool>* stop_;
+  const std::atomic<bool>* stop_requested_;
   std::optional<FileWorkers> workers_;  // only while the mirror is this batch's own
   std::size_t window_ = 0;              // entries pending at most before the walk waits
 };

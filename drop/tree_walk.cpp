@@ -45,7 +45,7 @@ class TreeWalk {
         from_(from),
         separator_(rules_.separator),
         record_(context.fs, host_, context.host, pending_),
-        commit_(context.fs, pending_, record_, engine_, to, from, context.stop),
+        commit_(context.fs, pending_, record_, engine_, to, from, context.stop_requested),
         naming_(host_, record_, commit_, context, options_, tracked_, root_, to, from) {}
 
   // Memory that runs out stops the batch as a failed call does, what it made handed on.
@@ -212,9 +212,9 @@ FolderTreeResult TreeWalk::OutOfMemory() {
     }
   }
   FolderTreeResult& result = record_.result();
-  result.stop =
+  result.stopping_failure =
       Status(FsAction::kConvert, FsCode::kSystem, root_, std::string(drop_text::kOutOfMemory));
-  record_.Report(result.stop);
+  record_.Report(result.stopping_failure);
   return record_.Stopped(WalkFlow::kStopped);
 }
 

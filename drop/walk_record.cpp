@@ -84,7 +84,7 @@ WalkFlow WalkRecord::FinishConvert(ConvertResult r, const std::string& new_path,
   if (const WalkFlow flow = FlowOfConversion(r.result); flow != WalkFlow::kGoOn) {
     if (!r.failure.ok()) {
       Report(r.failure);
-      result_.stop = std::move(r.failure);
+      result_.stopping_failure = std::move(r.failure);
     }
     NoteStop(new_path, fresh, flow);
     return flow;
