@@ -77,6 +77,20 @@ class TreeWalk {
   // the folder itself or no folder, kStopped when the user keeps an existing mirror from being
   // written into.
   WalkFlow EnterRoot();
+  // Reads the files git tracks in the dropped folder's repository; a failure is reported.
+  void LoadTracked();
+  // The path of the dropped folder's mirror, named `name`: empty when the name does not convert
+  // (nothing is made), nullopt after a notice when the converted name is no name.
+  std::optional<std::string> RootMirrorPath(const std::string& name);
+  // How the dropped folder's mirror stands once made: the batch's own (fresh) or met there, or
+  // the flow that ends the batch instead.
+  struct RootMirror {
+    WalkFlow flow = WalkFlow::kGoOn;
+    bool fresh = false;
+  };
+  // Creates the mirror `mirror` of the dropped folder, named `name`: refused when it would be the
+  // folder itself or stands there as no folder, stopped when the user keeps an existing one.
+  RootMirror MakeRootMirror(const std::string& name, const std::string& mirror);
   // Why the mirror of the dropped folder, named `name`, would be the folder itself: FROM and TO
   // are the same, the name holds FROM only in a form that converts onto itself, or it lacks FROM.
   std::string MirrorOntoRootNotice(const std::string& name) const;
@@ -219,61 +233,74 @@ FolderTreeResult TreeWalk::OutOfMemory() {
 }
 
 WalkFlow TreeWalk::EnterRoot() {
-  if (options_.gitignore) {
-    // Git keeps the files it tracks whatever .gitignore says: so does the mirror.
-    StatusOr<TrackedFiles> tracked = LoadTrackedFiles(context_.fs, root_);
-    if (tracked) {
-      tracked_ = std::move(*tracked);
-    } else {
-      record_.Report(tracked.status());
-    }
-  }
+  if (options_.gitignore) LoadTracked();
   // Nothing is pending yet: the listing is never taken again.
   auto entries = List(root_).value;
-  const std::size_t sep = FindLastChar(root_, separator_, rules_.code_page);
-  const std::string name = root_.substr(sep + 1);
+  const std::string name = root_.substr(FindLastChar(root_, separator_, rules_.code_page) + 1);
+  std::optional<std::string> mirror = RootMirrorPath(name);
+  if (!mirror) return WalkFlow::kRefused;
+  RootMirror made;
+  if (!mirror->empty()) {
+    made = MakeRootMirror(name, *mirror);
+    if (made.flow != WalkFlow::kGoOn) return made.flow;
+  }
+  Push(root_, std::move(entries), std::move(*mirror), made.fresh, false);
+  return WalkFlow::kGoOn;
+}
+
+void TreeWalk::LoadTracked() {
+  // Git keeps the files it tracks whatever .gitignore says: so does the mirror.
+  StatusOr<TrackedFiles> tracked = LoadTrackedFiles(context_.fs, root_);
+  if (tracked) {
+    tracked_ = std::move(*tracked);
+  } else {
+    record_.Report(tracked.status());
+  }
+}
+
+std::optional<std::string> TreeWalk::RootMirrorPath(const std::string& name) {
   std::string converted;
-  std::string mirror;
   if (ConvertName(context_.host, name, to_, from_, converted, rules_.code_page, options_.forms,
-                  options_.title) == 0) {
-    if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
-      context_.host.Notice(
-          FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));
-      return WalkFlow::kRefused;
-    }
-    mirror = prefix_ + separator_ + converted;
-    record_.result().mirror = mirror;
+                  options_.title) != 0) {
+    return std::string();
+  }
+  if (const std::string_view why = NewNameRefusal(converted); !why.empty()) {
+    context_.host.Notice(
+        FormatText(drop_text::kMirrorNameRefusedNotice, {root_, FormatText(why, {converted})}));
+    return std::nullopt;
+  }
+  record_.result().mirror = prefix_ + separator_ + converted;
+  return record_.result().mirror;
+}
+
+TreeWalk::RootMirror TreeWalk::MakeRootMirror(const std::string& name, const std::string& mirror) {
+  const auto source = context_.fs.Query(root_);
+  const auto there = context_.fs.QueryEntry(mirror);
+  if (mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
+      (there && source && there->id == source->id)) {
+    context_.host.Notice(MirrorOntoRootNotice(name));
+    return {WalkFlow::kRefused};
   }
   bool fresh = false;
-  if (!mirror.empty()) {
-    const auto source = context_.fs.Query(root_);
-    const auto there = context_.fs.QueryEntry(mirror);
-    if (mirror == root_ || FoldedName(mirror, rules_) == FoldedName(root_, rules_) ||
-        (there && source && there->id == source->id)) {
-      context_.host.Notice(MirrorOntoRootNotice(name));
-      return WalkFlow::kRefused;
-    }
-    // Attempted even where something stands, as every folder is (a preview says so too).
-    if (const Status made = context_.fs.CreateFolder(mirror, EntryNaming::FolderBits(source));
-        made.ok()) {
-      making_ = Making{mirror, true, true};
-      record_.Remember(mirror, true, true);
-      making_.reset();
-      fresh = true;
-    } else if (made.code() != FsCode::kExists) {
-      record_.Report(made);
-    } else if (!there || there->kind != EntryKind::kFolder) {
-      context_.host.Notice(FormatText(drop_text::kMirrorNotAFolderNotice, {mirror}));
-      return WalkFlow::kRefused;
-    } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
-      return WalkFlow::kStopped;
-    } else {
-      sweep_.Before(mirror);
-    }
-    record_.RootProgress();
+  // Attempted even where something stands, as every folder is (a preview says so too).
+  if (const Status made = context_.fs.CreateFolder(mirror, EntryNaming::FolderBits(source));
+      made.ok()) {
+    making_ = Making{mirror, true, true};
+    record_.Remember(mirror, true, true);
+    making_.reset();
+    fresh = true;
+  } else if (made.code() != FsCode::kExists) {
+    record_.Report(made);
+  } else if (!there || there->kind != EntryKind::kFolder) {
+    context_.host.Notice(FormatText(drop_text::kMirrorNotAFolderNotice, {mirror}));
+    return {WalkFlow::kRefused};
+  } else if (!context_.host.ConfirmMirrorOverwrite(mirror)) {
+    return {WalkFlow::kStopped};
+  } else {
+    sweep_.Before(mirror);
   }
-  Push(root_, std::move(entries), std::move(mirror), fresh, false);
-  return WalkFlow::kGoOn;
+  record_.RootProgress();
+  return {WalkFlow::kGoOn, fresh};
 }
 
 std::string TreeWalk::MirrorOntoRootNotice(const std::string& name) const {
