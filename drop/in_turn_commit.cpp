@@ -76,7 +76,7 @@ WalkFlow InTurnCommit::CommitFile(FileJob& job) {
   const bool failed =
       job.kind == FileJob::Kind::kCopy ? !job.copy_status.ok() : job.converted.result < 0;
   if (failed) {
-    TakeBackOutputs(nullptr);
+    (void)TakeBackOutputs();            // the files written after it go first
     (void)fs_.Remove(job.destination);  // what it got written goes first
     const WalkFlow flow = Redo(job);
     if (flow == WalkFlow::kGoOn) HandOutAgain();
@@ -100,17 +100,17 @@ WalkFlow InTurnCommit::Redo(const FileJob& job) {
       true);
 }
 
-void InTurnCommit::TakeBackOutputs(std::vector<std::string>* stayed) {
+std::vector<std::string> InTurnCommit::TakeBackOutputs() {
+  std::vector<std::string> stayed;
   workers_->DropQueued();
   for (const PendingStep& step : pending_.steps) {
     if (!step.job) continue;
     workers_->Wait(*step.job);
     if (!step.job->ran) continue;
     step.job->ran = false;
-    if (!fs_.Remove(step.job->destination).ok() && stayed != nullptr) {
-      stayed->push_back(step.job->destination);
-    }
+    if (!fs_.Remove(step.job->destination).ok()) stayed.push_back(step.job->destination);
   }
+  return stayed;
 }
 
 void InTurnCommit::HandOutAgain() {
@@ -128,7 +128,7 @@ void InTurnCommit::HandOutAgain() {
 
 void InTurnCommit::Undo() {
   std::vector<std::string> stayed;
-  if (workers_) TakeBackOutputs(&stayed);
+  if (workers_) stayed = TakeBackOutputs();
   for (const std::string& path : stayed) record_.KeepListed(path, false);
   for (auto step = pending_.steps.rbegin(); step != pending_.steps.rend(); ++step) {
     if (step->made_folder.empty()) continue;

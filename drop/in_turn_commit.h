@@ -106,9 +106,8 @@ class InTurnCommit {
   // Does the file of `job` here, into its mirror: not kGoOn when it stopped the batch.
   WalkFlow Redo(const FileJob& job);
   // Removes the files the workers wrote for the pending entries, after dropping the jobs not
-  // started; each job is then as if never run. What cannot be removed and is still there is
-  // added to `stayed`, when given.
-  void TakeBackOutputs(std::vector<std::string>* stayed);
+  // started; each job is then as if never run. Returns what could not be removed.
+  std::vector<std::string> TakeBackOutputs();
   // Queues the pending entries' files for the workers again, in walk order.
   void HandOutAgain();
 
