@@ -67,7 +67,7 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
     outcome.end = DropEnd::kRefused;
     Log(context, fields, drop_text::kFolderRefusedLine);
   } else {
-    outcome.end = tree.stop.ok() ? DropEnd::kCancelled : DropEnd::kFailed;
+    outcome.end = tree.stopping_failure.ok() ? DropEnd::kCancelled : DropEnd::kFailed;
     Log(context, fields, drop_text::kFolderCancelledLine);
   }
   outcome.created = std::move(tree.created);
@@ -197,7 +197,8 @@ DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     if (context.gate != nullptr) context.gate->Pass();
-    if (context.stop != nullptr && context.stop->load(std::memory_order_relaxed)) {
+    if (context.stop_requested != nullptr &&
+        context.stop_requested->load(std::memory_order_relaxed)) {
       stopped = true;
       break;
     }

@@ -22,7 +22,7 @@ struct DropContext {
   const DropOptions* options = nullptr;  // null: the table's rules
   // Set from another thread or a signal handler to stop the drop at the next file, as a cancel
   // does; null: nobody stops it.
-  const std::atomic<bool>* stop = nullptr;
+  const std::atomic<bool>* stop_requested = nullptr;
   // Held from another thread to make the drop wait at its next safe point; null: never held.
   DropGate* gate = nullptr;
 };

@@ -150,9 +150,9 @@ void FileWorkers::Run(FileJob& job) {
   job.ran = true;
   try {
     if (job.kind == FileJob::Kind::kCopy) {
-      job.copied = fs_.CopyFile(job.source, job.destination);
+      job.copy_status = fs_.CopyFile(job.source, job.destination);
       // Its identity and size, asked here rather than by the drop's thread as it takes it in.
-      if (job.copied.ok()) job.made = fs_.QueryEntry(job.destination);
+      if (job.copy_status.ok()) job.made = fs_.QueryEntry(job.destination);
       return;
     }
     AbsentUser user(answer_);
@@ -168,7 +168,7 @@ void FileWorkers::Run(FileJob& job) {
     Status failure(FsAction::kConvert, FsCode::kSystem, job.source,
                    std::string(drop_text::kOutOfMemory));
     if (job.kind == FileJob::Kind::kCopy) {
-      job.copied = std::move(failure);
+      job.copy_status = std::move(failure);
     } else {
       job.converted = ConvertResult{-1, std::move(failure), std::nullopt, std::nullopt};
     }

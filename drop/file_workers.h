@@ -33,7 +33,7 @@ struct FileJob {
   std::uint64_t folder = 0;
   // Set once the job is done (read only after FileWorkers::Wait):
   ConvertResult converted;       // kConvert: what the conversion gave
-  Status copied;                 // kCopy: what the copy gave
+  Status copy_status;            // kCopy: what the copy gave
   bool asked = false;            // the conversion wanted the user: its output must be redone
   bool cancelled = false;        // the fixed answer cancelled it: taken in as it is, a stop
   std::optional<PathInfo> made;  // the output as the worker found it once written, if it was
@@ -43,7 +43,7 @@ struct FileJob {
 
 // Threads that run FileJobs through one file system, in the order given. A conversion runs
 // without the user: a question gets the host's fixed answer when it has one (see
-// DropHost::FixedAnswer), else a cancel and the job is marked `asked`; a notice marks it too.
+// DropEvents::FixedAnswer), else a cancel and the job is marked `asked`; a notice marks it too.
 class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for

@@ -12,14 +12,15 @@ namespace zandrel {
 struct FolderTreeResult {
   // The count of folders and files created; -2 when a text file would be written onto its
   // source; -1 when a text file could not be converted (cancelled, aborted, its output failed,
-  // or `stop` set). A source that cannot be read is reported and left out; the batch goes on.
+  // or DropContext::stop_requested set). A source that cannot be read is reported and left out; the
+  // batch goes on.
   int result = 0;
-  Status stop;        // the failure of a file-system call that stopped the batch
-  int converted = 0;  // text files converted
-  int copied = 0;     // other listed files copied
-  int skipped = 0;    // files of types the table leaves out, or whose names did not convert
-  int replaced = 0;   // of the files converted or copied, those written over one already there
-  int failures = 0;   // failed calls, each reported to the host as it happened
+  Status stopping_failure;  // the failure of a file-system call that stopped the batch
+  int converted = 0;        // text files converted
+  int copied = 0;           // other listed files copied
+  int skipped = 0;          // files of types the table leaves out, or whose names did not convert
+  int replaced = 0;  // of the files converted or copied, those written over one already there
+  int failures = 0;  // failed calls, each reported to the host as it happened
   EncodingTally encodings;  // what the converted files were read as
   std::string mirror;  // the new folder of the dropped one; empty when its name did not convert
   // Filled when the batch stopped (result < 0): see DropOutcome.

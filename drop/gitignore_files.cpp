@@ -8,7 +8,7 @@
 
 namespace zandrel {
 
-void LoadGitignore(FileSystem& fs, DropHost& host, const std::string& root,
+void LoadGitignore(FileSystem& fs, DropEvents& host, const std::string& root,
                    const std::string& folder, const std::vector<FolderEntry>& entries,
                    ExcludeRules& rules) {
   const bool listed = std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "drop/drop_host.h"
+#include "drop/drop_events.h"
 #include "platform/file_system.h"
 
 namespace zandrel {
@@ -12,13 +12,13 @@ namespace zandrel {
 // writes into, once per folder, before its first output there, and tells the host how many.
 class StaleSweep {
  public:
-  StaleSweep(FileSystem& fs, DropHost& host) : fs_(fs), host_(host) {}
+  StaleSweep(FileSystem& fs, DropEvents& host) : fs_(fs), host_(host) {}
   // Called before an output is made in `folder`; sweeps it the first time only.
   void Before(const std::string& folder);
 
  private:
   FileSystem& fs_;
-  DropHost& host_;
+  DropEvents& host_;
   std::set<std::string> swept_;
 };
 

@@ -1,17 +1,13 @@
 #pragma once
 
 // The line loop of the content streams, shared by ConvertStream (bytes) and ConvertUtf16Stream
-// (UTF-16 units). A reader type supplies the text in runs of whole lines or in windows:
-//   using Unit;                                  the code unit (char or char16_t)
-//   Status Next(lines, windowed)                 the next run of lines, or a line's first window
-//   Status NextWindow(carried, window, last)     the next window onto that line
-//   Unit line_feed()                             the line feed, as a unit of the text
-//   std::size_t MarkUnits()                      units before the text, written as they are
-//   Status Finish(out)                           writes what follows the last unit, at the end
-//   StreamResult ReadResult(failure)             what a failure of Next or NextWindow ends in
+// (UTF-16 units). A reader type supplies the text in runs of whole lines or in windows
+// (LineReader).
 
 #include <algorithm>
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -24,6 +20,31 @@
 #include "engine/substitution_pass.h"
 
 namespace zandrel::stream_detail {
+
+// What the line loop needs of a reader type: the text in runs of whole lines or in windows.
+template <typename R>
+concept LineReader = requires(R& reader, std::basic_string_view<typename R::Unit>& view, bool& flag,
+                              std::size_t carried, OutputFile& out, const Status& failure) {
+  typename R::Unit;  // the code unit (char or char16_t)
+  // The next run of lines into `view` (empty at the end), or in windows (`flag`) a line's first.
+  { reader.Next(view, flag) } -> std::same_as<Status>;
+  // The next window onto that line, beginning with the last `carried` units; `flag`: its last.
+  { reader.NextWindow(carried, view, flag) } -> std::same_as<Status>;
+  // The line feed, as a unit of the text.
+  { reader.line_feed() } -> std::convertible_to<typename R::Unit>;
+  // Units before the text, written as they are.
+  { reader.MarkUnits() } -> std::convertible_to<std::size_t>;
+  // Writes what follows the last unit, at the end.
+  { reader.Finish(out) } -> std::same_as<Status>;
+  // What a failure of Next or NextWindow ends in.
+  { reader.ReadResult(failure) } -> std::same_as<StreamResult>;
+};
+
+// What makes the reader of a stream: called with the units its buffer must hold.
+template <typename M>
+concept LineReaderMaker = requires(M make, std::size_t units) {
+  { make(units) } -> LineReader;
+};
 
 // The last line feed `lf` in text[begin, end); npos when none.
 inline std::size_t LastLineFeed(std::string_view text, char lf, std::size_t begin,
@@ -68,7 +89,7 @@ inline StreamOutcome Stopped(PassResult result) {
 
 // Converts the line whose first window is `window` (from `line_begin` on), window by window,
 // writing each converted window; kDone when the whole line was converted.
-template <pass_detail::FormCount kCount, typename Reader, typename PatternType>
+template <pass_detail::FormCount kCount, LineReader Reader, pass_detail::PassPattern PatternType>
 StreamOutcome ConvertInWindows(Reader& reader, std::basic_string_view<typename Reader::Unit> window,
                                std::size_t line_begin, OutputFile& out,
                                const pass_detail::PassPatterns<PatternType>& patterns,
@@ -95,7 +116,7 @@ StreamOutcome ConvertInWindows(Reader& reader, std::basic_string_view<typename R
 
 // Converts what `reader` reads into `out` line by line with the patterns (the first is `from`
 // itself), as ConvertStream describes.
-template <pass_detail::FormCount kCount, typename Reader, typename PatternType>
+template <pass_detail::FormCount kCount, LineReader Reader, pass_detail::PassPattern PatternType>
 StreamOutcome ConvertLines(Reader& reader, OutputFile& out,
                            const pass_detail::PassPatterns<PatternType>& patterns,
                            const PassContext& context, int& steps, const StreamLimits& limits) {
@@ -192,7 +213,7 @@ StreamOutcome ConvertLines(Reader& reader, OutputFile& out,
 // Converts with `pattern` alone, or, when `context.forms` asks for them, with its forms at once,
 // adding their replacements to the tally once the whole text is converted. `make_reader(units)`
 // makes the reader, whose buffer must hold `units` (the longest pattern's) and the site's context.
-template <typename PatternType, typename MakeReader>
+template <pass_detail::PassPattern PatternType, LineReaderMaker MakeReader>
 StreamOutcome ConvertWithForms(const PatternType& pattern, OutputFile& out,
                                const PassContext& context, int& steps, const StreamLimits& limits,
                                MakeReader make_reader) {

@@ -2,23 +2,15 @@
 
 // The case-aware substitution pass over the code units of one text, shared by the byte pass
 // (SubstituteText) and the UTF-16 pass (SubstituteUtf16). A pattern type supplies the units and
-// their case rules:
-//   using Unit;                                   the code unit (char or char16_t)
-//   std::size_t from_size();                      units of `from`
-//   FindAnyCase(text, pos), FindExact(text, pos)  leftmost occurrence at or after pos, or npos
-//   CaseClass Classify(occurrence)                which kinds of ASCII letters it holds
-//   to(), lower_to(), upper_to(), title_to()      the replacements, as units
-//   IsTitleForm(occurrence)                       spelled as `from`'s title form
-//   VariantText(occurrence, buffer)               the occurrence as bytes of the system code page
-//   to_text()                                     `to` as bytes of the system code page
-//   SiteLine(line, at, buffer, offset)            a line as such bytes, and where `at` lands
-//   SplitsCharacter(text, i), when it has one     whether a cut before `i` splits a character
-// A pass replaces one pattern, or several (the forms of `from`) at once: at each position the
-// leftmost occurrence among them wins, the longest at equal start, and what replaced it is never
-// searched again. Each pattern has its own question state, exact occurrences and kSkip answer.
+// their case rules (PassPattern). A pass replaces one pattern, or several (the forms of `from`)
+// at once: at each position the leftmost occurrence among them wins, the longest at equal start,
+// and what replaced it is never searched again. Each pattern has its own question state, exact
+// occurrences and kSkip answer.
 
 #include <algorithm>
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +24,35 @@
 #include "engine/substitute_text.h"
 
 namespace zandrel::pass_detail {
+
+// What a pass needs of a pattern type: its code units and their case rules. A pattern may also
+// have SplitsCharacter(text, i), whether a cut before `i` splits a character.
+template <typename P>
+concept PassPattern = requires(const P& pattern, std::basic_string_view<typename P::Unit> text,
+                               std::size_t pos, std::string& buffer, std::size_t& offset) {
+  typename P::Unit;  // the code unit (char or char16_t)
+  // Units of `from`.
+  { pattern.from_size() } -> std::convertible_to<std::size_t>;
+  // The leftmost occurrence at or after `pos`, or npos.
+  { pattern.FindAnyCase(text, pos) } -> std::convertible_to<std::size_t>;
+  { pattern.FindExact(text, pos) } -> std::convertible_to<std::size_t>;
+  // Which kinds of ASCII letters an occurrence holds.
+  { pattern.Classify(text) } -> std::same_as<CaseClass>;
+  // The replacements, as units.
+  { pattern.to() } -> std::convertible_to<std::basic_string_view<typename P::Unit>>;
+  { pattern.lower_to() } -> std::convertible_to<std::basic_string_view<typename P::Unit>>;
+  { pattern.upper_to() } -> std::convertible_to<std::basic_string_view<typename P::Unit>>;
+  { pattern.title_to() } -> std::convertible_to<std::basic_string_view<typename P::Unit>>;
+  // Whether an occurrence is spelled as `from`'s title form.
+  { pattern.IsTitleForm(text) } -> std::convertible_to<bool>;
+  // An occurrence as bytes of the system code page, and `to` as such bytes.
+  { pattern.VariantText(text, buffer) } -> std::convertible_to<std::string_view>;
+  { pattern.to_text() } -> std::convertible_to<std::string_view>;
+  // A line as such bytes, and in `offset` where the unit at `pos` lands.
+  { pattern.SiteLine(text, pos, buffer, offset) } -> std::convertible_to<std::string_view>;
+  // The last start of a character at or before a position, walking from one that starts one.
+  { pattern.CharStartAtOrBefore(text, pos, pos) } -> std::convertible_to<std::size_t>;
+};
 
 inline constexpr int kOpenAttempts = 3;
 
@@ -50,7 +71,7 @@ enum class FormCount { kOne, kMany };
 
 // The patterns of a pass (at most kMaxForms), each with its question state and, with several, a
 // count of its replacements (null: not counted).
-template <typename PatternType>
+template <PassPattern PatternType>
 struct PassPatterns {
   std::span<const PatternType> patterns;
   std::span<VariantState> states;
@@ -60,7 +81,7 @@ struct PassPatterns {
 // The leftmost occurrence regardless of case among several patterns over one text, the longest
 // at equal start. Each pattern's last find is kept while it lies at or after the position asked,
 // so a text is searched about once per pattern.
-template <typename PatternType>
+template <PassPattern PatternType>
 class FormSearch {
  public:
   using View = std::basic_string_view<typename PatternType::Unit>;
@@ -104,7 +125,7 @@ class FormSearch {
 // one left unconverted, and what crosses from one window to the next is the question's state
 // (the patterns' states, `failed_opens_`) and the pattern whose text is being kept up to its next
 // exact occurrence after a kSkip answer (`skipping`).
-template <typename PatternType, PassShape kShape = PassShape::kWholeLines,
+template <PassPattern PatternType, PassShape kShape = PassShape::kWholeLines,
           FormCount kCount = FormCount::kOne>
 class Pass {
  public:
@@ -462,7 +483,7 @@ class Pass {
 };
 
 // The pass over `text` with `pattern`, as SubstituteText defines it for bytes.
-template <typename PatternType>
+template <PassPattern PatternType>
 PassResult RunPass(const PatternType& pattern,
                    std::basic_string_view<typename PatternType::Unit> text, VariantState& state,
                    int& steps, const PassContext& context,
@@ -476,7 +497,7 @@ PassResult RunPass(const PatternType& pattern,
 
 // The pass over `text` with several patterns at once: the forms of `from`, of which only the
 // first, `from` itself, may be empty, and then they all are.
-template <typename PatternType>
+template <PassPattern PatternType>
 PassResult RunFormsPass(const PassPatterns<PatternType>& patterns,
                         std::basic_string_view<typename PatternType::Unit> text, int& steps,
                         const PassContext& context,

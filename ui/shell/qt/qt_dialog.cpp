@@ -25,7 +25,7 @@
 
 #include "ui/shell/qt/qt_font.h"
 #include "ui/shell/qt/qt_text.h"
-#include "ui/shell/uri_list.h"
+#include "ui/shell/qt/uri_list.h"
 
 namespace zandrel::shell::qt {
 namespace {

@@ -5,10 +5,10 @@
 #include "platform/win32/wide_text.h"
 #include "ui/shell/win32/centre_window.h"
 #include "ui/shell/win32/code_page_converter.h"
-#include "ui/shell/win32/dialog_template_win32.h"
+#include "ui/shell/win32/dialog_template.h"
+#include "ui/shell/win32/images.h"
 #include "ui/shell/win32/messages.h"
 #include "ui/shell/win32/win32_backend.h"
-#include "ui/shell/win32/win32_images.h"
 #include "ui/shell/win32/windows_api.h"
 
 namespace zandrel::shell::win32 {

@@ -9,7 +9,7 @@
 #include "ui/tests/win32/win32_ui_support.h"
 
 // After the program's headers, whose IDOK the system's headers would spell as a macro.
-#include "ui/shell/win32/win32_images.h"
+#include "ui/shell/win32/images.h"
 
 namespace zandrel::ui::wintest {
 namespace {

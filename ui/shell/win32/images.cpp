@@ -1,4 +1,4 @@
-#include "ui/shell/win32/win32_images.h"
+#include "ui/shell/win32/images.h"
 
 #include <cstdio>
 #include <cstring>

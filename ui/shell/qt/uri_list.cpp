@@ -1,4 +1,4 @@
-#include "ui/shell/uri_list.h"
+#include "ui/shell/qt/uri_list.h"
 
 namespace zandrel::shell {
 namespace {

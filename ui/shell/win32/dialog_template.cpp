@@ -1,4 +1,4 @@
-#include "ui/shell/win32/dialog_template_win32.h"
+#include "ui/shell/win32/dialog_template.h"
 
 #include <string>
 
