@@ -9,6 +9,7 @@
 #include "platform/lexical_path.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
 #include "zandrel_version.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   zandrel::Language language = zandrel::UserLanguage();
   if (zandrel::ParseLanguageName(app.options.language, language)) {
     zandrel::SetTextLanguage(language);
+    app.SetResources(zandrel::ui::ZandrelResources());
   }
   app.first_drop = AbsoluteOrFromRoot(paths);
   return app.Run(*backend);

@@ -8,8 +8,8 @@
 #include "platform/win32/wide_text.h"
 #include "ui/fill_in.h"
 #include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/shell/backend.h"
-#include "ui/shell/win32/messages.h"
 #include "ui/shell/win32/windows_api.h"
 #include "ui/zandrel_app.h"
 #include "zandrel_version.h"
@@ -28,8 +28,8 @@ int main() {
     std::optional<std::string> bytes = zandrel::BytesOf(wide[i], code_page);
     if (!bytes) {
       const std::string shown = zandrel::ShownBytesOf(wide[i], code_page);
-      const std::optional<std::wstring> text =
-          zandrel::WideOf(std::string(zandrel::shell::win32::text::kUnspellableArgument), CP_UTF8);
+      const std::optional<std::wstring> text = zandrel::WideOf(
+          std::string(zandrel::ui_text::Utf8Of(zandrel::ui_text::kUnspellableArgument)), CP_UTF8);
       const std::optional<std::wstring> name = zandrel::WideOf(shown, code_page);
       const std::wstring notice = text.value_or(L"") + name.value_or(L"");
       ::MessageBoxW(nullptr, notice.c_str(), L"zandrel", MB_OK);
@@ -73,6 +73,7 @@ int main() {
   zandrel::Language language = zandrel::UserLanguage();
   if (zandrel::ParseLanguageName(app.options.language, language)) {
     zandrel::SetTextLanguage(language);
+    app.SetResources(zandrel::ui::ZandrelResources());
   }
   std::string reason;
   if (auto absolute = zandrel::AbsolutePaths(paths, reason)) app.first_drop = *std::move(absolute);

@@ -29,7 +29,7 @@ CZandrelDlg::CZandrelDlg(CZandrelApp& app)
       removal_(app.backend(), *this) {
   from_ = app.settings.from;
   to_ = app.settings.to;
-  result_log_ = std::string(SystemText(ui_text::kReleaseNotes));
+  result_log_ = std::string(ui_text::kReleaseNotes.view());
 }
 
 CZandrelDlg::~CZandrelDlg() {
@@ -63,7 +63,7 @@ bool CZandrelDlg::OnInitDialog() {
   }
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
-      if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));
+      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
     });
   }
   if (!app_.first_drop.empty()) {
@@ -202,8 +202,7 @@ void CZandrelDlg::OnInterrupt() {
   asking_ = true;
   // The drop waits while it is asked about; one that ends meanwhile closes the question.
   session_.Hold();
-  const int answer =
-      shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
+  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && drop_running()) session_.Stop();
   session_.Release();
@@ -356,8 +355,7 @@ void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total)
     }
   }
   const int left = total - static_cast<int>(steps.size());
-  if (left > 0)
-    lines += FillIn(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
+  if (left > 0) lines += FillIn(ui_text::kCreatedRemovalStopped, {std::to_string(left)});
   lines += FillIn(SystemText(ui_text::kCreatedRemoved),
                   {std::to_string(total), std::to_string(removed)});
   AddToLog(lines);
