@@ -1,6 +1,5 @@
 #include "ui/question_site.h"
 
-#include "platform/system_text.h"
 #include "ui/messages.h"
 
 namespace zandrel::ui {

@@ -3,7 +3,6 @@
 #include "drop/remove_created.h"
 #include "platform/default_platform.h"
 #include "platform/escaped_text.h"
-#include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/busy_text.h"
@@ -326,7 +325,7 @@ bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
     CCreatedDlg list(shown,
                      outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FillIn(SystemText(ui_text::kCreatedKept), {count});
+      lines += FillIn(ui_text::kCreatedKept, {count});
     } else if (peer()) {
       // Off the user-interface thread, as a batch runs: the window repaints and can stop it.
       removal_lines_ = std::move(lines);
@@ -349,15 +348,14 @@ void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total)
     if (step.result == RemovalResult::kRemoved) {
       ++removed;
     } else if (step.result == RemovalResult::kKept) {
-      lines += FillIn(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
+      lines += FillIn(ui_text::kCreatedChanged, {EscapeControlBytes(step.entry.path)});
     } else {
       lines += FailureText(step.failure) + "\r\n";
     }
   }
   const int left = total - static_cast<int>(steps.size());
   if (left > 0) lines += FillIn(ui_text::kCreatedRemovalStopped, {std::to_string(left)});
-  lines += FillIn(SystemText(ui_text::kCreatedRemoved),
-                  {std::to_string(total), std::to_string(removed)});
+  lines += FillIn(ui_text::kCreatedRemoved, {std::to_string(total), std::to_string(removed)});
   AddToLog(lines);
   Finished(*last_outcome_);
 }
