@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "tests/support/scoped_language.h"
 #include "ui/busy_text.h"
+#include "ui/config_dlg.h"
 #include "ui/resources.h"
+#include "ui/tests/test_app.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace zandrel::ui::uitest {
@@ -34,6 +38,20 @@ QStringList LabelsOf(QWidget* window) {
     }
   }
   return labels;
+}
+
+// The headings of list view `list` that do not fit their columns.
+QStringList HeadingsCut(QTreeWidget* list) {
+  QStringList cut;
+  const QHeaderView* header = list->header();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const QFontMetrics metrics(header->font());
+  for (int i = 0; i < list->columnCount(); ++i) {
+    const QString text = list->headerItem()->text(i);
+    if (metrics.horizontalAdvance(text) + 2 * margin > header->sectionSize(i)) cut << text;
+  }
+  EXPECT_GT(list->columnCount(), 0);
+  return cut;
 }
 
 class EnglishWindows : public ::testing::Test {
@@ -93,6 +111,7 @@ TEST_F(EnglishWindows, AStoppedBatchListsWhatItCreatedInEnglish) {
       heading = Item<QLabel>(list, IDC_CREATED_HEADING)->text();
       auto* tree = Item<QTreeWidget>(list, IDC_CREATED_LIST);
       for (int i = 0; i < tree->columnCount(); ++i) columns << tree->headerItem()->text(i);
+      EXPECT_EQ(HeadingsCut(tree), QStringList{});
       SaveScreenshot(list, "created-list-en.png");
       Item<QPushButton>(list, 2)->click();
     });
@@ -101,6 +120,20 @@ TEST_F(EnglishWindows, AStoppedBatchListsWhatItCreatedInEnglish) {
     EXPECT_EQ(heading, QStringLiteral("What the stopped batch created: 3"));
     EXPECT_EQ(columns, (QStringList{"Created", "Kind"}));
     dialog.EndDialog(2);
+  });
+}
+
+TEST_F(EnglishWindows, TheFileTypeViewerSaysItInEnglish) {
+  FileTypeTable table;
+  SetDefaultFileTypes(table);
+  CConfigDlg viewer(table);
+  RunDialog(viewer, answerer_, [&](QWidget* window) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("File types"));
+    auto* list = Item<QTreeWidget>(window, IDC_FILE_TYPES);
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Ext."));
+    EXPECT_EQ(HeadingsCut(list), QStringList{});
+    SaveScreenshot(window, "viewer-132-en.png");
+    viewer.EndDialog(2);
   });
 }
 
