@@ -18,12 +18,12 @@ inline constexpr std::string_view kProgram = "zandrel-cli";
 inline constexpr std::string_view kNoticePrefix = "zandrel-cli: ";
 // The progress line on a terminal, after kNoticePrefix: files done, files listed, the percentage
 // and what was created; the total grows ("+") until every folder is listed.
-inline constexpr std::string_view kProgressFiles = "files %s/%s (%s%), %s created ...";
-inline constexpr std::string_view kProgressFilesSoFar =
-    "files %s/%s+ (%s%, still listing folders), %s created ...";
-inline constexpr std::string_view kProgressCreated = "%s created ...";
+inline constexpr CatalogText kProgressFiles(kCliCatalog, "files %s/%s (%s%), %s created ...");
+inline constexpr CatalogText kProgressFilesSoFar(
+    kCliCatalog, "files %s/%s+ (%s%, still listing folders), %s created ...");
+inline constexpr CatalogText kProgressCreated(kCliCatalog, "%s created ...");
 // The progress line while --remove-partial removes what a stopped batch created.
-inline constexpr std::string_view kProgressRemoving = "removing %s/%s (%s%) ...";
+inline constexpr CatalogText kProgressRemoving(kCliCatalog, "removing %s/%s (%s%) ...");
 // In the system code page, like the questions it follows.
 inline constexpr CatalogText kAnswerPrompt(
     kCliCatalog, "[a] 全置換  [y] 変換  [n] 無変換  [c] ｷｬﾝｾﾙ  [A] 全ファイルで全置換 ? ");

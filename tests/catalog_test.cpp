@@ -111,6 +111,10 @@ TEST(Catalog, EveryTextOfTheLayersIsInItsCatalogAndReadsInTheChosenLanguage) {
       {"kReadAsNext", drop_text::kReadAsNext},
       {"kOutOfMemory", drop_text::kOutOfMemory},
       // cli/messages.h
+      {"kProgressFiles", cli_text::kProgressFiles},
+      {"kProgressFilesSoFar", cli_text::kProgressFilesSoFar},
+      {"kProgressCreated", cli_text::kProgressCreated},
+      {"kProgressRemoving", cli_text::kProgressRemoving},
       {"kAnswerPrompt", cli_text::kAnswerPrompt},
       {"kAnswerWritesLine", cli_text::kAnswerWritesLine},
       {"kMirrorQuestion", cli_text::kMirrorQuestion},

@@ -22,8 +22,8 @@ void CCreatedDlg::DoDataExchange(shell::CDataExchange& dx) {
 
 bool CCreatedDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  list_.InsertColumn(0, ui_text::kCreatedPathHeading, 365);
-  list_.InsertColumn(1, ui_text::kCreatedKindHeading, 125);
+  list_.InsertColumn(0, ui_text::Utf8Of(ui_text::kCreatedPathHeading), 365);
+  list_.InsertColumn(1, ui_text::Utf8Of(ui_text::kCreatedKindHeading), 125);
   int row = 0;
   for (const CreatedEntry& entry : created_) {
     list_.InsertItem(row, entry.path);

@@ -31,12 +31,12 @@ std::string_view PatternOf(FsAction action) {
 // The reasons that the core writes itself, in English, and the window's words for them.
 struct CoreReason {
   std::string_view core;
-  std::string_view shown;
+  CatalogText shown;
 };
 constexpr CoreReason kCoreReasons[] = {
-    {"not a folder", "フォルダではありません"},
-    {"Is a directory", "フォルダです"},
-    {"is a folder", "フォルダです"},
+    {"not a folder", ui_text::kReasonNotAFolder},
+    {"Is a directory", ui_text::kReasonFolder},
+    {"is a folder", ui_text::kReasonFolder},
 };
 
 }  // namespace
@@ -54,7 +54,7 @@ std::string ReasonText(const Status& status) {
       break;
   }
   for (const CoreReason& known : kCoreReasons) {
-    if (status.reason() == known.core) return std::string(known.shown);
+    if (status.reason() == known.core) return std::string(known.shown.view());
   }
   return status.reason();
 }

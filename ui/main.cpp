@@ -7,6 +7,8 @@
 #include "platform/catalog.h"
 #include "platform/lexical_path.h"
 #include "ui/main_arguments.h"
+#include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/shell/backend.h"
 #include "ui/zandrel_app.h"
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   // The texts follow the language saved in [Options], else the user's.
   if (const auto language = zandrel::ParseLanguageName(app.options.language)) {
     zandrel::SetTextLanguage(*language);
+    app.SetResources(zandrel::ui::ZandrelResources());
   }
   app.first_drop = AbsoluteOrFromRoot(read.paths);
   return app.Run(*backend);

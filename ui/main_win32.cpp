@@ -9,8 +9,9 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/wide_text.h"
 #include "ui/main_arguments.h"
+#include "ui/messages.h"
+#include "ui/resources.h"
 #include "ui/shell/backend.h"
-#include "ui/shell/win32/messages.h"
 #include "ui/shell/win32/windows_api.h"
 #include "ui/zandrel_app.h"
 
@@ -24,7 +25,7 @@ int main() {
   if (line.read == zandrel::CommandLineRead::kUnreadable) return 2;
   if (line.read == zandrel::CommandLineRead::kUnspellable) {
     const std::optional<std::wstring> text =
-        zandrel::WideOf(std::string(zandrel::shell::win32::text::kUnspellableArgument), CP_UTF8);
+        zandrel::WideOf(std::string(zandrel::ui_text::Utf8Of(zandrel::ui_text::kUnspellableArgument)), CP_UTF8);
     const std::optional<std::wstring> name = zandrel::WideOf(line.shown, code_page);
     const std::wstring notice = text.value_or(L"") + name.value_or(L"");
     ::MessageBoxW(nullptr, notice.c_str(), L"zandrel", MB_OK);
@@ -44,6 +45,7 @@ int main() {
   // The texts follow the language saved in [Options], else the user's.
   if (const auto language = zandrel::ParseLanguageName(app.options.language)) {
     zandrel::SetTextLanguage(*language);
+    app.SetResources(zandrel::ui::ZandrelResources());
   }
   std::string reason;
   if (auto absolute = zandrel::AbsolutePaths(read.paths, reason)) {

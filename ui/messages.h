@@ -14,7 +14,8 @@ extern const Catalog kUiCatalog;
 namespace zandrel::ui_text {
 
 // The log pane's text until the first drop rewrites it.
-inline constexpr std::string_view kReleaseNotes =
+inline constexpr CatalogText kReleaseNotes(
+    kUiCatalog,
     "0.6版 2011/ 8/31\r\n"
     "1. \r\n"
     " ﾌｫﾙﾀﾞをD&Dした場合に条件不一致時0ﾊﾞｲﾄﾌｧｲﾙで\r\n"
@@ -25,13 +26,15 @@ inline constexpr std::string_view kReleaseNotes =
     " ② 条件に合わず変換先ﾌｧｲﾙ名が元名と同一の時\r\n"
     "#ご連絡事項#\r\n"
     " まだまだ作りこみが甘いかもしれません\r\n"
-    " ※安全のためバックアップをとってから作業ください。\r\n";
+    " ※安全のためバックアップをとってから作業ください。\r\n");
 
 // The viewer's column headings and flags texts, indexed by flags 0 to 3.
-inline constexpr std::string_view kExtensionHeading = "拡張子";
-inline constexpr std::string_view kFlagsHeading = "ﾌｧｲﾙ, 置換";
-inline constexpr std::string_view kFlagsTexts[] = {"----,  --", "改名 ,  --", "改名 ,  --",
-                                                   "改名 , 有"};
+inline constexpr CatalogText kExtensionHeading(kUiCatalog, "拡張子");
+inline constexpr CatalogText kFlagsHeading(kUiCatalog, "ﾌｧｲﾙ, 置換");
+inline constexpr CatalogText kFlagsTexts[] = {{kUiCatalog, "----,  --"},
+                                              {kUiCatalog, "改名 ,  --"},
+                                              {kUiCatalog, "改名 ,  --"},
+                                              {kUiCatalog, "改名 , 有"}};
 
 // The question before a batch writes into its mirror folder that exists: these lines around it.
 inline constexpr CatalogText kMirrorExists(kUiCatalog, "変換先フォルダが既にあります:\r\n");
@@ -43,15 +46,15 @@ inline constexpr CatalogText kOutputsExist(kUiCatalog,
 inline constexpr CatalogText kOutputsOverwrite(kUiCatalog, "上書きしますか？");
 
 // Between the spelling the variant question asks about and what it becomes.
-inline constexpr std::string_view kReplacementArrow = " → ";
+inline constexpr CatalogText kReplacementArrow(kUiCatalog, " → ");
 
 // Asked when the user wants to stop a running drop.
-inline constexpr std::string_view kStopQuestion = "中断しますか？";
+inline constexpr CatalogText kStopQuestion(kUiCatalog, "中断しますか？");
 
 // The window after a stopped folder batch: its heading (%d: how many), columns and kinds.
 inline constexpr CatalogText kCreatedHeading(kUiCatalog, "中断した一括変換が作成したもの: %d 個");
-inline constexpr std::string_view kCreatedPathHeading = "作成したもの";
-inline constexpr std::string_view kCreatedKindHeading = "種類";
+inline constexpr CatalogText kCreatedPathHeading(kUiCatalog, "作成したもの");
+inline constexpr CatalogText kCreatedKindHeading(kUiCatalog, "種類");
 inline constexpr CatalogText kCreatedFolder(kUiCatalog, "フォルダ");
 inline constexpr CatalogText kCreatedFile(kUiCatalog, "ファイル");
 inline constexpr CatalogText kCreatedHalfWritten(kUiCatalog, "ファイル (書きかけ)");
@@ -60,8 +63,8 @@ inline constexpr CatalogText kCreatedNothing(kUiCatalog, "中断: 作成した�
 inline constexpr CatalogText kCreatedKept(kUiCatalog, "中断: 作成したもの %d 個を残しました\r\n");
 inline constexpr CatalogText kCreatedRemoved(
     kUiCatalog, "中断: 作成したもの %d 個のうち %d 個を削除しました\r\n");
-inline constexpr std::string_view kCreatedRemovalStopped =
-    "削除を中断しました: 残り %d 個はそのままです\r\n";
+inline constexpr CatalogText kCreatedRemovalStopped(
+    kUiCatalog, "削除を中断しました: 残り %d 個はそのままです\r\n");
 inline constexpr CatalogText kCreatedChanged(kUiCatalog,
                                              "削除せず残しました (作成後に変更あり): %s\r\n");
 inline constexpr CatalogText kPartialExisted(
@@ -80,6 +83,7 @@ inline constexpr CatalogText kReasonSameFile(kUiCatalog, "変換元と同じフ�
 inline constexpr CatalogText kReasonNotRegular(kUiCatalog, "通常のファイルではありません");
 inline constexpr CatalogText kReasonFolder(kUiCatalog, "フォルダです");
 inline constexpr CatalogText kReasonExists(kUiCatalog, "既にあります");
+inline constexpr CatalogText kReasonNotAFolder(kUiCatalog, "フォルダではありません");
 
 // The log's line after a folder batch into a mirror that existed: files replaced, files created.
 inline constexpr CatalogText kSummaryReplaced(
@@ -127,10 +131,11 @@ inline constexpr CatalogText kFailuresNotice(kUiCatalog, "ファイル操作に�
 inline constexpr int kFailuresListed = 10;
 inline constexpr CatalogText kMoreFailures(kUiCatalog, "ほか %d 件\r\n");
 // Said once at start when no font shows Japanese: in English first, since the rest shows as boxes.
-inline constexpr std::string_view kNoJapaneseFont =
+inline constexpr CatalogText kNoJapaneseFont(
+    kUiCatalog,
     "No Japanese font was found: the window's texts show as boxes.\r\n"
     "Install one, for example the package fonts-ipafont-gothic.\r\n"
-    "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。";
+    "日本語フォントが見つかりません (fonts-ipafont-gothic を入れてください)。");
 // The notice at start when the settings file is there but cannot be read (too large, say),
 // before the failure: the built-in table and empty names are used.
 inline constexpr CatalogText kSettingsUnreadable(
@@ -153,25 +158,42 @@ inline constexpr CatalogText kHelp(
     "  --help, --version\n");
 
 // The shell's own texts: the question's buttons, the help window, the busy indicator, the window
-// menu and the fonts.
-inline constexpr std::string_view kYes = "はい(&Y)";
-inline constexpr std::string_view kNo = "いいえ(&N)";
-inline constexpr std::string_view kHelpCaption = "Zandrel ヘルプ";
+// menu, the Windows backend's refusals of characters the code page cannot spell, and the fonts.
+inline constexpr CatalogText kYes(kUiCatalog, "はい(&Y)");
+inline constexpr CatalogText kNo(kUiCatalog, "いいえ(&N)");
+inline constexpr CatalogText kHelpCaption(kUiCatalog, "Zandrel ヘルプ");
 inline constexpr std::string_view kHelpFile = "share/zandrel/help/zandrel.html";
-inline constexpr std::string_view kHelpMissing = "ヘルプファイルを開けません:\r\n";
-inline constexpr std::string_view kStop = "中断";
-inline constexpr std::string_view kStopDescription = "実行中の変換を次のファイルで止めます";
-// The busy indicator (UTF-8, for the window as it is): the count of a drop of files; a folder
-// batch's files done of those listed with the percentage, the total marked as still growing
-// until every folder is listed; and the removal of what a stopped batch created.
-inline constexpr std::string_view kBusy = " 処理中: %d ";
-inline constexpr std::string_view kBusyFiles = " 処理中: ファイル %d / %d (%d%) ";
-inline constexpr std::string_view kBusyFilesSoFar = " 処理中: ファイル %d / %d 以上 (%d%、集計中) ";
-inline constexpr std::string_view kBusyRemoving = " 削除中: %d / %d (%d%) ";
-inline constexpr std::string_view kRestore = "元のサイズに戻す(&R)";
-inline constexpr std::string_view kMinimize = "最小化(&N)";
-inline constexpr std::string_view kClose = "閉じる(&C)\tAlt+F4";
+inline constexpr CatalogText kHelpMissing(kUiCatalog, "ヘルプファイルを開けません:\r\n");
+inline constexpr CatalogText kStop(kUiCatalog, "中断");
+inline constexpr CatalogText kStopDescription(kUiCatalog, "実行中の変換を次のファイルで止めます");
+// The busy indicator (UTF-8, for the window as it is: BusyText): the count of a drop of files; a
+// folder batch's files done of those listed with the percentage, the total marked as still
+// growing until every folder is listed; and the removal of what a stopped batch created.
+inline constexpr CatalogText kBusy(kUiCatalog, " 処理中: %d ");
+inline constexpr CatalogText kBusyFiles(kUiCatalog, " 処理中: ファイル %d / %d (%d%) ");
+inline constexpr CatalogText kBusyFilesSoFar(kUiCatalog,
+                                             " 処理中: ファイル %d / %d 以上 (%d%、集計中) ");
+inline constexpr CatalogText kBusyRemoving(kUiCatalog, " 削除中: %d / %d (%d%) ");
+inline constexpr CatalogText kRestore(kUiCatalog, "元のサイズに戻す(&R)");
+inline constexpr CatalogText kMinimize(kUiCatalog, "最小化(&N)");
+inline constexpr CatalogText kClose(kUiCatalog, "閉じる(&C)\tAlt+F4");
+// A character typed or pasted that the system code page cannot spell (%s: the character).
+inline constexpr CatalogText kUnspellableTyped(
+    kUiCatalog, "この文字はシステムの文字コードで書けないため入力できません: %s");
+// A dropped name with such a character (%s: the name, the character shown as <U+XXXX>).
+inline constexpr CatalogText kUnspellableDropped(
+    kUiCatalog,
+    "システムの文字コードで書けない文字を含む名前のため、このドロップは変換しません:\n%s");
+// A name on the command line with such a character, before the name shown with <U+XXXX>.
+inline constexpr CatalogText kUnspellableArgument(
+    kUiCatalog, "システムの文字コードで書けない文字を含む名前のため、開けません:\n");
 inline constexpr std::string_view kUiFont = "ＭＳ Ｐゴシック";
 inline constexpr std::string_view kFallbackFont = "IPAPGothic";
+
+// `text` in the process's language in UTF-8, for what takes UTF-8: the resources, the busy
+// indicator and the list's headings.
+inline std::string_view Utf8Of(const CatalogText& text) {
+  return Translate(kUiCatalog, TextLanguage(), text.written());
+}
 
 }  // namespace zandrel::ui_text

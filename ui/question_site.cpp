@@ -1,6 +1,5 @@
 #include "ui/question_site.h"
 
-#include "platform/system_text.h"
 #include "ui/messages.h"
 
 namespace zandrel::ui {
@@ -22,7 +21,7 @@ std::string QuestionWithSite(const VariantSite* site, std::string_view question,
   if (site != nullptr && !site->variant.empty()) {
     text += "\r\n";
     text.append(site->variant);
-    text += SystemText(ui_text::kReplacementArrow);
+    text += ui_text::kReplacementArrow.view();
     text.append(to);
   }
   return text;

@@ -1,5 +1,8 @@
 #include "ui/resources.h"
 
+#include <deque>
+#include <vector>
+
 #include "ui/messages.h"
 
 namespace zandrel::ui {
@@ -175,25 +178,94 @@ constexpr shell::StringEntry kStrings[] = {
 constexpr shell::IconImage kFrogImages[] = {{32, kFrog32}, {16, kFrog16}};
 constexpr shell::IconResource kIcons[] = {{IDR_MAINFRAME, kFrogImages}};
 
-constexpr shell::ShellTexts kShellTexts{
-    .yes = ui_text::kYes,
-    .no = ui_text::kNo,
-    .help_caption = ui_text::kHelpCaption,
-    .help_file = ui_text::kHelpFile,
-    .help_missing = ui_text::kHelpMissing,
-    .stop = ui_text::kStop,
-    .stop_description = ui_text::kStopDescription,
-    .restore = ui_text::kRestore,
-    .minimize = ui_text::kMinimize,
-    .close = ui_text::kClose,
-    .ui_font = ui_text::kUiFont,
-    .fallback_font = ui_text::kFallbackFont,
-};
+// The tables above with each text in one language (UTF-8, the catalog's forms); the fonts and the
+// help file's path are no texts and stay as they are.
+class LocalResources {
+ public:
+  explicit LocalResources(Language language) : language_(language) {
+    for (const DialogTemplate& dialog : kDialogs) {
+      std::vector<ControlTemplate>& controls = controls_.emplace_back();
+      for (ControlTemplate control : dialog.controls) {
+        control.text = Text(control.text);
+        control.name = Text(control.name);
+        control.description = Text(control.description);
+        controls.push_back(control);
+      }
+      DialogTemplate local = dialog;
+      local.caption = Text(dialog.caption);
+      local.controls = controls;
+      dialogs_.push_back(local);
+    }
+    for (const shell::MenuTemplate& menu : kMenus) menus_.push_back({menu.id, Items(menu.items)});
+    for (const shell::StringEntry& entry : kStrings)
+      strings_.push_back({entry.id, Text(entry.text)});
+    const shell::ShellTexts texts{
+        .yes = Text(ui_text::kYes),
+        .no = Text(ui_text::kNo),
+        .help_caption = Text(ui_text::kHelpCaption),
+        .help_file = ui_text::kHelpFile,
+        .help_missing = Text(ui_text::kHelpMissing),
+        .stop = Text(ui_text::kStop),
+        .stop_description = Text(ui_text::kStopDescription),
+        .restore = Text(ui_text::kRestore),
+        .minimize = Text(ui_text::kMinimize),
+        .close = Text(ui_text::kClose),
+        .unspellable_typed = Text(ui_text::kUnspellableTyped),
+        .unspellable_dropped = Text(ui_text::kUnspellableDropped),
+        .ui_font = ui_text::kUiFont,
+        .fallback_font = ui_text::kFallbackFont,
+    };
+    resources_ = {dialogs_, menus_, strings_, kIcons, texts};
+  }
+  LocalResources(const LocalResources&) = delete;
+  LocalResources& operator=(const LocalResources&) = delete;
 
-constexpr shell::Resources kResources{kDialogs, kMenus, kStrings, kIcons, kShellTexts};
+  const shell::Resources& resources() const { return resources_; }
+
+ private:
+  std::string_view Text(std::string_view written) const {
+    return written.empty() ? written : Translate(kUiCatalog, language_, written);
+  }
+  std::string_view Text(const CatalogText& text) const { return Text(text.written()); }
+
+  // A copy of `items` in the language, each drop-down's items copied before it.
+  std::span<const MenuItem> Items(std::span<const MenuItem> items) {
+    std::vector<MenuItem> local;
+    for (MenuItem item : items) {
+      item.text = Text(item.text);
+      if (!item.items.empty()) item.items = Items(item.items);
+      local.push_back(item);
+    }
+    return items_.emplace_back(std::move(local));
+  }
+
+  Language language_;
+  // Deques, so that the spans into what was stored stay valid as more is stored.
+  std::deque<std::vector<ControlTemplate>> controls_;
+  std::deque<std::vector<MenuItem>> items_;
+  std::vector<DialogTemplate> dialogs_;
+  std::vector<shell::MenuTemplate> menus_;
+  std::vector<shell::StringEntry> strings_;
+  shell::Resources resources_{};
+};
 
 }  // namespace
 
-const shell::Resources& ZandrelResources() { return kResources; }
+const shell::Resources& ZandrelResources() { return ZandrelResources(TextLanguage()); }
+
+const shell::Resources& ZandrelResources(Language language) {
+  static const LocalResources kAsWritten(Language::kAsWritten);
+  static const LocalResources kJapanese(Language::kJapanese);
+  static const LocalResources kEnglish(Language::kEnglish);
+  switch (language) {
+    case Language::kJapanese:
+      return kJapanese.resources();
+    case Language::kEnglish:
+      return kEnglish.resources();
+    case Language::kAsWritten:
+      break;
+  }
+  return kAsWritten.resources();
+}
 
 }  // namespace zandrel::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/language.h"
 #include "ui/shell/templates.h"
 
 namespace zandrel::ui {
@@ -46,7 +47,9 @@ inline constexpr int ID_CONTEXT_HELP = 57669;
 inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_DEFAULT_HELP = 57671;
 
-// The program's resource file: every template, menu, string and icon.
+// The program's resource file: every template, menu, string and icon, its texts in the process's
+// language (TextLanguage) or in `language`.
 const shell::Resources& ZandrelResources();
+const shell::Resources& ZandrelResources(Language language);
 
 }  // namespace zandrel::ui

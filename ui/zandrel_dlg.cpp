@@ -4,7 +4,6 @@
 #include "engine/format_text.h"
 #include "platform/default_platform.h"
 #include "platform/escaped_text.h"
-#include "platform/system_text.h"
 #include "ui/about_dlg.h"
 #include "ui/alart_dlg.h"
 #include "ui/busy_text.h"
@@ -29,7 +28,7 @@ CZandrelDlg::CZandrelDlg(CZandrelApp& app)
       removal_(app.backend(), *this) {
   from_ = app.settings.from;
   to_ = app.settings.to;
-  result_log_ = std::string(SystemText(ui_text::kReleaseNotes));
+  result_log_ = std::string(ui_text::kReleaseNotes.view());
 }
 
 CZandrelDlg::~CZandrelDlg() {
@@ -63,7 +62,7 @@ bool CZandrelDlg::OnInitDialog() {
   }
   if (!app_.backend().HasJapaneseFont()) {
     app_.backend().Post([this] {
-      if (peer()) shell::AfxMessageBox(SystemText(ui_text::kNoJapaneseFont));
+      if (peer()) shell::AfxMessageBox(ui_text::kNoJapaneseFont);
     });
   }
   if (!app_.first_drop.empty()) {
@@ -202,8 +201,7 @@ void CZandrelDlg::OnInterrupt() {
   asking_ = true;
   // The drop waits while it is asked about; one that ends meanwhile closes the question.
   session_.Hold();
-  const int answer =
-      shell::AfxMessageBox(SystemText(ui_text::kStopQuestion), shell::MessageBoxButtons::kYesNo);
+  const int answer = shell::AfxMessageBox(ui_text::kStopQuestion, shell::MessageBoxButtons::kYesNo);
   asking_ = false;
   if (answer == shell::kIdYes && drop_running()) session_.Stop();
   session_.Release();
@@ -327,7 +325,7 @@ bool CZandrelDlg::ShowStoppedBatch(const DropOutcome& outcome) {
     CCreatedDlg list(shown,
                      outcome.partial_created ? EscapeControlBytes(outcome.partial) : std::string());
     if (list.DoModal() != IDC_REMOVE_CREATED) {
-      lines += FormatText(SystemText(ui_text::kCreatedKept), {count});
+      lines += FormatText(ui_text::kCreatedKept, {count});
     } else if (peer()) {
       // Off the user-interface thread, as a batch runs: the window repaints and can stop it.
       removal_lines_ = std::move(lines);
@@ -350,17 +348,14 @@ void CZandrelDlg::RemovalEnded(const std::vector<RemovalStep>& steps, int total)
     if (step.result == RemovalResult::kRemoved) {
       ++removed;
     } else if (step.result == RemovalResult::kKept) {
-      lines +=
-          FormatText(SystemText(ui_text::kCreatedChanged), {EscapeControlBytes(step.entry.path)});
+      lines += FormatText(ui_text::kCreatedChanged, {EscapeControlBytes(step.entry.path)});
     } else {
       lines += FailureText(step.failure) + "\r\n";
     }
   }
   const int left = total - static_cast<int>(steps.size());
-  if (left > 0)
-    lines += FormatText(SystemText(ui_text::kCreatedRemovalStopped), {std::to_string(left)});
-  lines += FormatText(SystemText(ui_text::kCreatedRemoved),
-                      {std::to_string(total), std::to_string(removed)});
+  if (left > 0) lines += FormatText(ui_text::kCreatedRemovalStopped, {std::to_string(left)});
+  lines += FormatText(ui_text::kCreatedRemoved, {std::to_string(total), std::to_string(removed)});
   AddToLog(lines);
   Finished(*last_outcome_);
 }

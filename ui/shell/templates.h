@@ -143,8 +143,10 @@ struct ShellTexts {
   std::string_view restore;           // the window menu's items
   std::string_view minimize;
   std::string_view close;
-  std::string_view ui_font;        // the font of menus, message boxes and the help window
-  std::string_view fallback_font;  // the font used where a window's font is missing
+  std::string_view unspellable_typed;    // a character typed that the code page cannot spell (%s)
+  std::string_view unspellable_dropped;  // a dropped name with such a character (%s)
+  std::string_view ui_font;              // the font of menus, message boxes and the help window
+  std::string_view fallback_font;        // the font used where a window's font is missing
 };
 
 // Everything a program's resource file declares.

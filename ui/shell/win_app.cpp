@@ -15,7 +15,7 @@ std::string_view FolderOf(std::string_view path) {
 
 }  // namespace
 
-CWinApp::CWinApp(const Resources& resources) : resources_(resources) { g_app = this; }
+CWinApp::CWinApp(const Resources& resources) : resources_(&resources) { g_app = this; }
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
@@ -25,7 +25,7 @@ CWinApp* AfxGetApp() { return g_app; }
 
 int CWinApp::Run(Backend& backend) {
   backend_ = &backend;
-  backend.UseResources(resources_);
+  backend.UseResources(*resources_);
   backend.WatchTermination([this] { OnTerminationRequest(); });
   InitInstance();
   const int result = ExitInstance();  // a request now ends the notice of settings not saved
@@ -55,7 +55,7 @@ std::string CWinApp::HelpFilePath() const {
   if (!help_path_.empty()) return help_path_;
   if (backend_ == nullptr) return {};
   const std::string path = backend_->ExecutablePath();
-  return std::string(FolderOf(FolderOf(path))) + "/" + std::string(resources_.texts.help_file);
+  return std::string(FolderOf(FolderOf(path))) + "/" + std::string(resources_->texts.help_file);
 }
 
 void CWinApp::OnHelpFinder() {
@@ -67,7 +67,7 @@ void CWinApp::OnHelpFinder() {
     std::string shown = path;
     for (char& c : shown) c = c == '/' ? backend_->PathSeparator() : c;
     // The notice is bytes in the system code page; the resources' text is UTF-8.
-    AfxMessageBox(backend_->Converter().FromUtf8(resources_.texts.help_missing) + shown);
+    AfxMessageBox(backend_->Converter().FromUtf8(resources_->texts.help_missing) + shown);
   }
   helping_ = false;
 }

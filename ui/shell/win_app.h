@@ -43,7 +43,10 @@ class CWinApp : public CCmdTarget {
   void OnHelp() { OnHelpFinder(); }
   void OnContextHelp() { OnHelpFinder(); }
 
-  const Resources& resources() const { return resources_; }
+  const Resources& resources() const { return *resources_; }
+  // Takes `resources` instead of those given at construction (the language chosen after the
+  // settings were read); before Run only.
+  void SetResources(const Resources& resources) { resources_ = &resources; }
   Backend& backend() const { return *backend_; }
   bool has_backend() const { return backend_ != nullptr; }
 
@@ -52,7 +55,7 @@ class CWinApp : public CCmdTarget {
  private:
   friend class CDialog;         // keeps open_ as its windows open and close
   std::vector<CDialog*> open_;  // the dialogs running, the latest last
-  const Resources& resources_;
+  const Resources* resources_;
   Backend* backend_ = nullptr;
   std::string help_path_;
   bool helping_ = false;  // the help or its notice is being opened

@@ -75,6 +75,8 @@ constexpr ShellTexts kTexts{
     .restore = "Restore",
     .minimize = "Minimize",
     .close = "Close",
+    .unspellable_typed = "Not in the code page: %s",
+    .unspellable_dropped = "A name not in the code page:\n%s",
     .ui_font = "Sans Serif",
     .fallback_font = "Sans Serif",
 };

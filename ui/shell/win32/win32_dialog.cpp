@@ -7,7 +7,6 @@
 #include "ui/shell/win32/code_page_converter.h"
 #include "ui/shell/win32/dialog_template.h"
 #include "ui/shell/win32/images.h"
-#include "ui/shell/win32/messages.h"
 #include "ui/shell/win32/win32_backend.h"
 #include "ui/shell/win32/windows_api.h"
 
@@ -250,7 +249,7 @@ void Win32DialogPeer::CheckTyped(int id) {
   if (HWND inner = ::FindWindowExW(control, nullptr, L"EDIT", nullptr)) edit = inner;
   const auto end = static_cast<LPARAM>(accepted_[id].size());
   ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
-  const std::string notice = Replaced(text::kUnspellableTyped, "%s", refused);
+  const std::string notice = Replaced(backend_.texts().unspellable_typed, "%s", refused);
   backend_.Post([this, notice, alive = window_] {
     if (::IsWindow(alive) && window_ == alive) backend_.Notice(window_, notice);
   });
@@ -283,7 +282,8 @@ void Win32DialogPeer::Drop(HDROP drop) {
   for (const std::wstring& name : names) {
     std::optional<std::string> bytes = BytesOf(name, backend_.code_page());
     if (!bytes) {
-      backend_.Notice(window_, Replaced(text::kUnspellableDropped, "%s", Utf8OfWindowText(name)));
+      backend_.Notice(window_,
+                      Replaced(backend_.texts().unspellable_dropped, "%s", Utf8OfWindowText(name)));
       return;
     }
     paths.push_back(std::move(*bytes));

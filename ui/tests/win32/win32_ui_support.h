@@ -10,6 +10,7 @@
 #include <vector>
 
 // The program's headers first: the system's headers define IDOK and IDCANCEL as macros.
+#include "ui/messages.h"
 #include "ui/zandrel_app.h"
 #include "ui/zandrel_dlg.h"
 // Then the system's.
@@ -102,5 +103,7 @@ std::wstring ProgramBeside(const wchar_t* name);
 
 // UTF-8 as UTF-16, and as the system code page's bytes.
 std::wstring W(std::string_view utf8);
+// One of the window's texts as it shows, in the process's language.
+inline std::wstring W(const CatalogText& text) { return W(ui_text::Utf8Of(text)); }
 
 }  // namespace zandrel::ui::wintest
