@@ -96,6 +96,12 @@ inline constexpr CatalogText kNoCurrentFolder(kCliCatalog, "cannot tell the curr
 // Followed by the system's reason when the log or the plan could not be written to stdout.
 inline constexpr CatalogText kOutputLost(kCliCatalog, "cannot write to standard output");
 
+// Windows: the wide command line could not be split into arguments.
+inline constexpr CatalogText kCommandLineUnreadable(kCliCatalog, "cannot read the command line");
+// Windows: an argument (shown escaped) that the system code page (the number) cannot spell.
+inline constexpr CatalogText kArgumentUnspellable(
+    kCliCatalog, "the argument %s cannot be spelled in code page %s");
+
 // Followed by the PATH and the system's reason when a PATH names nothing.
 inline constexpr CatalogText kCannotFind(kCliCatalog, "cannot find");
 

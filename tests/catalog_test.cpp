@@ -138,6 +138,8 @@ TEST(Catalog, EveryTextOfTheLayersIsInItsCatalogAndReadsInTheChosenLanguage) {
       {"kNoCurrentFolder", cli_text::kNoCurrentFolder},
       {"kOutputLost", cli_text::kOutputLost},
       {"kCannotFind", cli_text::kCannotFind},
+      {"kCommandLineUnreadable", cli_text::kCommandLineUnreadable},
+      {"kArgumentUnspellable", cli_text::kArgumentUnspellable},
       {"kHelpHead", cli_text::kHelpHead},
       {"kHelpSettingsWindows", cli_text::kHelpSettingsWindows},
       {"kHelpSettingsPosix", cli_text::kHelpSettingsPosix},
