@@ -24,8 +24,8 @@ int main() {
   const zandrel::CommandLineArguments line = zandrel::ArgumentsOf(::GetCommandLineW(), code_page);
   if (line.read == zandrel::CommandLineRead::kUnreadable) return 2;
   if (line.read == zandrel::CommandLineRead::kUnspellable) {
-    const std::optional<std::wstring> text =
-        zandrel::WideOf(std::string(zandrel::ui_text::Utf8Of(zandrel::ui_text::kUnspellableArgument)), CP_UTF8);
+    const std::optional<std::wstring> text = zandrel::WideOf(
+        std::string(zandrel::ui_text::Utf8Of(zandrel::ui_text::kUnspellableArgument)), CP_UTF8);
     const std::optional<std::wstring> name = zandrel::WideOf(line.shown, code_page);
     const std::wstring notice = text.value_or(L"") + name.value_or(L"");
     ::MessageBoxW(nullptr, notice.c_str(), L"zandrel", MB_OK);
