@@ -82,9 +82,8 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
                               std::string_view to, std::string_view from, StaleSweep& sweep,
                               DropOutcome& outcome, bool& abandoned) {
   const PathRules rules = context.fs.Rules();
-  const std::size_t sep = FindLastChar(path, rules.separator, rules.code_page);
-  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  const std::string output_name = "$" + name;
+  const std::string_view name = NameOf(path, rules);
+  const std::string output_name = "$" + std::string(name);
   auto report = [&](const Status& failure) {
     ++outcome.failures;
     context.host.ReportFailure(failure);
@@ -144,8 +143,8 @@ std::string ExistingOutput(const DropContext& context, const std::string& path) 
   const auto there = context.fs.QueryEntry(output);
   if (!there || there->kind != EntryKind::kFile) return {};
   const PathRules rules = context.fs.Rules();
-  const std::size_t sep = FindLastChar(output, rules.separator, rules.code_page);
-  const StatusOr<FileClass> decided = DroppedFileClass(context, path, output.substr(sep + 1));
+  const StatusOr<FileClass> decided =
+      DroppedFileClass(context, path, std::string(NameOf(output, rules)));
   if (!decided || *decided == FileClass::kUnknown) return {};
   return output;
 }

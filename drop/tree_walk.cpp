@@ -23,6 +23,7 @@
 #include "engine/convert_name.h"
 #include "engine/find_bytes.h"
 #include "engine/format_text.h"
+#include "platform/lexical_path.h"
 
 namespace zandrel {
 namespace {
@@ -236,7 +237,7 @@ WalkFlow TreeWalk::EnterRoot() {
   if (options_.gitignore) LoadTracked();
   // Nothing is pending yet: the listing is never taken again.
   auto entries = List(root_).value;
-  const std::string name = root_.substr(FindLastChar(root_, separator_, rules_.code_page) + 1);
+  const std::string name(NameOf(root_, rules_));
   std::optional<std::string> mirror = RootMirrorPath(name);
   if (!mirror) return WalkFlow::kRefused;
   RootMirror made;
