@@ -502,6 +502,7 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
       {"erase and move up", "\x1b[2K\x1b[1A", "\\x1B[2K\\x1B[1A", "\\x1B[2k\\x1B[1a"},
       {"LF", "nl\nfake", "nl\\x0Afake", "nl\\x0Afake"},
       {"CR", "cr\rfake", "cr\\x0Dfake", "cr\\x0Dfake"},
+      {"CR LF", "cr\r\nfake", "cr\\x0D\\x0Afake", "cr\\x0D\\x0Afake"},
       {"tab and DEL", "t\t\x7f", "t\\x09\\x7F", "t\\x09\\x7F"},
       {"Shift-JIS trail byte 0x5C", "\x95\x5c", "\x95\x5c", "\x95\x5c"},
       {"UTF-8", "名前", "名前", "名前"},

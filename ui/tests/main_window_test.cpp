@@ -573,6 +573,43 @@ TEST_F(MainWindow, ADropStartsOnAnEmptyLogPane) {
   });
 }
 
+// The log pane shows a name's CR LF escaped: the name stays on its line, the log's lines stay.
+TEST_F(MainWindow, TheLogPaneShowsANameHoldingCrLfOnItsLine) {
+  const std::string raw = "cr\r\nlf", shown = "cr\\x0D\\x0Alf";
+  WriteFile(dir_ / (raw + "MyApp.cpp"), "MyApp\r\n");
+  WriteFile(dir_ / ("MyApp" + raw + "/a.cpp"), "MyApp\r\n");
+  const struct {
+    const char* what;
+    std::string path;
+    std::string lines;  // the pane's text
+    bool notice;        // the folder's notice comes first
+  } cases[] = {
+      {"a file", dir_ / (raw + "MyApp.cpp"),
+       "#変換結果#\n" + shown + "MyApp.cpp->$" + shown +
+           "MyApp.cpp 1個変換しました\n変換終了しました\n",
+       false},
+      {"a folder", dir_ / ("MyApp" + raw),
+       "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n" + dir_.path() + "/NewTool" + shown +
+           "\n2個のファイル(フォルダ)を作成しました\n変換終了しました\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZandrelApp app(settings_);
+    RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+      if (c.notice) {
+        answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
+      }
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({c.path})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      const QString pane = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText();
+      EXPECT_EQ(pane.toStdString(), c.lines);
+      dialog.EndDialog(2);
+    });
+    EXPECT_EQ(answerer_.unanswered(), 0);
+  }
+}
+
 // Keys pressed in turn on the main window, each with its modifiers.
 using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
 
