@@ -73,9 +73,9 @@ inline constexpr CatalogText kReadAsNext(kDropCatalog, ", %s as %s");
 // The reason of a drop that ran out of memory, after the path it was converting.
 inline constexpr CatalogText kOutOfMemory(kDropCatalog, "out of memory");
 
-// The texts of the log, the notices and the questions of this layer and of the engine that hold
-// a line end: the formats ShownDropText shows a text by.
-inline constexpr const CatalogText* kTextsWithLineEnds[] = {
+// The texts of the log, the notices and the questions of this layer and of the engine that name
+// something or hold a line end: the formats ShownDropText shows a text by.
+inline constexpr const CatalogText* kShownTexts[] = {
     &kConvertedLine,
     &kUnconvertedLine,
     &kSkipLine,
@@ -91,7 +91,12 @@ inline constexpr const CatalogText* kTextsWithLineEnds[] = {
     &kFolderNotice,
     &kMirrorIsSourceNotice,
     &kMirrorSameNamesNotice,
+    &kMirrorSameNameNotice,
+    &kMirrorNotAFolderNotice,
+    &kMirrorNameRefusedNotice,
+    &kGitignoreCutNotice,
     &engine_text::kFolderQuestion,
+    &engine_text::kSingleFileQuestion,
     &engine_text::kAbortNotice,
 };
 
@@ -102,8 +107,8 @@ namespace zandrel {
 // `text`, a piece of the log, a notice or a question that the drop or the engine made, as a
 // person is shown it: the names in it escaped, its own line ends as they are (EscapeFilledIn).
 inline std::string ShownDropText(std::string_view text) {
-  std::array<std::string_view, std::size(drop_text::kTextsWithLineEnds)> formats;
-  for (std::size_t i = 0; i < formats.size(); ++i) formats[i] = *drop_text::kTextsWithLineEnds[i];
+  std::array<std::string_view, std::size(drop_text::kShownTexts)> formats;
+  for (std::size_t i = 0; i < formats.size(); ++i) formats[i] = *drop_text::kShownTexts[i];
   return EscapeFilledIn(text, formats);
 }
 

@@ -78,14 +78,15 @@ TEST(EscapedText, WhatFillsAFormatsPlacesIsEscapedAndItsOwnLineEndsStay) {
   }
 }
 
-// Every text of the drop and the engine that holds a line end is one ShownDropText keeps it in.
-TEST(EscapedText, TheDropShowsEachOfItsTextsWithALineEndByItsFormat) {
+// Every text of the drop and the engine that holds a line end is one ShownDropText keeps it in;
+// names in the texts it shows are escaped.
+TEST(EscapedText, TheDropsTextsAreShownByTheirFormats) {
   for (const Catalog* catalog : {&kDropCatalog, &kEngineCatalog}) {
     for (const CatalogEntry& entry : catalog->japanese) {
       if (entry.written.find("\r\n") == std::string_view::npos) continue;
       SCOPED_TRACE(std::string(entry.written));
       bool listed = false;
-      for (const CatalogText* text : drop_text::kTextsWithLineEnds) {
+      for (const CatalogText* text : drop_text::kShownTexts) {
         listed = listed || text->written() == entry.written;
       }
       EXPECT_TRUE(listed);
@@ -97,6 +98,11 @@ TEST(EscapedText, TheDropShowsEachOfItsTextsWithALineEndByItsFormat) {
   EXPECT_EQ(ShownDropText(FormatText(drop_text::kFolderDoneLine, {path, "12"})),
             FormatText(drop_text::kFolderDoneLine, {"/p/cr\\x0D\\x0Alf", "12"}));
   EXPECT_EQ(ShownDropText(drop_text::kFolderCancelledLine), drop_text::kFolderCancelledLine.view());
+  // A notice of one line names a path holding CR LF.
+  EXPECT_EQ(ShownDropText(FormatText(drop_text::kMirrorNotAFolderNotice, {path})),
+            FormatText(drop_text::kMirrorNotAFolderNotice, {"/p/cr\\x0D\\x0Alf"}));
+  EXPECT_EQ(ShownDropText(FormatText(drop_text::kGitignoreCutNotice, {path, "100000"})),
+            FormatText(drop_text::kGitignoreCutNotice, {"/p/cr\\x0D\\x0Alf", "100000"}));
 }
 
 }  // namespace
