@@ -397,6 +397,26 @@ TEST_F(DropSessionTest, ExistingOutputsAreReplacedOnlyWhenTheWindowSaysSo) {
   }
 }
 
+TEST_F(DropSessionTest, TheQuestionAboutExistingOutputsNamesTheFirstEscaped) {
+  const struct {
+    const char* name;
+    std::string raw, shown;
+  } kNames[] = {
+      {"CR LF", "cr\r\nlf", "cr\\x0D\\x0Alf"},
+      {"erase the line", "\x1b[2K", "\\x1B[2K"},
+  };
+  for (const auto& n : kNames) {
+    SCOPED_TRACE(n.name);
+    WriteFile(dir / (n.raw + ".cpp"), "MyApp\n");
+    WriteFile(dir / ("$" + n.raw + ".cpp"), "edited\n");
+    window.events.clear();
+    Drop({dir / (n.raw + ".cpp")});
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(),
+                        "outputs " + dir / ("$" + n.shown + ".cpp 1")),
+              window.events.end());
+  }
+}
+
 TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {
   WriteFile(dir / "a.cpp", "Myapp\n");
   WriteFile(dir / "b.cpp", "MyApp\n");
