@@ -176,7 +176,7 @@ bool DropSession::ConfirmOutputsOverwrite(const std::string& first, int count) {
   bool overwrite = false;
   backend_.Call([&] {
     ShowGatheredLog();
-    overwrite = window_.AskOutputsOverwrite(first, count);
+    overwrite = window_.AskOutputsOverwrite(EscapeControlBytes(first), count);
   });
   return overwrite;
 }
