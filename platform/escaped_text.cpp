@@ -38,13 +38,13 @@ std::string Escaped(std::string_view text, bool keep_line_ends) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A format cut at its places: its own bytes before each place, the place's kind, and its bytes
-// after the last one.
+// A piece of a format: its own bytes, then the place that follows them.
 struct Piece {
   std::string_view before;
-  char place;  // 's', 'd', or 0 after the last place
+  char place;  // 's', 'd', or 0 for the bytes after the last place
 };
 
+// `format` cut before each of its places; the last piece holds the bytes after them.
 std::vector<Piece> PiecesOf(std::string_view format) {
   std::vector<Piece> pieces;
   std::size_t start = 0;
