@@ -5,6 +5,7 @@
 #include "cli/messages.h"
 #include "cli/progress_line.h"
 #include "cli/variant_site_text.h"
+#include "drop/messages.h"
 #include "engine/format_text.h"
 #include "platform/escaped_text.h"
 
@@ -68,7 +69,7 @@ void CliHost::ClearProgress() {
 void CliHost::AppendLog(std::string_view text) {
   ClearProgress();
   // Scripts read the log byte for byte; a terminal shows names with their control bytes escaped.
-  Put(out_, WithUnixLineEnds(log_on_terminal_ ? EscapeControlBytesKeepingLineEnds(text) : text));
+  Put(out_, WithUnixLineEnds(log_on_terminal_ ? ShownDropText(text) : text));
   std::fflush(out_);
 }
 
@@ -102,16 +103,17 @@ std::optional<PromptChoice> CliHost::VariantPrompt(std::string_view question) {
   ClearProgress();
   std::fflush(out_);
   // What each answer writes, when the site said.
-  const std::string writes = variant.empty()
-                                 ? std::string()
-                                 : FormatText(cli_text::kAnswerWritesLine, {replacement, variant});
+  const std::string writes =
+      variant.empty() ? std::string()
+                      : FormatText(cli_text::kAnswerWritesLine,
+                                   {EscapeControlBytes(replacement), EscapeControlBytes(variant)});
   std::string line;
   // The whole question is shown once, with what the spelling becomes ("Myapp → NewTool"); after
   // a line that is no answer, only the answers.
-  std::string shown =
-      site_text + WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(question)) + "\n";
+  std::string shown = site_text + WithUnixLineEnds(ShownDropText(question)) + "\n";
   if (!variant.empty()) {
-    shown += variant + std::string(cli_text::kReplacementArrow) + replacement + "\n" + writes;
+    shown += EscapeControlBytes(variant) + std::string(cli_text::kReplacementArrow) +
+             EscapeControlBytes(replacement) + "\n" + writes;
   }
   for (;;) {
     const AnswerLine read = Ask(shown, cli_text::kAnswerPrompt, line);
@@ -190,9 +192,7 @@ AnswerLine CliHost::Ask(std::string_view question, std::string_view answers, std
   return read;
 }
 
-void CliHost::Notice(std::string_view text) {
-  SayShown(WithUnixLineEnds(EscapeControlBytesKeepingLineEnds(text)));
-}
+void CliHost::Notice(std::string_view text) { SayShown(WithUnixLineEnds(ShownDropText(text))); }
 
 }  // namespace zandrel
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
+#include "engine/messages.h"
 #include "platform/catalog.h"
+#include "platform/escaped_text.h"
 
 namespace zandrel {
 // The drop layer's catalog, compiled from po/drop/.
@@ -69,4 +73,43 @@ inline constexpr CatalogText kReadAsNext(kDropCatalog, ", %s as %s");
 // The reason of a drop that ran out of memory, after the path it was converting.
 inline constexpr CatalogText kOutOfMemory(kDropCatalog, "out of memory");
 
+// The texts of the log, the notices and the questions of this layer and of the engine that name
+// something or hold a line end: the formats ShownDropText shows a text by.
+inline constexpr const CatalogText* kShownTexts[] = {
+    &kConvertedLine,
+    &kUnconvertedLine,
+    &kSkipLine,
+    &kAbandonedLine,
+    &kLogHeader,
+    &kFolderHeader,
+    &kFolderDoneLine,
+    &kFolderRefusedLine,
+    &kFolderCancelledLine,
+    &kStoppedLine,
+    &kClosingAbandoned,
+    &kClosingDone,
+    &kFolderNotice,
+    &kMirrorIsSourceNotice,
+    &kMirrorSameNamesNotice,
+    &kMirrorSameNameNotice,
+    &kMirrorNotAFolderNotice,
+    &kMirrorNameRefusedNotice,
+    &kGitignoreCutNotice,
+    &engine_text::kFolderQuestion,
+    &engine_text::kSingleFileQuestion,
+    &engine_text::kAbortNotice,
+};
+
 }  // namespace zandrel::drop_text
+
+namespace zandrel {
+
+// `text`, a piece of the log, a notice or a question that the drop or the engine made, as a
+// person is shown it: the names in it escaped, its own line ends as they are (EscapeFilledIn).
+inline std::string ShownDropText(std::string_view text) {
+  std::array<std::string_view, std::size(drop_text::kShownTexts)> formats;
+  for (std::size_t i = 0; i < formats.size(); ++i) formats[i] = *drop_text::kShownTexts[i];
+  return EscapeFilledIn(text, formats);
+}
+
+}  // namespace zandrel

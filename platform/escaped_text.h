@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,13 @@ namespace zandrel {
 std::string EscapeControlBytes(std::string_view text);
 
 // As EscapeControlBytes, but each CR LF pair stays as it is: the line ends of a text made of
-// lines (the log, a notice) that the program wrote itself.
+// lines that the program wrote itself, with no name in it or with its names escaped already.
 std::string EscapeControlBytesKeepingLineEnds(std::string_view text);
+
+// `text`, made by filling in the places ("%s", "%d": a number) of one of `formats`, with what was
+// filled in escaped (EscapeControlBytes) and the format's own bytes, its line ends, as they are:
+// a name holding CR LF stays on its line. The first format that can make `text` decides, a place
+// taking as few bytes as it can; EscapeControlBytesKeepingLineEnds(text) when none can.
+std::string EscapeFilledIn(std::string_view text, std::span<const std::string_view> formats);
 
 }  // namespace zandrel

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "drop/messages.h"
+#include "engine/format_text.h"
+#include "platform/catalog.h"
 
 namespace zandrel {
 namespace {
@@ -41,6 +46,63 @@ TEST(EscapedText, WritesControlBytesAsHexAndKeepsTheRest) {
     // What is shown once is shown the same again.
     EXPECT_EQ(EscapeControlBytes(c.escaped), c.escaped);
   }
+}
+
+TEST(EscapedText, WhatFillsAFormatsPlacesIsEscapedAndItsOwnLineEndsStay) {
+  const std::string_view kFormats[] = {
+      "%s->%s done\r\n", "%s\r\n%d made\r\n",     "In %s\r\nconvert '%s'?",
+      "at 100%\r\n%s",   "no places\r\nhere\r\n",
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      {"names without control bytes", "a.cpp->$a.cpp done\r\n", "a.cpp->$a.cpp done\r\n"},
+      {"names holding CR LF", "c\r\nd->$c\r\nd done\r\n", "c\\x0D\\x0Ad->$c\\x0D\\x0Ad done\r\n"},
+      {"a name holding the format's own bytes", "a->b done\r\n->c done\r\n",
+       "a->b done\\x0D\\x0A->c done\r\n"},
+      {"a number after a name holding CR LF", "x\r\n12\r\n5 made\r\n",
+       "x\\x0D\\x0A12\r\n5 made\r\n"},
+      {"a name before a line end and one after", "In p\r\nq\r\nconvert 'v\x1b'?",
+       "In p\\x0D\\x0Aq\r\nconvert 'v\\x1B'?"},
+      {"a % that is no place", "at 100%\r\nn\r\n", "at 100%\r\nn\\x0D\\x0A"},
+      {"a format without places", "no places\r\nhere\r\n", "no places\r\nhere\r\n"},
+      // Made by none: shown as a text of the program's own lines.
+      {"a text no format makes", "other\r\ntext\x7f", "other\r\ntext\\x7F"},
+      {"a number that is none", "x\r\ny made\r\n", "x\r\ny made\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EscapeFilledIn(c.text, kFormats), c.shown);
+  }
+}
+
+// Every text of the drop and the engine that holds a line end is one ShownDropText keeps it in;
+// names in the texts it shows are escaped.
+TEST(EscapedText, TheDropsTextsAreShownByTheirFormats) {
+  for (const Catalog* catalog : {&kDropCatalog, &kEngineCatalog}) {
+    for (const CatalogEntry& entry : catalog->japanese) {
+      if (entry.written.find("\r\n") == std::string_view::npos) continue;
+      SCOPED_TRACE(std::string(entry.written));
+      bool listed = false;
+      for (const CatalogText* text : drop_text::kShownTexts) {
+        listed = listed || text->written() == entry.written;
+      }
+      EXPECT_TRUE(listed);
+    }
+  }
+  const std::string path = "/p/cr\r\nlf";
+  EXPECT_EQ(ShownDropText(FormatText(engine_text::kFolderQuestion, {path, "Foo"})),
+            FormatText(engine_text::kFolderQuestion, {"/p/cr\\x0D\\x0Alf", "Foo"}));
+  EXPECT_EQ(ShownDropText(FormatText(drop_text::kFolderDoneLine, {path, "12"})),
+            FormatText(drop_text::kFolderDoneLine, {"/p/cr\\x0D\\x0Alf", "12"}));
+  EXPECT_EQ(ShownDropText(drop_text::kFolderCancelledLine), drop_text::kFolderCancelledLine.view());
+  // A notice of one line names a path holding CR LF.
+  EXPECT_EQ(ShownDropText(FormatText(drop_text::kMirrorNotAFolderNotice, {path})),
+            FormatText(drop_text::kMirrorNotAFolderNotice, {"/p/cr\\x0D\\x0Alf"}));
+  EXPECT_EQ(ShownDropText(FormatText(drop_text::kGitignoreCutNotice, {path, "100000"})),
+            FormatText(drop_text::kGitignoreCutNotice, {"/p/cr\\x0D\\x0Alf", "100000"}));
 }
 
 }  // namespace

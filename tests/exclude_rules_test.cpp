@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "cli/left_out_tally.h"
 #include "drop/text_sniff.h"
 #include "platform/default_platform.h"
@@ -9,6 +11,27 @@
 
 namespace zandrel {
 namespace {
+
+// A path below the dropped folder and the pattern that leaves it out (null: it stays in).
+struct MatchCase {
+  std::string relative;
+  bool folder;
+  const char* pattern;
+};
+
+// Checks each of `cases` against `rules`.
+void ExpectMatches(const ExcludeRules& rules, std::span<const MatchCase> cases) {
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.relative + (c.folder ? " (folder)" : " (file)"));
+    const auto matched = rules.Match(c.relative, c.folder);
+    if (c.pattern == nullptr) {
+      EXPECT_FALSE(matched) << *matched;
+    } else {
+      ASSERT_TRUE(matched);
+      EXPECT_EQ(*matched, std::string_view(c.pattern));
+    }
+  }
+}
 
 TEST(GlobMatch, FollowsGitignoreWildcards) {
   const struct {
@@ -76,10 +99,14 @@ TEST(GlobMatch, ManyDoubleStarsOnADeepPath) {
     EXPECT_EQ(GlobMatch(c.glob, c.text), c.match);
   }
   ExcludeRules rules;
-  ASSERT_TRUE(rules.Add(glob + "x/"));
-  EXPECT_EQ(rules.Match(folders + "x", true), std::optional<std::string_view>(glob + "x/"));
-  EXPECT_EQ(rules.Match(folders + "x", false), std::nullopt);
-  EXPECT_EQ(rules.Match(folders + "y", true), std::nullopt);
+  const std::string folder_pattern = glob + "x/";
+  ASSERT_TRUE(rules.Add(folder_pattern));
+  const MatchCase kMatches[] = {
+      {folders + "x", true, folder_pattern.c_str()},
+      {folders + "x", false, nullptr},
+      {folders + "y", true, nullptr},
+  };
+  ExpectMatches(rules, kMatches);
 }
 
 TEST(ExcludeRules, AnchorsFoldersAndNegations) {
@@ -90,11 +117,7 @@ TEST(ExcludeRules, AnchorsFoldersAndNegations) {
   EXPECT_FALSE(rules.Add(""));
   EXPECT_FALSE(rules.Add("!"));
   EXPECT_FALSE(rules.Add("/"));
-  const struct {
-    const char* relative;
-    bool folder;
-    const char* pattern;  // null when the path stays in
-  } kCases[] = {
+  const MatchCase kCases[] = {
       {"a.obj", false, "*.obj"},
       {"src/deep/a.obj", false, "*.obj"},
       {"keep.obj", false, nullptr},  // taken back in by the later pattern
@@ -109,29 +132,19 @@ TEST(ExcludeRules, AnchorsFoldersAndNegations) {
       {"src/docs/a.tmp", false, nullptr},  // an inner '/' anchors too
       {"src/main.cpp", false, nullptr},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.relative);
-    const auto matched = rules.Match(c.relative, c.folder);
-    if (c.pattern == nullptr) {
-      EXPECT_FALSE(matched) << *matched;
-    } else {
-      ASSERT_TRUE(matched);
-      EXPECT_EQ(*matched, c.pattern);
-    }
-  }
+  ExpectMatches(rules, kCases);
 }
 
 TEST(ExcludeRules, VersionControlFolders) {
   ExcludeRules rules;
   AddVersionControlFolders(rules);
-  for (const char* name : {".git", ".svn", ".hg", ".bzr", "CVS", "sub/.git"}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(rules.Match(name, true));
-  }
-  EXPECT_TRUE(rules.Match(".git", false));  // a work tree's link file
-  EXPECT_FALSE(rules.Match(".svn", false));
-  EXPECT_FALSE(rules.Match(".github", true));
-  EXPECT_FALSE(rules.Match(".gitignore", false));
+  const MatchCase kCases[] = {
+      {".git", true, ".git"},   {".svn", true, ".svn/"},    {".hg", true, ".hg/"},
+      {".bzr", true, ".bzr/"},  {"CVS", true, "CVS/"},      {"sub/.git", true, ".git"},
+      {".git", false, ".git"},  // a work tree's link file
+      {".svn", false, nullptr}, {".github", true, nullptr}, {".gitignore", false, nullptr},
+  };
+  ExpectMatches(rules, kCases);
 }
 
 TEST(PatternLines, ReadsAFileOfPatternsAsGitDoes) {
@@ -165,11 +178,7 @@ TEST(ExcludeRules, NestedGitignoreFilesApplyBelowTheirFolder) {
   rules.AddGitignore("", "# top\n*.log\n/out/\ndocs/*.txt\n*.bak\n!sub/ok.log\n");
   rules.AddGitignore("sub", "*.o\n/local.txt\n!keep.log\n!  \n/\n*.tmp\n!x.tmp\n");
   rules.AddGitignore("sub/deep", "!*.o\n");
-  const struct {
-    const char* relative;
-    bool folder;
-    const char* pattern;  // null when the path stays in
-  } kCases[] = {
+  const MatchCase kCases[] = {
       {"a.log", false, ".gitignore: *.log"},
       {"sub/a.log", false, ".gitignore: *.log"},
       {"sub/keep.log", false, nullptr},  // the nested file takes it back
@@ -191,16 +200,7 @@ TEST(ExcludeRules, NestedGitignoreFilesApplyBelowTheirFolder) {
       {"a.bak", false, ".gitignore: *.bak"},
       {"keep.bak", false, nullptr},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.relative);
-    const auto matched = rules.Match(c.relative, c.folder);
-    if (c.pattern == nullptr) {
-      EXPECT_FALSE(matched) << *matched;
-    } else {
-      ASSERT_TRUE(matched);
-      EXPECT_EQ(*matched, c.pattern);
-    }
-  }
+  ExpectMatches(rules, kCases);
 }
 
 TEST(ExcludeRules, AGitignoreFileIsDoneWithOnceTheWalkLeavesItsFolder) {

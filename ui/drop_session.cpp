@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "drop/messages.h"
 #include "engine/format_text.h"
 #include "platform/escaped_text.h"
 #include "platform/system_text.h"
@@ -63,7 +64,7 @@ void DropSession::AppendLog(std::string_view text) {
   int count = 0;
   {
     std::lock_guard lock(mutex_);
-    log_ += text;
+    log_ += ShownDropText(text);
     ++lines_;
     // A single-file drop counts the files logged before the latest line.
     count = lines_ - 2;
@@ -145,7 +146,8 @@ void DropSession::StaleTemporariesRemoved(const std::string& folder, std::size_t
 std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question) {
   int answer = -1;
   // The site belongs to this question only.
-  const std::string shown = QuestionWithSite(site_ ? &*site_ : nullptr, question, to_);
+  const std::string shown =
+      QuestionWithSite(site_ ? &*site_ : nullptr, ShownDropText(question), to_);
   site_.reset();
   backend_.Call([&] {
     ShowGatheredLog();
@@ -157,7 +159,7 @@ std::optional<PromptChoice> DropSession::VariantPrompt(std::string_view question
 void DropSession::Notice(std::string_view text) {
   backend_.Call([&] {
     ShowGatheredLog();
-    window_.ShowNotice(EscapeControlBytesKeepingLineEnds(text));
+    window_.ShowNotice(ShownDropText(text));
   });
 }
 
@@ -174,7 +176,7 @@ bool DropSession::ConfirmOutputsOverwrite(const std::string& first, int count) {
   bool overwrite = false;
   backend_.Call([&] {
     ShowGatheredLog();
-    overwrite = window_.AskOutputsOverwrite(first, count);
+    overwrite = window_.AskOutputsOverwrite(EscapeControlBytes(first), count);
   });
   return overwrite;
 }

@@ -26,9 +26,9 @@ struct DropReport {
 };
 
 // What a drop session asks of the window it runs for. Every call comes on the user-interface
-// thread, in the order the drop made them. The notice, the question, the folder and the report's
-// texts come with the control bytes of their names escaped (EscapeControlBytes); the log comes
-// as the drop wrote it.
+// thread, in the order the drop made them. The log, the notice, the questions, the folder, the
+// first existing "$" file and the report's texts come with the control bytes of their names
+// escaped (EscapeControlBytes, ShownDropText), their own line ends kept.
 class DropWindow {
  public:
   virtual ~DropWindow() = default;

@@ -127,6 +127,62 @@ TEST(EscapedNames, TheLogKeepsNamesOnAPipeAndEscapesThemOnATerminal) {
   }
 }
 
+// A name's CR LF, shown as it is, would reach a terminal or a pipe as "\n" like the program's own
+// line ends; shown escaped, it keeps the name on its line.
+TEST(EscapedNames, ANameHoldingCrLfStaysOnItsLineWhereverItIsShown) {
+  const std::string raw = "cr\r\nlf", shown = "cr\\x0D\\x0Alf";
+  TempDir dir;
+  const std::string file = dir / (raw + "MyApp.cpp");
+  WriteFile(file, "MyApp\n");
+  const Output single = RunOnTerminal({"--from", "MyApp", "--to", "NewTool", file});
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(single.out, ProgramText("#変換結果#\n") + shown + "MyApp.cpp->$" + shown +
+                            ProgramText("MyApp.cpp 1個変換しました\n変換終了しました\n"));
+
+  // The mirror's line and the count's.
+  const std::string folder = dir / ("MyApp" + raw);
+  WriteFile(folder + "/" + raw + ".cpp", "MyApp\n");
+  const Output done = RunOnTerminal({"--from", "MyApp", "--to", "NewTool", folder});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out,
+            ProgramText("#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n") + dir.path() + "/NewTool" + shown +
+                ProgramText("\n2個のファイル(フォルダ)を作成しました\n変換終了しました\n"));
+
+  // The question about a file of a folder: its path and the variant on either side of the
+  // question's own line end, then what the variant becomes, a TO holding CR LF.
+  const std::string asked = dir / ("q/MyApp" + raw);
+  WriteFile(asked + "/" + raw + ".cpp", "Myapp\n");
+  const Output question = RunOnTerminal({"--from", "MyApp", "--to", "New" + raw + "Tool", asked});
+  EXPECT_EQ(question.status, 1);
+  EXPECT_EQ(question.out, ProgramText("#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\nキャンセルしました。\n"
+                                      "作成中のファイルを手動削除ください。\n"));
+  const std::string shown_file = dir.path() + "/q/MyApp" + shown + "/" + shown + ".cpp";
+  EXPECT_NE(question.err.find(ProgramText("変換元ファイル") + shown_file +
+                              ProgramText("にて\n入力値以外の'Myapp'も変換しますか？\n")),
+            std::string::npos)
+      << question.err;
+  EXPECT_NE(question.err.find(ProgramText("\nMyapp → New") + shown + "Tool\n  a, y, A write \"New" +
+                              shown + "Tool\"; n keeps \"Myapp\"; c cancels\n"),
+            std::string::npos)
+      << question.err;
+  EXPECT_EQ(question.err.find("cr\nlf"), std::string::npos) << question.err;
+
+  // A notice with names before and after its own line end.
+  const std::string plain = dir / raw;
+  ASSERT_EQ(::mkdir(plain.c_str(), 0755), 0);
+  const Output refused = RunOnTerminal({"--from", "MyApp", "--to", "NewTool", plain});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(
+      refused.err.find(ProgramText("zandrel-cli: フォルダ ") + dir.path() + "/" + shown +
+                       ProgramText(" の名前に変換元名称 MyApp が含まれていないので、変換先が"
+                                   "元のフォルダと同じになります。\n名前に MyApp を含むフォ"
+                                   "ルダ (例: ") +
+                       dir.path() + ProgramText("/MyApp) にしてからドロップしてください。\n")),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("cr\nlf"), std::string::npos) << refused.err;
+}
+
 TEST(EscapedNames, NoticesFailuresLeftOutFilesAndTheStopListAreEscapedOnAPipe) {
   const std::string folder_notice =
       ProgramText("zandrel-cli: フォルダD&Dを検出しました。\n先頭フォルダ[だけ]を一括変換します\n");

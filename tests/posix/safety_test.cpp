@@ -21,6 +21,7 @@ namespace zandrel {
 namespace {
 
 using testing::DropFixture;
+using testing::DropRequest;
 using testing::Exists;
 using testing::ExpectedLog;
 using testing::ListTree;
@@ -29,7 +30,17 @@ using testing::NamesIn;
 using testing::ReadFile;
 using testing::WriteFile;
 
-using SafetyTest = DropFixture;
+class SafetyTest : public DropFixture {
+ protected:
+  // Drops the folder FooApp through `through` instead of the fixture's host, stopped when
+  // `stop` turns true; the fields end with the log.
+  DropOutcome DropFooAppThrough(DropHost& through, DropFields& fields,
+                                const std::atomic<bool>* stop = nullptr) {
+    const FileTypeSnapshot snapshot = TakeSnapshot(table);
+    const std::vector<std::string> paths = {dir / "FooApp"};
+    return OnDropFiles(DropContext{*fs, through, snapshot, nullptr, stop}, fields, paths);
+  }
+};
 
 void Link(const std::string& target, const std::string& link) {
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
@@ -92,16 +103,18 @@ TEST_F(SafetyTest, AFaultOrACancelLeavesAnExistingOutputWhole) {
   WriteFile(dir / "s/$s.txt", "a complete earlier output\n");
   WriteFile(dir / "s/t.ico", "icon");
   WriteFile(dir / "s/$t.ico", "earlier icon");
-  {
-    SCOPED_TRACE("cancelled at the question");
-    Drop({dir / "s/s.txt"}, {.answers = {2}});
-    EXPECT_EQ(ReadFile(dir / "s/$s.txt"), "a complete earlier output\n");
-  }
-  {
-    SCOPED_TRACE("every write fails (a full disk)");
-    FaultyFileSystem faulty(*fs);
-    faulty.FailOp(FsOp::kWrite, 0, true);
-    Drop({dir / "s/s.txt"}, {.answers = {6}, .fs = &faulty});
+  FaultyFileSystem full_disk(*fs);
+  full_disk.FailOp(FsOp::kWrite, 0, true);
+  const struct {
+    const char* label;
+    DropRequest request;
+  } cases[] = {
+      {"cancelled at the question", {.answers = {2}}},
+      {"every write fails (a full disk)", {.answers = {6}, .fs = &full_disk}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Drop({dir / "s/s.txt"}, c.request);
     EXPECT_EQ(ReadFile(dir / "s/$s.txt"), "a complete earlier output\n");
   }
   ExpectNoTemporaries(dir.path());
@@ -109,26 +122,37 @@ TEST_F(SafetyTest, AFaultOrACancelLeavesAnExistingOutputWhole) {
 
 TEST_F(SafetyTest, TheMirrorNeverGoesThroughALink) {
   WriteFile(dir / "decoy/keep.txt", "decoy");
-  WriteFile(dir / "FooApp/a.cpp", "Foo\n");
-  WriteFile(dir / "FooApp/sub/b.cpp", "Foo\n");
-  WriteFile(dir / "FooApp/sub/c.ico", "icon");
-  {
-    SCOPED_TRACE("the mirror folder is a link");
-    Link(dir / "decoy", dir / "BarApp");
-    const auto r = Drop({dir / "FooApp"});
-    EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
-    EXPECT_TRUE(host->mirrors_existing.empty());
-    ASSERT_EQ(::unlink((dir / "BarApp").c_str()), 0);
+  const struct {
+    const char* label;
+    std::function<void(const std::string& mirror)> make;
+    bool refused;  // the batch is refused; else the mirror's other files are written
+  } cases[] = {
+      {"the mirror folder is a link",
+       [&](const std::string& mirror) { Link(dir / "decoy", mirror); }, true},
+      {"a folder of an existing mirror is a link",
+       [&](const std::string& mirror) {
+         MakeFolders(mirror);
+         Link(dir / "decoy", mirror + "/sub");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string here = dir / c.label;
+    WriteFile(here + "/FooApp/a.cpp", "Foo\n");
+    WriteFile(here + "/FooApp/sub/b.cpp", "Foo\n");
+    WriteFile(here + "/FooApp/sub/c.ico", "icon");
+    c.make(here + "/BarApp");
+    const auto r = Drop({here + "/FooApp"});
+    if (c.refused) {
+      EXPECT_EQ(r.log, ExpectedLog().FolderRefused());
+      EXPECT_TRUE(host->mirrors_existing.empty());
+    } else {
+      EXPECT_EQ(ReadFile(here + "/BarApp/a.cpp"), "Bar\n");
+      EXPECT_GE(r.outcome.failures, 1);
+    }
+    EXPECT_EQ(NamesIn(dir / "decoy"), std::vector<std::string>{"keep.txt"});
   }
-  {
-    SCOPED_TRACE("a folder of an existing mirror is a link");
-    MakeFolders(dir / "BarApp");
-    Link(dir / "decoy", dir / "BarApp/sub");
-    const auto r = Drop({dir / "FooApp"});
-    EXPECT_EQ(ReadFile(dir / "BarApp/a.cpp"), "Bar\n");
-    EXPECT_GE(r.outcome.failures, 1);
-  }
-  EXPECT_EQ(NamesIn(dir / "decoy"), std::vector<std::string>{"keep.txt"});
 }
 
 // A host that runs `act` once, when the batch has made `at` folders and files.
@@ -165,10 +189,8 @@ TEST_F(SafetyTest, AFolderSwappedForALinkMidBatchCannotRedirectIt) {
                         (dir / "swap").c_str(), RENAME_EXCHANGE),
               0);
   });
-  const FileTypeSnapshot snapshot = TakeSnapshot(table);
   DropFields fields;
-  const std::vector<std::string> paths = {dir / "FooApp"};
-  OnDropFiles(DropContext{*fs, acting, snapshot}, fields, paths);
+  DropFooAppThrough(acting, fields);
   EXPECT_TRUE(NamesIn(dir / "decoy").empty());
   // What the batch wrote after the swap went into its own folder, wherever that is now.
   EXPECT_EQ(NamesIn(dir / "swap").size(), 2000u);
@@ -178,11 +200,8 @@ TEST_F(SafetyTest, AStopFromOutsideEndsTheBatchAsACancel) {
   for (int i = 0; i < 50; ++i) WriteFile(dir / ("FooApp/f" + std::to_string(i) + ".cpp"), "Foo\n");
   std::atomic<bool> stop{false};
   ActingHost acting(10, [&] { stop = true; });
-  const FileTypeSnapshot snapshot = TakeSnapshot(table);
   DropFields fields;
-  const std::vector<std::string> paths = {dir / "FooApp"};
-  const DropOutcome outcome =
-      OnDropFiles(DropContext{*fs, acting, snapshot, nullptr, &stop}, fields, paths);
+  const DropOutcome outcome = DropFooAppThrough(acting, fields, &stop);
   EXPECT_EQ(outcome.end, DropEnd::kCancelled);
   EXPECT_EQ(fields.result_log, ExpectedLog().FolderCancelled());
   EXPECT_EQ(outcome.created.size(), 10u);
@@ -194,10 +213,8 @@ TEST_F(SafetyTest, ACancelledQuestionAboutAnExistingMirrorWritesNothing) {
   const std::string before = ListTree(dir.path());
   testing::RecordingHost asking("Foo", "Bar");
   asking.overwrite_mirror = false;
-  const FileTypeSnapshot snapshot = TakeSnapshot(table);
   DropFields fields;
-  const std::vector<std::string> paths = {dir / "FooApp"};
-  const DropOutcome outcome = OnDropFiles(DropContext{*fs, asking, snapshot}, fields, paths);
+  const DropOutcome outcome = DropFooAppThrough(asking, fields);
   EXPECT_EQ(outcome.end, DropEnd::kCancelled);
   EXPECT_EQ(asking.mirrors_existing, std::vector<std::string>{dir / "BarApp"});
   EXPECT_EQ(ListTree(dir.path()), before);

@@ -396,6 +396,26 @@ TEST_F(DropSessionTest, ExistingOutputsAreReplacedOnlyWhenTheWindowSaysSo) {
   }
 }
 
+TEST_F(DropSessionTest, TheQuestionAboutExistingOutputsNamesTheFirstEscaped) {
+  const struct {
+    const char* name;
+    std::string raw, shown;
+  } kNames[] = {
+      {"CR LF", "cr\r\nlf", "cr\\x0D\\x0Alf"},
+      {"erase the line", "\x1b[2K", "\\x1B[2K"},
+  };
+  for (const auto& n : kNames) {
+    SCOPED_TRACE(n.name);
+    WriteFile(dir / (n.raw + ".cpp"), "MyApp\n");
+    WriteFile(dir / ("$" + n.raw + ".cpp"), "edited\n");
+    window.events.clear();
+    Drop({dir / (n.raw + ".cpp")});
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(),
+                        "outputs " + dir / ("$" + n.shown + ".cpp 1")),
+              window.events.end());
+  }
+}
+
 TEST_F(DropSessionTest, StopEndsTheDropAtTheNextFile) {
   WriteFile(dir / "a.cpp", "Myapp\n");
   WriteFile(dir / "b.cpp", "MyApp\n");
@@ -501,6 +521,7 @@ TEST_F(DropSessionTest, NamesReachTheWindowWithTheirControlBytesEscaped) {
       {"erase and move up", "\x1b[2K\x1b[1A", "\\x1B[2K\\x1B[1A", "\\x1B[2k\\x1B[1a"},
       {"LF", "nl\nfake", "nl\\x0Afake", "nl\\x0Afake"},
       {"CR", "cr\rfake", "cr\\x0Dfake", "cr\\x0Dfake"},
+      {"CR LF", "cr\r\nfake", "cr\\x0D\\x0Afake", "cr\\x0D\\x0Afake"},
       {"tab and DEL", "t\t\x7f", "t\\x09\\x7F", "t\\x09\\x7F"},
       {"Shift-JIS trail byte 0x5C", "\x95\x5c", "\x95\x5c", "\x95\x5c"},
       {"UTF-8", "名前", "名前", "名前"},

@@ -298,8 +298,6 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
       const auto* browser = help_window->findChild<QTextBrowser*>();
       ASSERT_NE(browser, nullptr);
       EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("全置換")));
-      QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
-      help_window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/help.png"));
       help_window->hide();
     }
     // A command nobody handles does nothing.
@@ -307,6 +305,21 @@ TEST_F(MainWindow, MenuCommandsAndTheHelpButton) {
     dialog.SendCommand(12345);
     EXPECT_EQ(answerer_.shown(), shown);
     EXPECT_TRUE(window->isVisible());
+    dialog.EndDialog(2);
+  });
+}
+
+// The help window, opened by the "?" button, for a person to look at.
+TEST_F(MainWindow, ScreenshotOfTheHelpWindow) {
+  CZandrelApp app(settings_);
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    Item<QPushButton>(peer.window(), ID_HELP_FINDER)->click();
+    QDialog* help_window = Backend().help_window();
+    ASSERT_NE(help_window, nullptr);
+    ASSERT_TRUE(help_window->isVisible());
+    QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+    EXPECT_TRUE(help_window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/help.png")));
+    help_window->hide();
     dialog.EndDialog(2);
   });
 }
@@ -560,126 +573,199 @@ TEST_F(MainWindow, ADropStartsOnAnEmptyLogPane) {
   });
 }
 
-// What a person does with the keyboard on the menu bar, and where it leads.
-enum class MenuEnd {
-  kBarLeft,       // the bar is left, nothing opened, the focus back where it was
-  kBarHighlight,  // an item of the bar is highlighted
-  kViewerOpened,  // "参照" was carried out
-  kPopupOpened,   // a drop-down opened
-};
-
-TEST_F(MainWindow, TheMenuBarWorksFromTheKeyboardAndNoKeyThereClosesTheWindow) {
-  using K = Qt::Key;
+// The log pane shows a name's CR LF escaped: the name stays on its line, the log's lines stay.
+TEST_F(MainWindow, TheLogPaneShowsANameHoldingCrLfOnItsLine) {
+  const std::string raw = "cr\r\nlf", shown = "cr\\x0D\\x0Alf";
+  WriteFile(dir_ / (raw + "MyApp.cpp"), "MyApp\r\n");
+  WriteFile(dir_ / ("MyApp" + raw + "/a.cpp"), "MyApp\r\n");
   const struct {
-    const char* how;
-    std::vector<std::pair<K, Qt::KeyboardModifiers>> keys;
-    MenuEnd end;
-    QString highlighted;  // the bar's item highlighted at the end, or the drop-down opened
+    const char* what;
+    std::string path;
+    std::string lines;  // the pane's text
+    bool notice;        // the folder's notice comes first
   } cases[] = {
-      {"F10", {{Qt::Key_F10, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
-      {"Alt", {{Qt::Key_Alt, Qt::NoModifier}}, MenuEnd::kBarHighlight, "参照"},
-      {"Alt, Escape",
-       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier}},
-       MenuEnd::kBarLeft,
-       ""},
-      {"F10, F10",
-       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F10, Qt::NoModifier}},
-       MenuEnd::kBarLeft,
-       ""},
-      {"Alt, Alt",
-       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Alt, Qt::NoModifier}},
-       MenuEnd::kBarLeft,
-       ""},
-      {"Alt, Return: the viewer",
-       {{Qt::Key_Alt, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
-       MenuEnd::kViewerOpened,
-       ""},
-      {"Alt, Down, Return",
-       {{Qt::Key_Alt, Qt::NoModifier},
-        {Qt::Key_Down, Qt::NoModifier},
-        {Qt::Key_Return, Qt::NoModifier}},
-       MenuEnd::kViewerOpened,
-       ""},
-      {"F10, Right",
-       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}},
-       MenuEnd::kPopupOpened,
-       "オプション"},
-      {"F10, Left",
-       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Left, Qt::NoModifier}},
-       MenuEnd::kPopupOpened,
-       "ヘルプ"},
-      {"F10, a letter, Tab: the bar keeps them",
-       {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_A, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}},
-       MenuEnd::kBarHighlight,
-       "参照"},
+      {"a file", dir_ / (raw + "MyApp.cpp"),
+       "#変換結果#\n" + shown + "MyApp.cpp->$" + shown +
+           "MyApp.cpp 1個変換しました\n変換終了しました\n",
+       false},
+      {"a folder", dir_ / ("MyApp" + raw),
+       "#変換結果#\n【ﾌｫﾙﾀﾞ一括変換】\n" + dir_.path() + "/NewTool" + shown +
+           "\n2個のファイル(フォルダ)を作成しました\n変換終了しました\n",
+       true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.how);
+    SCOPED_TRACE(c.what);
     CZandrelApp app(settings_);
     RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
-      QWidget* window = peer.window();
-      ASSERT_TRUE(peer.HasFocus(1));
-      bool viewer = false;
-      QString popup;
-      if (c.end == MenuEnd::kViewerOpened) {
-        answerer_.Then([&](QWidget* w) {
-          viewer = w->objectName() == QStringLiteral("dialog132");
-          QTest::keyClick(w, Qt::Key_Escape);
-        });
-      } else if (c.end == MenuEnd::kPopupOpened) {
-        answerer_.Then([&](QWidget* menu) {
-          popup = static_cast<QMenu*>(menu)->title();
-          QMenu* open = static_cast<QMenu*>(menu);
-          EXPECT_NE(open->activeAction(), nullptr) << "its first item is highlighted";
-          if (c.highlighted == QStringLiteral("オプション")) {
-            QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
-            window->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/menu-bar-keyboard.png"));
-          }
-        });
+      if (c.notice) {
+        answerer_.Then([](QWidget* notice) { QTest::keyClick(notice, Qt::Key_Return); });
       }
-      for (const auto& [key, modifiers] : c.keys) {
-        QWidget* focus = window->focusWidget();
-        QTest::keyClick(focus ? focus : window, key, modifiers);
-        QCoreApplication::processEvents();
-      }
-      QMenuBar* bar = peer.menu_bar();
-      switch (c.end) {
-        case MenuEnd::kBarLeft:
-          EXPECT_EQ(bar->activeAction(), nullptr);
-          EXPECT_TRUE(peer.HasFocus(1)) << "the focus is back on the exit button";
-          break;
-        case MenuEnd::kBarHighlight:
-          ASSERT_NE(bar->activeAction(), nullptr);
-          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
-          EXPECT_TRUE(bar->hasFocus());
-          break;
-        case MenuEnd::kViewerOpened:
-          EXPECT_TRUE(viewer);
-          EXPECT_EQ(bar->activeAction(), nullptr);
-          break;
-        case MenuEnd::kPopupOpened:
-          EXPECT_EQ(popup, c.highlighted);
-          ASSERT_NE(bar->activeAction(), nullptr);
-          EXPECT_EQ(bar->activeAction()->text(), c.highlighted);
-          if (QMenu* open = bar->activeAction()->menu()) {
-            // Escape closes the drop-down, a second Escape leaves the bar.
-            QTest::keyClick(open, Qt::Key_Escape);
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(open->isVisible());
-            QWidget* focus = window->focusWidget();
-            QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(bar->activeAction(), nullptr);
-            EXPECT_TRUE(peer.HasFocus(1));
-          }
-          break;
-      }
-      EXPECT_TRUE(window->isVisible()) << "no key in the menu closes the window";
-      EXPECT_TRUE(peer.window()->isVisible());
+      ASSERT_TRUE(Drop(peer.window(), LocalUrls({c.path})));
+      ASSERT_TRUE(WaitForDrop(dialog));
+      const QString pane = Item<QPlainTextEdit>(peer.window(), IDC_RESULT_LOG)->toPlainText();
+      EXPECT_EQ(pane.toStdString(), c.lines);
       dialog.EndDialog(2);
     });
     EXPECT_EQ(answerer_.unanswered(), 0);
   }
+}
+
+// Keys pressed in turn on the main window, each with its modifiers.
+using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+
+// Presses `keys` in turn where the focus is in a fresh main window, with `answer` queued for the
+// window they open (if any); then runs `check` on the window and its menu bar, and checks that
+// the window is still open and nothing is left unanswered.
+void PressOnTheMenuBar(CZandrelApp& app, ModalAnswerer& answerer, const Keys& keys,
+                       const std::function<void(QWidget*)>& answer,
+                       const std::function<void(QtDialogPeer&, QMenuBar*)>& check) {
+  RunApp(app, answerer, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    QWidget* window = peer.window();
+    ASSERT_TRUE(peer.HasFocus(1));
+    if (answer) answerer.Then(answer);
+    for (const auto& [key, modifiers] : keys) {
+      QWidget* focus = window->focusWidget();
+      QTest::keyClick(focus ? focus : window, key, modifiers);
+      QCoreApplication::processEvents();
+    }
+    check(peer, peer.menu_bar());
+    EXPECT_TRUE(window->isVisible()) << "no key in the menu closes the window";
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer.unanswered(), 0);
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+
+TEST_F(MainWindow, KeysThatLeaveTheMenuBarGiveTheFocusBack) {
+  const struct {
+    const char* how;
+    Keys keys;
+  } cases[] = {
+      {"Alt, Escape", {{Qt::Key_Alt, kNone}, {Qt::Key_Escape, kNone}}},
+      {"F10, F10", {{Qt::Key_F10, kNone}, {Qt::Key_F10, kNone}}},
+      {"Alt, Alt", {{Qt::Key_Alt, kNone}, {Qt::Key_Alt, kNone}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    PressOnTheMenuBar(app, answerer_, c.keys, nullptr, [](QtDialogPeer& peer, QMenuBar* bar) {
+      EXPECT_EQ(bar->activeAction(), nullptr);
+      EXPECT_TRUE(peer.HasFocus(1)) << "the focus is back on the exit button";
+    });
+  }
+}
+
+TEST_F(MainWindow, KeysThatEnterTheMenuBarHighlightItsFirstItem) {
+  const struct {
+    const char* how;
+    Keys keys;
+  } cases[] = {
+      {"F10", {{Qt::Key_F10, kNone}}},
+      {"Alt", {{Qt::Key_Alt, kNone}}},
+      {"F10, a letter, Tab: the bar keeps them",
+       {{Qt::Key_F10, kNone}, {Qt::Key_A, kNone}, {Qt::Key_Tab, kNone}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    PressOnTheMenuBar(app, answerer_, c.keys, nullptr, [](QtDialogPeer&, QMenuBar* bar) {
+      ASSERT_NE(bar->activeAction(), nullptr);
+      EXPECT_EQ(bar->activeAction()->text(), QStringLiteral("参照"));
+      EXPECT_TRUE(bar->hasFocus());
+    });
+  }
+}
+
+TEST_F(MainWindow, ReturnOnTheMenuBarOpensTheViewer) {
+  const struct {
+    const char* how;
+    Keys keys;
+  } cases[] = {
+      {"Alt, Return", {{Qt::Key_Alt, kNone}, {Qt::Key_Return, kNone}}},
+      {"Alt, Down, Return", {{Qt::Key_Alt, kNone}, {Qt::Key_Down, kNone}, {Qt::Key_Return, kNone}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    bool viewer = false;
+    const auto answer = [&](QWidget* w) {
+      viewer = w->objectName() == QStringLiteral("dialog132");
+      QTest::keyClick(w, Qt::Key_Escape);
+    };
+    PressOnTheMenuBar(app, answerer_, c.keys, answer, [&](QtDialogPeer&, QMenuBar* bar) {
+      EXPECT_TRUE(viewer);
+      EXPECT_EQ(bar->activeAction(), nullptr);
+    });
+  }
+}
+
+TEST_F(MainWindow, AnArrowOnTheMenuBarOpensTheNextDropDownAndEscapeLeavesIt) {
+  const struct {
+    const char* how;
+    Keys keys;
+    QString opened;  // the drop-down opened and the bar's item highlighted
+  } cases[] = {
+      {"F10, Right", {{Qt::Key_F10, kNone}, {Qt::Key_Right, kNone}}, "オプション"},
+      {"F10, Left", {{Qt::Key_F10, kNone}, {Qt::Key_Left, kNone}}, "ヘルプ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CZandrelApp app(settings_);
+    QString popup;
+    const auto answer = [&](QWidget* menu) {
+      auto* open = static_cast<QMenu*>(menu);
+      popup = open->title();
+      EXPECT_NE(open->activeAction(), nullptr) << "its first item is highlighted";
+    };
+    PressOnTheMenuBar(app, answerer_, c.keys, answer, [&](QtDialogPeer& peer, QMenuBar* bar) {
+      EXPECT_EQ(popup, c.opened);
+      ASSERT_NE(bar->activeAction(), nullptr);
+      EXPECT_EQ(bar->activeAction()->text(), c.opened);
+      if (QMenu* open = bar->activeAction()->menu()) {
+        // Escape closes the drop-down, a second Escape leaves the bar.
+        QTest::keyClick(open, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(open->isVisible());
+        QWidget* focus = peer.window()->focusWidget();
+        QTest::keyClick(focus ? focus : peer.window(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->activeAction(), nullptr);
+        EXPECT_TRUE(peer.HasFocus(1));
+      }
+    });
+  }
+}
+
+// The window with the options drop-down opened from the keyboard, for a person to look at.
+TEST_F(MainWindow, ScreenshotOfADropDownOpenedFromTheKeyboard) {
+  CZandrelApp app(settings_);
+  bool saved = false;
+  QWidget* main = nullptr;
+  const auto answer = [&](QWidget* menu) {
+    ASSERT_EQ(static_cast<QMenu*>(menu)->title(), QStringLiteral("オプション"));
+    QDir().mkpath(QStringLiteral(ZANDREL_SCREENSHOTS));
+    saved = main->grab().save(QStringLiteral(ZANDREL_SCREENSHOTS "/menu-bar-keyboard.png"));
+  };
+  RunApp(app, answerer_, [&](CZandrelDlg& dialog, QtDialogPeer& peer) {
+    main = peer.window();
+    answerer_.Then(answer);
+    QTest::keyClick(Item(main, 1), Qt::Key_F10);
+    QTest::keyClick(main->focusWidget(), Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saved);
+    // Escape closes the drop-down, a second Escape leaves the bar.
+    QAction* item = peer.menu_bar()->activeAction();
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->menu(), nullptr);
+    QTest::keyClick(item->menu(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QWidget* focus = main->focusWidget();
+    QTest::keyClick(focus ? focus : main, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    dialog.EndDialog(2);
+  });
+  EXPECT_EQ(answerer_.unanswered(), 0);
 }
 
 }  // namespace
