@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drop/dropped_file_class.h"
+#include "drop/file_id_set.h"
 #include "drop/file_workers.h"
 #include "drop/git_index.h"
 #include "drop/gitignore_files.h"
@@ -853,7 +854,7 @@ class TreeWalk {
   std::string_view to_, from_;
   char separator_;
   std::vector<Level> levels_;
-  std::unordered_set<FileId, FileIdHash> created_;
+  FileIdSet created_;
   int count_ = 0;
   int files_done_ = 0;       // files taken, in their turn
   int files_listed_ = 0;     // files of the listings taken so far
