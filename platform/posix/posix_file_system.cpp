@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,6 +235,8 @@ class PosixOutputFile final : public OutputFile {
   int fd() const { return fd_; }
   bool Replaces() const override { return !temp_.empty(); }
   void Reserve(std::uint64_t size) override {
+    // In memory (tmpfs) room set aside is only pages zeroed ahead of the writes that fill them.
+    if (struct statfs fs; ::fstatfs(fd_, &fs) == 0 && fs.f_type == TMPFS_MAGIC) return;
     // Room past the end, the size unchanged: a file cut short holds only what was written. A call
     // that ran out of space may still have set some aside, so that is given back too.
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
