@@ -1,5 +1,15 @@
 #include "engine/convert_file.h"
 
+// One file's conversion, as ConvertAndClose runs it:
+//   1. a file of 8 MiB or more gets a writer of its own (WriteBehindWhenLarge,
+//      background_output.h) and is read in place (MapWhenLent: a MappedFile);
+//   2. its first bytes decide its kind (PeekedInputFile, text_kind.h), all of them its encoding
+//      (ScanText), or, read in place and left open by its first 256 KiB, it is converted as they
+//      say while the rest is scanned (ConvertsAhead, ahead_of_decision.h);
+//   3. the stream converts it (ConvertInEncoding: convert_stream.h, its runs lent to the writer
+//      as views; convert_utf16_stream.h), unchanged runs copied file to file where the system can;
+//   4. the output is closed unless the source changed meanwhile (CloseUnlessSourceChanged).
+
 #include <functional>
 #include <optional>
 
