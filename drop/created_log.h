@@ -19,7 +19,9 @@ struct CreatedEntry {
 };
 
 // What a folder batch created, in order, kept compact (each path stored as the bytes it does not
-// share with the one before it), so that a tree of many files costs little memory.
+// share with the one before it, each identity and change time as its difference from the one
+// before, in chunks that never move once full), so that a tree of many files costs little
+// memory: some 25 bytes a file.
 class CreatedLog {
  public:
   // Adds what is at `path`, as `info` describes it (a link, when not a folder and of kind
@@ -30,8 +32,11 @@ class CreatedLog {
   std::vector<CreatedEntry> Entries() const;
 
  private:
-  std::string bytes_;  // per entry: shared length, suffix length, suffix, kind, identity
-  std::string last_;   // the path added last
+  // Per entry: shared length, suffix length, suffix, kind, identity, size and change time; an
+  // entry never spans two chunks.
+  std::vector<std::string> chunks_;
+  std::string last_;         // the path added last
+  CreatedEntry last_entry_;  // the identity and change time added last (the rest unused)
   std::size_t count_ = 0;
 };
 

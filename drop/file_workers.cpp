@@ -1,6 +1,7 @@
 #include "drop/file_workers.h"
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -37,6 +38,21 @@ class AbsentUser final : public UserDialogs {
 
 }  // namespace
 
+int WorkersForLoad(int asked, int cores, int runnable) {
+  if (asked <= 2 || cores <= 0 || runnable <= 0) return asked;
+  const int free = cores - (runnable - 1);  // the caller's own core is free for a worker
+  return std::clamp(free, 2, asked);
+}
+
+int RunnableThreads() {
+  std::ifstream loadavg("/proc/loadavg");
+  double minute = 0, five = 0, fifteen = 0;
+  int running = 0;
+  char slash = 0;
+  if (!(loadavg >> minute >> five >> fifteen >> running >> slash) || slash != '/') return 0;
+  return running;
+}
+
 int DefaultJobs() {
 #ifdef _WIN32
   return 1;
@@ -50,6 +66,9 @@ FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::st
                          const LegacyText& legacy, TitleCase title, DropGate* gate,
                          std::optional<PromptChoice> answer)
     : fs_(fs), to_(to), from_(from), legacy_(legacy), title_(title), gate_(gate), answer_(answer) {
+  // Read once, as the batch starts: a batch takes a second or so, the load changes little.
+  const unsigned cores = std::thread::hardware_concurrency();
+  count = WorkersForLoad(count, static_cast<int>(cores), RunnableThreads());
   count = BudgetOf(OpenFileLimit(), count).workers;
   threads_.reserve(static_cast<std::size_t>(count));
   try {

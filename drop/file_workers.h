@@ -21,6 +21,17 @@ namespace zandrel {
 // Windows, whose held folders open every output under one lock).
 int DefaultJobs();
 
+// The workers to start of `asked` on `cores` cores where `runnable` threads (the caller among
+// them) want a core now (0: unknown): no more than the cores left free, since more would only
+// take turns with what runs there already (a worker put off while it holds a lock stalls the
+// rest), yet 2 at least of 2 or more asked, so that files go on beside the walk and beside a
+// worker that waits. `asked` itself when the load is unknown; 1 stays 1.
+int WorkersForLoad(int asked, int cores, int runnable);
+
+// The threads of the whole system that want a core now (the running count of /proc/loadavg,
+// this one among them); 0 where the system does not tell.
+int RunnableThreads();
+
 // A file of a folder mirror converted or copied by a worker ahead of its turn in the walk.
 struct FileJob {
   enum class Kind { kConvert, kCopy };
@@ -48,8 +59,9 @@ class FileWorkers {
  public:
   // Starts up to `count` threads (at least 1 asked) converting with the replacement `to` for
   // `from`, text neither UTF-16 nor UTF-8 read as `legacy` says, FROM's title form as `title`
-  // says; fewer when the descriptors the process may have open fit fewer beside the walk (down
-  // to 1, DescriptorBudget), maybe none when the system starts no more (see Threads). While
+  // says; fewer when the cores busy at the start leave fewer free (WorkersForLoad), or when the
+  // descriptors the process may have open fit fewer beside the walk (down to 1,
+  // DescriptorBudget), maybe none when the system starts no more (see Threads). While
   // `gate` (may be null) is held, no thread begins a job. `answer`: the fixed answer, if any.
   FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,
               const LegacyText& legacy = {}, TitleCase title = TitleCase::kVariant,

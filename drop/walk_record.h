@@ -10,6 +10,7 @@
 #include "drop/batch_progress.h"
 #include "drop/created_log.h"
 #include "drop/drop_events.h"
+#include "drop/file_id_set.h"
 #include "drop/folder_tree.h"
 #include "drop/pending.h"
 #include "drop/walk_flow.h"
@@ -91,7 +92,7 @@ class WalkRecord {
   DropEvents& in_turn_;
   DropEvents& host_;
   Pending& pending_;
-  std::unordered_set<FileId, FileIdHash> created_;
+  FileIdSet created_;
   int count_ = 0;
   int files_done_ = 0;       // files taken, in their turn
   int files_listed_ = 0;     // files of the listings taken so far

@@ -42,7 +42,7 @@ void BackgroundOutputFile::Run() {
     const bool failed = !failure_.ok();
     lock.unlock();
     // After a failure nothing more is written; the memory still comes back.
-    Status written = failed ? Status() : inner_->WriteRanges(batch.ranges);
+    Status written = failed ? Status() : WriteBatch(batch);
     lock.lock();
     if (!written.ok() && failure_.ok()) {
       failure_ = std::move(written);
@@ -50,10 +50,30 @@ void BackgroundOutputFile::Run() {
     }
     for (const char* memory : batch.freed) Free(memory);
     batch.ranges.clear();
+    batch.in_file.clear();
     batch.freed.clear();
     spare_.push_back(std::move(batch));
     changed_.notify_all();
   }
+}
+
+Status BackgroundOutputFile::WriteBatch(const Batch& batch) {
+  const std::span<const std::string_view> ranges(batch.ranges);
+  std::size_t gathered = 0;  // the ranges before it are written
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const InFile& in_file = batch.in_file[i];
+    if (in_file.source.handle < 0 || ranges[i].size() < kKernelCopyFrom) continue;
+    if (Status written = inner_->WriteRanges(ranges.subspan(gathered, i - gathered));
+        !written.ok()) {
+      return written;
+    }
+    if (Status copied = inner_->WriteFromFile(ranges[i], in_file.source, in_file.offset);
+        !copied.ok()) {
+      return copied;
+    }
+    gathered = i + 1;
+  }
+  return inner_->WriteRanges(ranges.subspan(gathered));
 }
 
 void BackgroundOutputFile::Free(const char* memory) {
@@ -106,15 +126,19 @@ void BackgroundOutputFile::Hand() {
   changed_.notify_all();
 }
 
-void BackgroundOutputFile::Add(std::string_view range, const char* memory) {
+void BackgroundOutputFile::Add(std::string_view range, const char* memory, const InFile& in_file) {
   if (memory == last_memory_ && !batch_.ranges.empty()) {
     std::string_view& last = batch_.ranges.back();
-    if (last.data() + last.size() == range.data()) {
+    const InFile& last_in_file = batch_.in_file.back();
+    // Bytes that go on in memory go on in the file they are of, where they are of one.
+    if (last.data() + last.size() == range.data() &&
+        (last_in_file.source.handle < 0) == (in_file.source.handle < 0)) {
       last = std::string_view(last.data(), last.size() + range.size());
       return;
     }
   }
   batch_.ranges.push_back(range);
+  batch_.in_file.push_back(in_file);
   last_memory_ = memory;
 }
 
@@ -132,7 +156,7 @@ void BackgroundOutputFile::Copy(std::string_view bytes) {
     }
     const std::size_t n = std::min(bytes.size(), kChunk - chunk_used_);
     std::memcpy(chunk_ + chunk_used_, bytes.data(), n);
-    Add(std::string_view(chunk_ + chunk_used_, n), chunk_);
+    Add(std::string_view(chunk_ + chunk_used_, n), chunk_, {});
     chunk_used_ += n;
     bytes.remove_prefix(n);
   }
@@ -149,7 +173,14 @@ const char* BackgroundOutputFile::LentBlockOf(std::string_view bytes) const {
   return nullptr;
 }
 
-Status BackgroundOutputFile::Write(std::string_view bytes) {
+Status BackgroundOutputFile::Write(std::string_view bytes) { return Accept(bytes, {}); }
+
+Status BackgroundOutputFile::WriteFromFile(std::string_view bytes, const CopySource& source,
+                                           std::uint64_t offset) {
+  return Accept(bytes, {source, offset});
+}
+
+Status BackgroundOutputFile::Accept(std::string_view bytes, const InFile& in_file) {
   if (failed_.load(std::memory_order_acquire)) {
     const std::lock_guard<std::mutex> lock(mutex_);
     return failure_;
@@ -158,7 +189,7 @@ Status BackgroundOutputFile::Write(std::string_view bytes) {
   // Bytes of a lent block stay unchanged until it is returned: they are written from there.
   if (bytes.size() >= kCopyBelow) {
     if (const char* block = LentBlockOf(bytes)) {
-      Add(bytes, block);
+      Add(bytes, block, in_file);
       return Status::Ok();
     }
   }

@@ -33,6 +33,9 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   BackgroundOutputFile& operator=(const BackgroundOutputFile&) = delete;
 
   Status Write(std::string_view bytes) override;
+  // As Write(); bytes of a lent block or view, when many, are copied file to file by `inner`.
+  Status WriteFromFile(std::string_view bytes, const CopySource& source,
+                       std::uint64_t offset) override;
   // Writes what is left and waits for the thread, with `inner` still open: nothing more may be
   // written after it. The first failure of `inner`.
   Status Drain();
@@ -54,6 +57,9 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
   static constexpr std::size_t kChunks = 4;         // chunks at most, filling or to be written
   static constexpr std::size_t kBlocks = 4;         // blocks at most, lent or to be written
   static constexpr std::size_t kCopyBelow = 1024;   // shorter bytes of a block are copied
+  // Unchanged bytes of a file from this many on are copied file to file; fewer are gathered into
+  // one write with the rest, which costs fewer calls.
+  static constexpr std::size_t kKernelCopyFrom = 64 << 10;
 
   // A stretch of memory of this output: a read block or a chunk of copied bytes.
   struct Memory {
@@ -61,10 +67,16 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
     std::size_t capacity = 0;
     bool free = true;  // neither lent nor filling nor waiting to be written
   };
-  // Writes handed to the thread at once: the ranges in order, and the memory that is free once
-  // they are written.
+  // Where a range's bytes lie in a file the system copies from; no handle when they are no file's.
+  struct InFile {
+    CopySource source;
+    std::uint64_t offset = 0;
+  };
+  // Writes handed to the thread at once: the ranges in order (and where each lies in a file), and
+  // the memory that is free once they are written.
   struct Batch {
     std::vector<std::string_view> ranges;
+    std::vector<InFile> in_file;  // one for each range
     std::vector<const char*> freed;
   };
   // A view lent and not yet written from, and the file it is of.
@@ -74,8 +86,14 @@ class BackgroundOutputFile final : public OutputFile, public BlockLender {
     bool written = false;  // returned and written from: to be released
   };
 
-  // Appends `range` to the batch, joined to the last range when it goes on in the same memory.
-  void Add(std::string_view range, const char* memory);
+  // Appends `range` (lying in a file as `in_file` says) to the batch, joined to the last range
+  // when it goes on in the same memory.
+  void Add(std::string_view range, const char* memory, const InFile& in_file);
+  // Writes `batch` to `inner`: its ranges of many bytes of a file copied file to file, every
+  // other stretch of ranges in one gather write.
+  Status WriteBatch(const Batch& batch);
+  // Takes `bytes` as Write() does, where they lie in a file as `in_file` says.
+  Status Accept(std::string_view bytes, const InFile& in_file);
   // Copies `bytes` into chunks, taking a new chunk when the current one is full.
   void Copy(std::string_view bytes);
   // The lent block that holds all of `bytes`; null when none does.

@@ -1,9 +1,19 @@
 #include "engine/convert_file.h"
 
+// One file's conversion, as ConvertAndClose runs it:
+//   1. a file of 8 MiB or more gets a writer of its own (WriteBehindWhenLarge,
+//      background_output.h) and is read in place (MapWhenLent: a MappedFile);
+//   2. its first bytes decide its kind (PeekedInputFile, text_kind.h), all of them its encoding
+//      (ScanText), or, read in place and left open by its first 256 KiB, it is converted as they
+//      say while the rest is scanned (ConvertsAhead, ahead_of_decision.h);
+//   3. the stream converts it (ConvertInEncoding: convert_stream.h, its runs lent to the writer
+//      as views; convert_utf16_stream.h), unchanged runs copied file to file where the system can;
+//   4. the output is closed unless the source changed meanwhile (CloseUnlessSourceChanged).
+
 #include <functional>
-#include <mutex>
 #include <optional>
 
+#include "engine/ahead_of_decision.h"
 #include "engine/background_output.h"
 #include "engine/convert_stream.h"
 #include "engine/convert_utf16_stream.h"
@@ -45,10 +55,9 @@ std::unique_ptr<MappedFile> MapWhenLent(InputFile& in, const BlockLender* blocks
   return blocks != nullptr ? in.Map() : nullptr;
 }
 
-// Makes a stream that ran to its end, or failed, a failed read when the file it was converted
-// from changed meanwhile (as its view `mapped` tells, or `in` itself when it was read): what was
-// written is then no conversion of it.
-void CheckSource(const InputFile& in, const MappedFile* mapped, StreamOutcome& stream) {
+// A stream that ran to its end, or failed, made a failed read when the source is no longer as
+// it was opened (as its view `mapped` tells, or `in` itself when it was read).
+void FailWhenSourceChanged(const InputFile& in, const MappedFile* mapped, StreamOutcome& stream) {
   if (stream.result == StreamResult::kCancelled || stream.result == StreamResult::kAborted) {
     return;
   }
@@ -57,20 +66,29 @@ void CheckSource(const InputFile& in, const MappedFile* mapped, StreamOutcome& s
   }
 }
 
-// Once a stream read from `mapped` is done, writes out what `behind` still writes from its pages
-// and checks the file again, before the output takes its place: bytes changed meanwhile were
-// written as they are now, unconverted. A failed write is left to the output's Close().
-void DrainAndCheckSource(const InputFile& in, BackgroundOutputFile* behind,
-                         const MappedFile* mapped, StreamOutcome& stream) {
-  if (behind == nullptr || mapped == nullptr || stream.result != StreamResult::kDone) return;
-  if (behind->Drain().ok()) CheckSource(in, mapped, stream);
-}
-
-// The file's change in place of `closed`, a failed close, when the file changed meanwhile (its
-// bytes went from under a write).
-void CheckSourceAfter(const MappedFile* mapped, Status& closed) {
-  if (mapped == nullptr || closed.ok()) return;
-  if (Status same = mapped->Check(); !same.ok()) closed = std::move(same);
+// Puts `out` in place once the stream from `in` (or its view `mapped`, written from by `behind`)
+// ended, or gives it up, and returns the close's failure. The source is checked three times, each
+// where a change could first be seen, so that no output of a changed file takes its place:
+//   1. the stream ended: what it read was the file as opened;
+//   2. `behind` wrote the last bytes from the view's pages: what it wrote from them was too;
+//   3. `out` closed: a close that failed as the file went from under it says that instead.
+// A failed write is left to the close.
+Status CloseUnlessSourceChanged(const InputFile& in, BackgroundOutputFile* behind,
+                                const MappedFile* mapped, OutputFile& out, StreamOutcome& stream) {
+  FailWhenSourceChanged(in, mapped, stream);
+  if (behind != nullptr && mapped != nullptr && stream.result == StreamResult::kDone &&
+      behind->Drain().ok()) {
+    FailWhenSourceChanged(in, mapped, stream);
+  }
+  if (stream.result != StreamResult::kDone) {
+    out.Abandon();
+    return Status();
+  }
+  Status closed = out.Close();
+  if (mapped != nullptr && !closed.ok()) {
+    if (Status same = mapped->Check(); !same.ok()) closed = std::move(same);
+  }
+  return closed;
 }
 
 Status SameFileRefusal(const std::string& destination) {
@@ -92,13 +110,12 @@ struct ContentsOutcome {
   // Set when the text was converted ahead of the decision on its encoding, in another than the
   // one decided: the output is to be given up and the text converted again in this one.
   std::optional<FileEncoding> redo = {};
+  int steps = 0;  // the pass's steps
 };
 
 // Files up to this size are held whole while their encoding is decided, then converted from
 // memory; a larger one not read in place is read twice.
 constexpr std::size_t kHoldWhole = std::size_t{1} << 20;
-// The bytes a larger file is scanned in at once.
-constexpr std::size_t kScanBlock = std::size_t{256} << 10;
 
 // Scans the whole text of a file whose first bytes `peeked` holds, from `mapped` when it is set
 // (releasing each window once scanned) or else by reading `in` on, until the end or until more
@@ -154,226 +171,164 @@ FileEncoding EncodingOfKind(TextKind kind, const CodePage& system) {
   return encoding;
 }
 
-// A view of a file read in place whose bytes are scanned as the stream takes them (through a
-// ScanningLender), so that a large file converted ahead of the decision on its encoding is read
-// from memory once; what the stream has not taken is scanned by ScanRest.
-class ScanningView final : public MappedFile {
- public:
-  ScanningView(MappedFile& inner, TextScan& scan, LegacyText::Rule rule, std::size_t scanned)
-      : inner_(inner), scan_(scan), rule_(rule), scanned_(scanned) {}
-  std::string_view Bytes() const override { return inner_.Bytes(); }
-  // Runs are scanned as the stream takes them (ScanningLender), before they are given back.
-  void Release(std::size_t begin, std::size_t end) override { inner_.Release(begin, end); }
-  Status Check() const override { return inner_.Check(); }
-  // Scans the bytes up to the end of `part`, a view of Bytes().
-  void ScanThrough(std::string_view part) {
-    ScanTo(static_cast<std::size_t>(part.data() - Bytes().data()) + part.size());
-  }
-  // Scans what the conversion has not given back yet, each window released once scanned.
-  void ScanRest() {
-    const std::size_t size = Bytes().size();
-    for (std::size_t at = Scanned(); at < size; at = Scanned()) {
-      const std::size_t end = std::min(size, at + kScanBlock);
-      ScanTo(end);
-      inner_.Release(at, end);
-    }
-  }
-
- private:
-  std::size_t Scanned() {
-    const std::lock_guard lock(mutex_);
-    return scanned_;
-  }
-  void ScanTo(std::size_t end) {
-    const std::lock_guard lock(mutex_);
-    end = std::min(end, Bytes().size());
-    if (end <= scanned_) return;
-    if (!scan_.Settled(rule_)) scan_.Feed(Bytes().substr(scanned_, end - scanned_));
-    scanned_ = end;
-  }
-
-  MappedFile& inner_;
-  TextScan& scan_;
-  LegacyText::Rule rule_;
-  std::mutex mutex_;
-  std::size_t scanned_;  // the bytes before it are scanned
+// What the conversion of one file's contents is given: `in` converted into `out`, its bytes read
+// from `mapped` when it is set and into blocks lent by `blocks` when that is; `forced` the
+// encoding to convert in instead of deciding one.
+struct ContentsJob {
+  const EngineContext& context;
+  InputFile& in;
+  MappedFile* mapped;
+  OutputFile& out;
+  BlockLender* blocks;
+  const std::string& source_path;
+  std::string_view to;
+  std::string_view from;
+  const PassContext& pass;
+  std::optional<FileEncoding> forced = std::nullopt;
 };
 
-// The lender of a stream read from a ScanningView, which scans each run as the stream takes it,
-// while its bytes are on their way to the stream anyway.
-class ScanningLender final : public BlockLender {
- public:
-  ScanningLender(BlockLender& inner, ScanningView& view) : inner_(inner), view_(view) {}
-  char* Lend(std::size_t capacity) override { return inner_.Lend(capacity); }
-  void LendView(std::string_view part, MappedFile& source) override {
-    view_.ScanThrough(part);
-    inner_.LendView(part, source);
-  }
-  void Return(const char* block) override { inner_.Return(block); }
-
- private:
-  BlockLender& inner_;
-  ScanningView& view_;
+// Where a text's bytes are read from, and by whom its questions are asked: the job's own, or,
+// converted ahead of the decision on its encoding, those that scan the rest as they go.
+struct ByteReading {
+  PeekedInputFile& peeked;
+  MappedFile* mapped;   // read in place when set
+  BlockLender* blocks;  // the lender of blocks or views
+  const PassContext& pass;
 };
 
-// The user, asked only once the encoding of a text converted ahead of its decision is certain:
-// before the first question the rest of the text is scanned; when it then turns out to be in
-// another encoding than the conversion took, no question is asked and the pass is cancelled.
-class DecidedFirst final : public UserDialogs {
- public:
-  DecidedFirst(UserDialogs& user, std::function<bool()> still_right)
-      : user_(user), still_right_(std::move(still_right)) {}
-  bool WantsVariantSites() const override { return user_.WantsVariantSites(); }
-  void ShowVariantSite(const VariantSite& site) override {
-    if (Right()) user_.ShowVariantSite(site);
-  }
-  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
-    if (!Right()) return PromptChoice::kCancel;
-    return user_.VariantPrompt(question);
-  }
-  void Notice(std::string_view text) override { user_.Notice(text); }
-  // True when a question found the text in another encoding than the conversion took.
-  bool changed() const { return checked_ && !right_; }
-
- private:
-  bool Right() {
-    if (!checked_) right_ = still_right_();
-    checked_ = true;
-    return right_;
-  }
-
-  UserDialogs& user_;
-  std::function<bool()> still_right_;
-  bool checked_ = false, right_ = true;
-};
-
-// True when text without a byte-order mark read as `a` and as `b` (UTF-8 or a legacy code page)
-// converts to the same bytes: the same code page, or no character of two bytes in either and FROM
-// and TO as typed in both.
-bool SameConversion(const FileEncoding& a, const FileEncoding& b) {
-  if (a.code_page.number() == b.code_page.number() && a.as_typed == b.as_typed) return true;
-  return a.as_typed && b.as_typed && !a.code_page.has_lead_bytes() && !b.code_page.has_lead_bytes();
+// The text as bytes of `pattern`'s code page, from the view when there is one, else as read.
+StreamOutcome ConvertAsBytes(const ByteReading& reading, OutputFile& out, const Pattern& pattern,
+                             int& steps) {
+  return reading.mapped != nullptr
+             ? ConvertMappedStream(*reading.mapped, out, pattern, reading.pass, steps, {},
+                                   reading.blocks)
+             : ConvertStream(reading.peeked, out, pattern, reading.pass, steps, {}, reading.blocks);
 }
 
-// Converts `in` into `out` in the encoding decided for it (by its first bytes, or by all of
-// them); kUnsound (nothing more written) when the text must be copied unchanged instead, with the
-// remark's reason. Bytes are read into blocks lent by `blocks` when it is set. Text taken as bytes
-// is read from `mapped` instead when it is set; UTF-16 text is read from `in` whatever.
-ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, MappedFile* mapped,
-                                OutputFile& out, BlockLender* blocks,
-                                const std::string& source_path, std::string_view to,
-                                std::string_view from, const PassContext& pass, int& steps,
-                                const std::optional<FileEncoding>& forced) {
-  PeekedInputFile peeked(in);
+// Converts the job's text in `encoding`: kUnsound (nothing more written) when it must be copied
+// unchanged instead, with the remark's reason. UTF-16 text is read from `peeked` whatever.
+ContentsOutcome ConvertInEncoding(const ContentsJob& job, const ByteReading& reading,
+                                  const FileEncoding& encoding) {
+  const CodePage& system = job.context.fs.Rules().code_page;
+  ContentsOutcome outcome;
+  outcome.encoding = encoding;
+  const auto as_bytes = [&](const Pattern& pattern) -> ContentsOutcome& {
+    outcome.stream = ConvertAsBytes(reading, job.out, pattern, outcome.steps);
+    return outcome;
+  };
+  const auto remarked = [&](RemarkKind kind, const Status& why, std::string_view done) {
+    outcome.remark = RemarkOn(job.source_path, kind, why, done);
+  };
+  const auto copied = [&](RemarkKind kind, const Status& why) -> ContentsOutcome& {
+    outcome.stream = {StreamResult::kUnsound, why};
+    remarked(kind, why, engine_text::kCopiedUnchanged);
+    return outcome;
+  };
+  switch (encoding.kind) {
+    case FileEncoding::Kind::kUtf32Little:
+      return copied(RemarkKind::kUtf32Copied, Status(FsAction::kConvert, FsCode::kEncoding, {},
+                                                     std::string(engine_text::kUtf32NotConverted)));
+    case FileEncoding::Kind::kLegacy: {
+      if (encoding.as_typed) return as_bytes(Pattern(job.to, job.from, encoding.code_page));
+      // Text of another code page than the system's: FROM and TO go in as its bytes.
+      StatusOr<Pattern> pattern = MakeCodePagePattern(job.to, job.from, system, encoding.code_page);
+      if (!pattern) return copied(RemarkKind::kCodePageCopied, pattern.status());
+      return as_bytes(*pattern);
+    }
+    case FileEncoding::Kind::kUtf8: {
+      if (encoding.as_typed) return as_bytes(Pattern(job.to, job.from, CodePage::kUtf8));
+      // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
+      StatusOr<Pattern> utf8 = MakeUtf8Pattern(job.to, job.from, system);
+      if (!utf8) {
+        remarked(RemarkKind::kUtf8AsBytes, utf8.status(), engine_text::kUtf8AsBytes);
+        return as_bytes(Pattern(job.to, job.from, system));
+      }
+      return as_bytes(*utf8);
+    }
+    case FileEncoding::Kind::kUtf16Little:
+    case FileEncoding::Kind::kUtf16Big:
+      break;
+  }
+  const ByteOrder order =
+      encoding.kind == FileEncoding::Kind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
+  StatusOr<Utf16Pattern> units = MakeUtf16Pattern(job.to, job.from, system, order);
+  if (!units) {
+    remarked(RemarkKind::kUtf16AsBytes, units.status(), engine_text::kUtf16AsBytes);
+    return as_bytes(Pattern(job.to, job.from, system));
+  }
+  outcome.stream = ConvertUtf16Stream(reading.peeked, job.out, *units, job.pass, outcome.steps);
+  if (outcome.stream.result == StreamResult::kUnsound) {
+    remarked(RemarkKind::kUtf16Copied, outcome.stream.failure, engine_text::kCopiedUnchanged);
+  }
+  return outcome;
+}
+
+// A conversion ahead of the decision on a text's encoding (ahead_of_decision.h): the view and
+// lender that scan the rest as the stream takes it, and the pass whose user is asked only once
+// the decision is certain.
+struct AheadOfDecision {
+  AheadOfDecision(const ContentsJob& job, TextScan& scan, LegacyText::Rule rule,
+                  const FileEncoding& taken)
+      : view(*job.mapped, scan, rule, kScanBlock),
+        lender(*job.blocks, view),
+        user(job.pass.dialogs,
+             [this, &job, &scan, taken] {
+               view.ScanRest();
+               return SameConversion(taken, DecideEncoding(scan, job.context.legacy,
+                                                           job.context.fs.Rules().code_page));
+             }),
+        pass(user, job.pass.question, job.pass.source_path) {
+    pass.file_path = job.pass.file_path;
+    pass.line_number = job.pass.line_number;
+    pass.forms = job.pass.forms;
+  }
+  ScanningView view;
+  ScanningLender lender;
+  DecidedFirst user;
+  PassContext pass;
+};
+
+// True when the job's text is converted ahead of the decision on its encoding: bytes without a
+// mark, read in place into lent views, larger than one scan, and not with forms, whose counts a
+// second conversion would add again.
+bool ConvertsAhead(const ContentsJob& job, TextKind kind) {
+  return kind == TextKind::kBytes && job.mapped != nullptr && job.blocks != nullptr &&
+         job.context.forms.rule == FormsRule::kAsTyped && job.mapped->Bytes().size() > kScanBlock;
+}
+
+// Converts the job's text in the encoding decided for it (by its first bytes, or by all of them,
+// or forced), as ConvertInEncoding does. A large text read in place whose first window leaves the
+// encoding open is converted as that window says while the rest is scanned (ConvertsAhead); when
+// the whole then says otherwise, `redo` names the encoding to convert it in again.
+ContentsOutcome ConvertContents(const ContentsJob& job) {
+  PeekedInputFile peeked(job.in);
   if (Status read = peeked.Peek(); !read.ok()) {
     return {{StreamResult::kReadFailed, std::move(read)}, {}, {}};
   }
-  const CodePage& system = context.fs.Rules().code_page;
+  const CodePage& system = job.context.fs.Rules().code_page;
   const TextKind kind = TextKindOf(peeked.first());
   FileEncoding encoding = EncodingOfKind(kind, system);
-  const LegacyText::Rule rule = RuleOn(context.legacy, system);
-  // A large text read in place, of which the first window leaves the encoding open, is converted
-  // as that window says while the rest is scanned as it is given back (and before any question):
-  // read once, not twice. Not with forms, whose counts a second conversion would add again.
+  const LegacyText::Rule rule = RuleOn(job.context.legacy, system);
   TextScan scan;
-  std::optional<ScanningView> view;
-  std::optional<ScanningLender> lender;
-  std::optional<DecidedFirst> user;
-  std::optional<PassContext> guarded;
-  if (forced) {
-    encoding = *forced;
-  } else if (kind == TextKind::kBytes && mapped != nullptr && blocks != nullptr &&
-             context.forms.rule == FormsRule::kAsTyped && mapped->Bytes().size() > kScanBlock) {
-    scan.Feed(mapped->Bytes().substr(0, kScanBlock));
-    encoding = DecideEncoding(scan, context.legacy, system);
-    if (!scan.Settled(rule)) {
-      view.emplace(*mapped, scan, rule, kScanBlock);
-      lender.emplace(*blocks, *view);
-      const FileEncoding taken = encoding;
-      user.emplace(pass.dialogs, [&, taken] {
-        view->ScanRest();
-        return SameConversion(taken, DecideEncoding(scan, context.legacy, system));
-      });
-      guarded.emplace(*user, pass.question, pass.source_path);
-      guarded->file_path = pass.file_path;
-      guarded->line_number = pass.line_number;
-      guarded->forms = pass.forms;
-    }
+  std::optional<AheadOfDecision> ahead;
+  if (job.forced) {
+    encoding = *job.forced;
+  } else if (ConvertsAhead(job, kind)) {
+    scan.Feed(job.mapped->Bytes().substr(0, kScanBlock));
+    encoding = DecideEncoding(scan, job.context.legacy, system);
+    if (!scan.Settled(rule)) ahead.emplace(job, scan, rule, encoding);
   } else if (kind == TextKind::kBytes) {
-    StatusOr<TextScan> scanned = ScanText(peeked, in, mapped, rule);
+    StatusOr<TextScan> scanned = ScanText(peeked, job.in, job.mapped, rule);
     if (!scanned) return {{StreamResult::kReadFailed, scanned.status()}, {}, {}};
-    encoding = DecideEncoding(*scanned, context.legacy, system);
+    encoding = DecideEncoding(*scanned, job.context.legacy, system);
   }
-  MappedFile* const source = view ? &*view : mapped;
-  BlockLender* const source_blocks = lender ? &*lender : blocks;
-  const PassContext& bytes_pass = guarded ? *guarded : pass;
-  // The text as bytes of `bytes_pattern`'s code page, from the mapped file when there is one;
-  // converted ahead of the decision, kept as it is only when the decision comes out the same.
-  const auto as_bytes = [&](const Pattern& bytes_pattern) {
-    return source != nullptr
-               ? ConvertMappedStream(*source, out, bytes_pattern, bytes_pass, steps, {},
-                                     source_blocks)
-               : ConvertStream(peeked, out, bytes_pattern, bytes_pass, steps, {}, blocks);
-  };
-  const auto convert = [&]() -> ContentsOutcome {
-    const auto copied = [&](RemarkKind remark, const Status& why) -> ContentsOutcome {
-      return {{StreamResult::kUnsound, why},
-              RemarkOn(source_path, remark, why, engine_text::kCopiedUnchanged),
-              encoding};
-    };
-    switch (encoding.kind) {
-      case FileEncoding::Kind::kUtf32Little:
-        return copied(RemarkKind::kUtf32Copied,
-                      Status(FsAction::kConvert, FsCode::kEncoding, {},
-                             std::string(engine_text::kUtf32NotConverted)));
-      case FileEncoding::Kind::kLegacy: {
-        if (encoding.as_typed)
-          return {as_bytes(Pattern(to, from, encoding.code_page)), {}, encoding};
-        // Text of another code page than the system's: FROM and TO go in as its bytes.
-        StatusOr<Pattern> pattern = MakeCodePagePattern(to, from, system, encoding.code_page);
-        if (!pattern) return copied(RemarkKind::kCodePageCopied, pattern.status());
-        return {as_bytes(*pattern), {}, encoding};
-      }
-      case FileEncoding::Kind::kUtf8: {
-        if (encoding.as_typed) {
-          return {as_bytes(Pattern(to, from, CodePage::kUtf8)), {}, encoding};
-        }
-        // UTF-8 text in a system of another code page: FROM and TO go in as UTF-8 too.
-        StatusOr<Pattern> utf8 = MakeUtf8Pattern(to, from, system);
-        if (!utf8) {
-          return {as_bytes(Pattern(to, from, system)),
-                  RemarkOn(source_path, RemarkKind::kUtf8AsBytes, utf8.status(),
-                           engine_text::kUtf8AsBytes),
-                  encoding};
-        }
-        return {as_bytes(*utf8), {}, encoding};
-      }
-      case FileEncoding::Kind::kUtf16Little:
-      case FileEncoding::Kind::kUtf16Big:
-        break;
-    }
-    const ByteOrder order =
-        encoding.kind == FileEncoding::Kind::kUtf16Little ? ByteOrder::kLittle : ByteOrder::kBig;
-    StatusOr<Utf16Pattern> units = MakeUtf16Pattern(to, from, system, order);
-    if (!units) {
-      return {as_bytes(Pattern(to, from, system)),
-              RemarkOn(source_path, RemarkKind::kUtf16AsBytes, units.status(),
-                       engine_text::kUtf16AsBytes),
-              encoding};
-    }
-    StreamOutcome stream = ConvertUtf16Stream(peeked, out, *units, pass, steps);
-    std::optional<FileRemark> remark;
-    if (stream.result == StreamResult::kUnsound) {
-      remark = RemarkOn(source_path, RemarkKind::kUtf16Copied, stream.failure,
-                        engine_text::kCopiedUnchanged);
-    }
-    return {std::move(stream), std::move(remark), encoding};
-  };
-  ContentsOutcome outcome = convert();
-  if (view && (outcome.stream.result == StreamResult::kDone ||
-               outcome.stream.result == StreamResult::kUnsound || user->changed())) {
-    view->ScanRest();
-    const FileEncoding decided = DecideEncoding(scan, context.legacy, system);
+  const ByteReading reading = ahead ? ByteReading{peeked, &ahead->view, &ahead->lender, ahead->pass}
+                                    : ByteReading{peeked, job.mapped, job.blocks, job.pass};
+  ContentsOutcome outcome = ConvertInEncoding(job, reading, encoding);
+  if (ahead && (outcome.stream.result == StreamResult::kDone ||
+                outcome.stream.result == StreamResult::kUnsound || ahead->user.changed())) {
+    ahead->view.ScanRest();
+    const FileEncoding decided = DecideEncoding(scan, job.context.legacy, system);
     if (!SameConversion(encoding, decided)) outcome.redo = decided;
     outcome.encoding = decided;
   }
@@ -383,44 +338,54 @@ ContentsOutcome ConvertContents(const EngineContext& context, InputFile& in, Map
 // Opens the output again, in place of one given up.
 using Reopen = std::function<StatusOr<std::unique_ptr<OutputFile>>()>;
 
-// Converts `in` into `out` as ConvertContents does (written behind, and read from a view kept in
-// `mapped`, when the file is large), then closes `out`, or gives it up when the conversion did not
-// end: a replaced file stays as it was, a new one as far as it got. A text converted ahead of the
-// decision on its encoding, in another than decided, is converted once more from its start into
-// the output `reopen` gives. The close's failure goes to `closed`. `mapped` must outlive `out`,
-// which may write from it.
-ContentsOutcome ConvertAndClose(const EngineContext& context, InputFile& in,
-                                std::unique_ptr<OutputFile>& out,
-                                std::unique_ptr<MappedFile>& mapped, const std::string& source_path,
-                                std::string_view to, std::string_view from, const PassContext& pass,
-                                int& steps, Status& closed, const Reopen& reopen) {
-  BackgroundOutputFile* blocks = WriteBehindWhenLarge(in, out);
-  mapped = MapWhenLent(in, blocks);
-  ContentsOutcome contents = ConvertContents(context, in, mapped.get(), *out, blocks, source_path,
-                                             to, from, pass, steps, std::nullopt);
+// How a conversion closed: the contents' outcome, and the close's failure.
+struct ClosedOutcome {
+  ContentsOutcome contents;
+  Status closed;
+};
+
+// What ConvertAndClose is given besides the file's own: the file read, the output and the view
+// of the file (which outlives the output, which may write from it), the paths and patterns.
+struct CloseJob {
+  const EngineContext& context;
+  InputFile& in;
+  std::unique_ptr<OutputFile>& out;
+  std::unique_ptr<MappedFile>& mapped;
+  const std::string& source_path;
+  std::string_view to;
+  std::string_view from;
+  const PassContext& pass;
+  const Reopen& reopen;  // the output again, for a text converted once more
+};
+
+// Converts the file into the output as ConvertContents does (written behind, and read from a view
+// kept in `mapped`, when the file is large), then closes the output unless the source changed
+// (CloseUnlessSourceChanged), or gives it up when the conversion did not end: a replaced file
+// stays as it was, a new one as far as it got. A text converted ahead of the decision on its
+// encoding, in another than decided, is converted once more from its start into the output
+// `reopen` gives.
+ClosedOutcome ConvertAndClose(const CloseJob& job) {
+  BackgroundOutputFile* blocks = WriteBehindWhenLarge(job.in, job.out);
+  job.mapped = MapWhenLent(job.in, blocks);
+  ContentsOutcome contents = ConvertContents({job.context, job.in, job.mapped.get(), *job.out,
+                                              blocks, job.source_path, job.to, job.from, job.pass});
   if (contents.redo) {
-    out->Abandon();
-    closed = Status();
-    steps = 0;
-    if (Status again = in.Rewind(); !again.ok()) {
-      return {{StreamResult::kReadFailed, std::move(again)}, {}, contents.redo};
-    }
-    StatusOr<std::unique_ptr<OutputFile>> fresh = reopen();
-    if (!fresh) return {{StreamResult::kWriteFailed, fresh.status()}, {}, contents.redo};
-    out = std::move(*fresh);  // the output given up goes before the view it wrote from
-    blocks = WriteBehindWhenLarge(in, out);
-    mapped = MapWhenLent(in, blocks);
+    job.out->Abandon();
     const FileEncoding decided = *contents.redo;
-    contents = ConvertContents(context, in, mapped.get(), *out, blocks, source_path, to, from, pass,
-                               steps, decided);
+    if (Status again = job.in.Rewind(); !again.ok()) {
+      return {{{StreamResult::kReadFailed, std::move(again)}, {}, decided}, {}};
+    }
+    StatusOr<std::unique_ptr<OutputFile>> fresh = job.reopen();
+    if (!fresh) return {{{StreamResult::kWriteFailed, fresh.status()}, {}, decided}, {}};
+    job.out = std::move(*fresh);  // the output given up goes before the view it wrote from
+    blocks = WriteBehindWhenLarge(job.in, job.out);
+    job.mapped = MapWhenLent(job.in, blocks);
+    contents = ConvertContents({job.context, job.in, job.mapped.get(), *job.out, blocks,
+                                job.source_path, job.to, job.from, job.pass, decided});
   }
-  StreamOutcome& stream = contents.stream;
-  CheckSource(in, mapped.get(), stream);
-  DrainAndCheckSource(in, blocks, mapped.get(), stream);
-  if (stream.result != StreamResult::kDone) out->Abandon();
-  closed = stream.result == StreamResult::kDone ? out->Close() : Status();
-  CheckSourceAfter(mapped.get(), closed);
-  return contents;
+  Status closed =
+      CloseUnlessSourceChanged(job.in, blocks, job.mapped.get(), *job.out, contents.stream);
+  return {std::move(contents), std::move(closed)};
 }
 
 // Opens `path` again for an output given up: a new file, which the output left as far as it got,
@@ -461,12 +426,11 @@ ConvertResult ConvertFileContents(const EngineContext& context, const std::strin
     return {0, SameFileRefusal(output_path), {}, {}};
   }
   const bool replaces = (*out)->Replaces();
-  int steps = 0;
-  Status closed;
-  ContentsOutcome contents =
-      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
-                      SiteContext(context, Question::kSingleFile, {}, source_path), steps, closed,
-                      ReopenOf(context.fs, output_path, **out, **in));
+  const PassContext pass = SiteContext(context, Question::kSingleFile, {}, source_path);
+  const Reopen reopen = ReopenOf(context.fs, output_path, **out, **in);
+  auto [contents, closed] =
+      ConvertAndClose({context, **in, *out, mapped, source_path, to, from, pass, reopen});
+  const int steps = contents.steps;
   StreamOutcome& stream = contents.stream;
   in.value().reset();
   if (stream.result == StreamResult::kUnsound) {
@@ -502,12 +466,11 @@ ConvertResult ConvertFileContentsInto(const EngineContext& context,
     (*out)->Abandon();
     return {-2, SameFileRefusal(destination_path), {}, {}};
   }
-  int steps = 0;
-  Status closed;
-  ContentsOutcome contents =
-      ConvertAndClose(context, **in, *out, mapped, source_path, to, from,
-                      SiteContext(context, Question::kFolderFile, source_path, source_path), steps,
-                      closed, ReopenOf(context.fs, destination_path, **out, **in));
+  const PassContext pass = SiteContext(context, Question::kFolderFile, source_path, source_path);
+  const Reopen reopen = ReopenOf(context.fs, destination_path, **out, **in);
+  auto [contents, closed] =
+      ConvertAndClose({context, **in, *out, mapped, source_path, to, from, pass, reopen});
+  const int steps = contents.steps;
   StreamOutcome& stream = contents.stream;
   if (stream.result == StreamResult::kUnsound) {
     Status copied = context.fs.CopyFile(source_path, destination_path);

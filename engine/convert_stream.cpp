@@ -1,7 +1,9 @@
 #include "engine/convert_stream.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "engine/memory_search.h"
 #include "engine/stream_lines.h"
@@ -34,13 +36,19 @@ class BlockReader {
       : in_(in),
         buffer_(lender != nullptr ? lender->Lend(capacity) : new char[capacity],
                 BlockGiver{lender}),
-        capacity_(capacity) {}
+        capacity_(capacity),
+        source_(in.KernelSource()) {}
 
   char line_feed() const { return '\n'; }
   // Bytes text has no mark before it, and nothing after its last unit.
   std::size_t MarkUnits() const { return 0; }
   Status Finish(OutputFile&) const { return Status::Ok(); }
   StreamResult ReadResult(const Status&) const { return StreamResult::kReadFailed; }
+  // Writes `run`, unchanged bytes of the buffer, copied file to file where the system can.
+  Status PassOn(OutputFile& out, std::string_view run) const {
+    if (!source_) return out.Write(run);
+    return out.WriteFromFile(run, *source_, offset_ + (run.data() - buffer_.get()));
+  }
 
   // The next run of whole lines (the last line of the file may lack its line feed), or, when
   // `windowed`, the first window onto a line that does not fit the buffer; empty at the end. The
@@ -55,6 +63,7 @@ class BlockReader {
       } else {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
       }
+      offset_ += begin_;
       end_ -= begin_;
       begin_ = 0;
     }
@@ -89,6 +98,7 @@ class BlockReader {
   Status NextWindow(std::size_t carried, std::string_view& window, bool& last) {
     const std::size_t from = window_end_ - carried;
     std::memmove(buffer_.get(), buffer_.get() + from, end_ - from);
+    offset_ += from;
     end_ -= from;
     std::size_t scanned = 0;
     for (;;) {
@@ -122,6 +132,8 @@ class BlockReader {
   std::size_t begin_ = 0, end_ = 0;
   std::size_t window_end_ = 0;  // the end of the window handed out last
   bool at_end_ = false;
+  std::optional<CopySource> source_;  // where the system copies the file from, if it can
+  std::uint64_t offset_ = 0;          // where the buffer's first byte lies in the file
 };
 
 // Hands out runs of whole lines and windows onto long lines as BlockReader does, cut the same
@@ -132,7 +144,11 @@ class MappedReader {
   using Unit = char;
 
   MappedReader(MappedFile& source, std::size_t capacity, BlockLender* lender)
-      : source_(source), bytes_(source.Bytes()), capacity_(capacity), lender_(lender) {}
+      : source_(source),
+        bytes_(source.Bytes()),
+        capacity_(capacity),
+        lender_(lender),
+        kernel_source_(source.KernelSource()) {}
   ~MappedReader() { Hold({}); }
   MappedReader(const MappedReader&) = delete;
   MappedReader& operator=(const MappedReader&) = delete;
@@ -141,6 +157,12 @@ class MappedReader {
   std::size_t MarkUnits() const { return 0; }
   Status Finish(OutputFile&) const { return Status::Ok(); }
   StreamResult ReadResult(const Status&) const { return StreamResult::kReadFailed; }
+  // Writes `run`, unchanged bytes of the file, copied file to file where the system can.
+  Status PassOn(OutputFile& out, std::string_view run) const {
+    if (!kernel_source_) return out.Write(run);
+    return out.WriteFromFile(run, *kernel_source_,
+                             static_cast<std::uint64_t>(run.data() - bytes_.data()));
+  }
 
   // As BlockReader::Next: a run of lines (up to the last line feed within a buffer's worth), the
   // first window onto a line longer than that, or the rest of the file; empty at the end.
@@ -186,9 +208,10 @@ class MappedReader {
   std::string_view bytes_;
   std::size_t capacity_;
   BlockLender* lender_;
-  std::string_view held_;       // the view lent now
-  std::size_t begin_ = 0;       // where the next run of lines begins
-  std::size_t window_end_ = 0;  // the end of what was handed out last
+  std::optional<CopySource> kernel_source_;  // where the system copies the file from, if it can
+  std::string_view held_;                    // the view lent now
+  std::size_t begin_ = 0;                    // where the next run of lines begins
+  std::size_t window_end_ = 0;               // the end of what was handed out last
 };
 
 }  // namespace

@@ -28,7 +28,9 @@ struct StreamOutcome {
 // on in blocks; a line longer than a block is converted in windows, to the same bytes, with the
 // site of a question cut to its context. On a stop, every line before the stopping one has been
 // handed to `out` (and, of a line in windows, the windows before the stopping one). With
-// `blocks` (the output's, say), the stream reads into blocks lent by it.
+// `blocks` (the output's, say), the stream reads into blocks lent by it. `in` is read from its
+// first byte: unchanged runs are copied from the file at those offsets where it names a
+// KernelSource().
 StreamOutcome ConvertStream(InputFile& in, OutputFile& out, const Pattern& pattern,
                             const PassContext& context, int& steps, const StreamLimits& limits = {},
                             BlockLender* blocks = nullptr);

@@ -2,7 +2,8 @@
 
 // The line loop of the content streams, shared by ConvertStream (bytes) and ConvertUtf16Stream
 // (UTF-16 units). A reader type supplies the text in runs of whole lines or in windows
-// (LineReader).
+// (LineReader); a reader may also
+// have `Status PassOn(out, run)`, which writes unchanged units it handed out.
 
 #include <algorithm>
 #include <array>
@@ -70,6 +71,17 @@ inline std::size_t NextLineFeed(std::u16string_view text, char16_t lf, std::size
 inline Status WriteUnits(OutputFile& out, std::string_view text) { return out.Write(text); }
 inline Status WriteUnits(OutputFile& out, std::u16string_view text) {
   return out.Write(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+}
+
+// Writes `run`, units that `reader` handed out and that stay unchanged: as the reader passes them
+// on (file to file, where it can), else as they are.
+template <typename Reader, typename View>
+Status PassOn(const Reader& reader, OutputFile& out, View run) {
+  if constexpr (requires { reader.PassOn(out, run); }) {
+    return reader.PassOn(out, run);
+  } else {
+    return WriteUnits(out, run);
+  }
 }
 
 // The pass of one pattern over one whole line.
@@ -174,7 +186,8 @@ StreamOutcome ConvertLines(Reader& reader, OutputFile& out,
       const std::size_t nl = NextLineFeed(lines, lf, hit);
       const std::size_t line_end = nl != View::npos ? nl + 1 : lines.size();
       if (line_begin > pos) {
-        if (Status written = WriteUnits(out, lines.substr(pos, line_begin - pos)); !written.ok()) {
+        if (Status written = PassOn(reader, out, lines.substr(pos, line_begin - pos));
+            !written.ok()) {
           return {StreamResult::kWriteFailed, std::move(written)};
         }
       }
@@ -200,7 +213,7 @@ StreamOutcome ConvertLines(Reader& reader, OutputFile& out,
       pos = line_end;
     }
     if (pos < lines.size()) {
-      if (Status written = WriteUnits(out, lines.substr(pos)); !written.ok()) {
+      if (Status written = PassOn(reader, out, lines.substr(pos)); !written.ok()) {
         return {StreamResult::kWriteFailed, std::move(written)};
       }
     }

@@ -44,6 +44,8 @@ class PeekedInputFile final : public InputFile {
   StatusOr<std::size_t> Read(char* buffer, std::size_t size) override;
   unsigned Permissions() const override { return in_.Permissions(); }
   std::uint64_t Size() const override { return in_.Size(); }
+  // The file's own: its bytes lie at the same offsets as those read from here.
+  std::optional<CopySource> KernelSource() const override { return in_.KernelSource(); }
 
  private:
   InputFile& in_;

@@ -62,6 +62,12 @@ struct PathInfo {
   unsigned permissions = 0777;   // its read, write and execute bits (0777 where there are none)
 };
 
+// What the system copies an open file's bytes from, file to file, without them passing through the
+// process (OutputFile::WriteFromFile): its descriptor on POSIX.
+struct CopySource {
+  std::intptr_t handle = -1;
+};
+
 // The bytes of a whole regular file, seen in place in memory, as they were when it was opened.
 class MappedFile {
  public:
@@ -78,6 +84,8 @@ class MappedFile {
   // Ok while the bytes are those of the file as it was opened; a kRead failure naming the file
   // once it shrank or was written to since.
   virtual Status Check() const = 0;
+  // Where the system copies the file's bytes from; nullopt where it has no such copies.
+  virtual std::optional<CopySource> KernelSource() const { return std::nullopt; }
 };
 
 // A file open for reading.
@@ -100,6 +108,9 @@ class InputFile {
   // once its end came before its size at opening, or its size or times changed since. Asked once
   // the reading ended. A file that cannot change meanwhile answers Ok.
   virtual Status Check() const { return Status::Ok(); }
+  // Where the system copies the file's bytes from, at offsets of their own that move no Read();
+  // nullopt where it has no such copies.
+  virtual std::optional<CopySource> KernelSource() const { return std::nullopt; }
 };
 
 // A file open for writing. Writes may be buffered; Close() flushes them. A file that existed is
@@ -116,6 +127,15 @@ class OutputFile {
       if (Status written = Write(bytes); !written.ok()) return written;
     }
     return Status::Ok();
+  }
+  // Appends `bytes`, which are those of the file `source` from `offset` on, as Write(bytes) does;
+  // a system that can copies them from file to file itself, and writes from `bytes` what it did
+  // not copy (all of them when the copy is refused, or when they are few and writes are buffered).
+  virtual Status WriteFromFile(std::string_view bytes, const CopySource& source,
+                               std::uint64_t offset) {
+    (void)source;
+    (void)offset;
+    return Write(bytes);
   }
   // The file will likely come to about `size` bytes: a system may set room aside for them at once,
   // which makes a large file quicker to write. Room not written is given back by Close() and

@@ -502,6 +502,30 @@ TEST(FileWorkers, TheDefaultIsTheCoresAtMostEight) {
 #endif
 }
 
+// No more workers than the cores the load leaves free, yet 2 of 2 or more; 1 stays 1, and an
+// unknown load changes nothing.
+TEST(FileWorkers, TheWorkersFitTheCoresLeftFree) {
+  const struct {
+    int asked, cores, runnable, expected;
+  } cases[] = {
+      {8, 15, 1, 8},    // an idle machine: every worker asked
+      {8, 15, 10, 6},   // nine others running: the six cores left
+      {8, 15, 40, 2},   // every core busy: two still
+      {8, 15, 0, 8},    // the load unknown
+      {8, 0, 5, 8},     // the cores unknown
+      {1, 15, 40, 1},   // --jobs 1 as ever
+      {2, 15, 40, 2},   //
+      {15, 15, 1, 15},  // every core, each free
+      {15, 15, 3, 13},  //
+      {4, 4, 4, 2},     //
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked) + " asked, " + std::to_string(c.cores) + " cores, " +
+                 std::to_string(c.runnable) + " runnable");
+    EXPECT_EQ(WorkersForLoad(c.asked, c.cores, c.runnable), c.expected);
+  }
+}
+
 // The workers and the file system's caches fit half of what the process may have open.
 TEST(FileWorkers, TheWorkersFitTheDescriptorsTheProcessMayOpen) {
   const struct {

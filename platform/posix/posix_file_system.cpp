@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "platform/descriptor_budget.h"
 #include "platform/messages.h"
 #include "platform/posix/at_path.h"
+#include "platform/posix/kernel_copy.h"
 #include "platform/posix/posix_mapped_file.h"
 #include "platform/posix/stale_temporaries.h"
 #include "platform/text_encoding.h"
@@ -195,6 +198,7 @@ class PosixInputFile final : public InputFile {
   unsigned Permissions() const override { return opened_.st_mode & 0777; }
   std::uint64_t Size() const override { return static_cast<std::uint64_t>(opened_.st_size); }
   std::unique_ptr<MappedFile> Map() override { return MapOpenFile(fd_, path_, opened_); }
+  std::optional<CopySource> KernelSource() const override { return CopySource{fd_}; }
   Status Check() const override {
     if (cut_short_) {
       return Status(FsAction::kRead, FsCode::kSystem, path_,
@@ -231,6 +235,8 @@ class PosixOutputFile final : public OutputFile {
   int fd() const { return fd_; }
   bool Replaces() const override { return !temp_.empty(); }
   void Reserve(std::uint64_t size) override {
+    // In memory (tmpfs) room set aside is only pages zeroed ahead of the writes that fill them.
+    if (struct statfs fs; ::fstatfs(fd_, &fs) == 0 && fs.f_type == TMPFS_MAGIC) return;
     // Room past the end, the size unchanged: a file cut short holds only what was written. A call
     // that ran out of space may still have set some aside, so that is given back too.
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0 ||
@@ -262,6 +268,19 @@ class PosixOutputFile final : public OutputFile {
     Flush();
     if (status_.ok()) Fail(WriteAllRanges(fd_, ranges));
     return status_;
+  }
+  // Copies in the kernel what costs no more calls so (nothing buffered, or more than fits well).
+  Status WriteFromFile(std::string_view bytes, const CopySource& source,
+                       std::uint64_t offset) override {
+    if (status_.ok() && kernel_copies_ && (buffer_.empty() || bytes.size() >= kWriteBuffer / 4)) {
+      Flush();
+      const KernelCopied copied =
+          status_.ok() ? CopyInKernel(static_cast<int>(source.handle), offset, fd_, bytes.size())
+                       : KernelCopied{};
+      kernel_copies_ = !copied.refused;
+      bytes.remove_prefix(copied.bytes);  // the kernel's short count is written from memory
+    }
+    return Write(bytes);
   }
   Status Close() override {
     if (status_.ok()) Flush();
@@ -315,6 +334,7 @@ class PosixOutputFile final : public OutputFile {
   Status status_;
   std::string buffer_;
   std::uint64_t reserved_ = 0;  // room set aside by Reserve()
+  bool kernel_copies_ = true;   // false once the system refused to copy into this file
 };
 
 // Copies the rest of `in` to `out`, in the kernel where it can; a failure names the file at fault.

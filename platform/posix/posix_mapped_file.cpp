@@ -168,6 +168,7 @@ class PosixMappedFile final : public MappedFile {
     }
     return Status::Ok();
   }
+  std::optional<CopySource> KernelSource() const override { return CopySource{fd_}; }
 
  private:
   int fd_;
