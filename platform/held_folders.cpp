@@ -1,0 +1,292 @@
+#include "platform/held_folders.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zandrel {
+namespace {
+
+// `path` without the separators at its end, so that the root "/" is held as "".
+template <typename Char>
+std::size_t LengthOf(std::basic_string_view<Char> path, Char separator) {
+  std::size_t length = path.size();
+  while (length > 0 && path[length - 1] == separator) --length;
+  return length;
+}
+
+}  // namespace
+
+template <typename Char>
+bool HeldFolders<Char>::Below(NameView path, const Root& root) const {
+  const std::size_t n = root.length;
+  return path.size() > n + 1 && path[n] == opener_.Separator() &&
+         opener_.SameName(path.substr(0, n), NameView(root.path).substr(0, n));
+}
+
+template <typename Char>
+auto HeldFolders<Char>::InnermostRoot(NameView path) const -> std::shared_ptr<Root> {
+  std::shared_ptr<Root> best;
+  for (const std::shared_ptr<Root>& root : roots_) {
+    if (Below(path, *root) && (!best || root->length > best->length)) best = root;
+  }
+  return best;
+}
+
+template <typename Char>
+bool HeldFolders<Char>::Mark(NameView path, bool source) {
+  const NameView held = path.substr(0, LengthOf(path, opener_.Separator()));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::shared_ptr<Root>& root : roots_) {
+    if (!opener_.SameName(held, NameView(root->path).substr(0, root->length))) continue;
+    (source ? root->source : root->output) = true;
+    holder_ = std::this_thread::get_id();
+    return true;
+  }
+  return false;
+}
+
+template <typename Char>
+void HeldFolders<Char>::Hold(NameView path, FolderHandle handle, bool source) {
+  auto folder = std::make_shared<const Folder>(opener_, handle);
+  if (Mark(path, source)) return;  // `folder` closes the second handle
+  auto root = std::make_shared<Root>();
+  root->path = Name(path);
+  root->length = LengthOf(path, opener_.Separator());
+  root->folder = std::move(folder);
+  root->output = !source;
+  root->source = source;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  roots_.push_back(std::move(root));
+  holder_ = std::this_thread::get_id();
+}
+
+template <typename Char>
+void HeldFolders<Char>::Release() {
+  std::vector<std::shared_ptr<Root>> roots;
+  std::vector<Recent> recent;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::shared_ptr<Root>& root : roots_) ++root->generation;  // no call extends it now
+  roots.swap(roots_);
+  recent.swap(recent_);  // a folder still in use by a call closes when that call ends
+}
+
+template <typename Char>
+void HeldFolders<Char>::ReleaseSources() {
+  std::vector<std::shared_ptr<Root>> gone;
+  std::vector<Recent> recent;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::shared_ptr<Root>& root : roots_) {
+    if (root->output) {
+      root->source = false;
+    } else {
+      ++root->generation;
+      gone.push_back(std::move(root));
+    }
+  }
+  std::erase(roots_, nullptr);
+  recent.swap(recent_);  // a folder of a root let go may be among them
+}
+
+template <typename Char>
+void HeldFolders<Char>::Append(Root& root, NameView name, const Shared& folder,
+                               std::vector<Shared>& gone) {
+  const std::size_t top = std::min(bounds_.outermost, bounds_.max_held);
+  std::vector<Link>& chain = root.chain;
+  chain.push_back({Name(name), folder});
+  const std::size_t depth = chain.size() - 1;
+  if (depth < top) {
+    root.window = depth + 1;  // the deep folders held begin past the outermost ones
+  } else if (depth + 1 - root.window > bounds_.max_held - top) {
+    gone.push_back(std::move(chain[root.window++].folder));  // the shallowest deep one lets go
+  }
+}
+
+template <typename Char>
+auto HeldFolders<Char>::Reach(NameView path, FsAction action, const std::string& shown,
+                              bool sources_only) -> StatusOr<Way> {
+  const Char separator = opener_.Separator();
+  const std::size_t last = path.rfind(separator);
+  Way way;
+  std::vector<NameView> names;
+  std::size_t from = 0;
+  std::vector<Shared> gone;  // let go once the lock is
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    way.root_ = InnermostRoot(path);
+    if (way.root_ && sources_only && !way.root_->source) way.root_.reset();
+    if (!way.root_) return way;
+    Root& root = *way.root_;
+    way.source_ = root.source;
+    way.owner_ = std::this_thread::get_id() == holder_;
+    const NameView folder_path = path.substr(0, last);
+    for (auto recent = recent_.rbegin(); !way.owner_ && recent != recent_.rend(); ++recent) {
+      if (recent->path == folder_path) {
+        way.folders_ = recent->folders;
+        return way;
+      }
+    }
+    // The folders on the way below the root; an empty component names nothing.
+    for (std::size_t pos = root.length + 1; pos < last;) {
+      std::size_t end = path.find(separator, pos);
+      if (end == NameView::npos || end > last) end = last;
+      if (end > pos) names.push_back(path.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    std::vector<Link>& chain = root.chain;
+    std::size_t match = 0;
+    while (match < chain.size() && match < names.size() && chain[match].name == names[match]) {
+      ++match;
+    }
+    way.folders_.push_back(root.folder);
+    if (way.owner_) {
+      const std::size_t top = std::min(bounds_.outermost, bounds_.max_held);
+      // The chain keeps the folders that lead here: deeper ones on another way are let go, and so
+      // are those past the last one needed when that one was let go already.
+      const bool held = match <= top || match > root.window;
+      if (match < chain.size() && (match < names.size() || !held)) {
+        for (std::size_t i = match; i < chain.size(); ++i) gone.push_back(chain[i].folder);
+        chain.resize(match);
+      }
+      root.window = std::min(root.window, chain.size());
+      if (chain.size() > top && root.window == chain.size()) {
+        // No deep folder is held any more: the way is opened from the outermost.
+        for (std::size_t i = top; i < chain.size(); ++i) gone.push_back(chain[i].folder);
+        chain.resize(top);
+        root.window = top;
+      }
+      from = std::min(match, chain.size());
+      ++root.generation;
+      way.generation_ = root.generation;
+    } else {
+      // Another thread starts from the deepest folder of the chain that leads where it goes.
+      for (std::size_t i = 0; i < match && (chain[i].folder || !bounds_.whole_way); ++i) {
+        if (chain[i].folder) from = i + 1;
+      }
+    }
+    for (std::size_t i = 0; i < from; ++i) {
+      if (bounds_.whole_way || i + 1 == from) way.folders_.push_back(chain[i].folder);
+    }
+    if (!bounds_.whole_way) way.folders_.erase(way.folders_.begin(), way.folders_.end() - 1);
+  }
+  way.depth_ = from;
+  if (Status reached = Extend(names, from, action, shown, way); !reached.ok()) return reached;
+  if (!way.owner_ && bounds_.max_recent > 0) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (recent_.size() >= bounds_.max_recent) recent_.erase(recent_.begin());
+    recent_.push_back({Name(path.substr(0, last)), way.folders_});
+  }
+  return way;
+}
+
+template <typename Char>
+Status HeldFolders<Char>::Extend(const std::vector<NameView>& names, std::size_t from,
+                                 FsAction action, const std::string& shown, Way& way) {
+  for (std::size_t depth = from; depth < names.size(); ++depth) {
+    StatusOr<FolderHandle> opened =
+        opener_.OpenBelow(way.last(), names[depth], false, action, shown);
+    if (!opened) return opened.status();
+    opened_.fetch_add(1, std::memory_order_relaxed);
+    auto folder = std::make_shared<const Folder>(opener_, *opened);
+    if (!bounds_.whole_way) way.folders_.clear();  // the one before closes unless held
+    way.folders_.push_back(folder);
+    way.depth_ = depth + 1;
+    if (!way.owner_) continue;
+    std::vector<Shared> gone;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Root& root = *way.root_;
+    // The chain goes on from this call's folders while no other call changed it.
+    if (root.generation == way.generation_ && root.chain.size() == depth) {
+      Append(root, names[depth], folder, gone);
+    }
+  }
+  return Status::Ok();
+}
+
+template <typename Char>
+Status HeldFolders<Char>::Create(const Way& way, NameView name, FsAction action,
+                                 const std::string& shown) {
+  StatusOr<FolderHandle> made = opener_.OpenBelow(way.last(), name, true, action, shown);
+  if (!made) return made.status();
+  opened_.fetch_add(1, std::memory_order_relaxed);
+  auto folder = std::make_shared<const Folder>(opener_, *made);
+  if (!way.owner_ || !way.root_) return Status::Ok();
+  std::vector<Shared> gone;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Root& root = *way.root_;
+  std::vector<Link>& chain = root.chain;
+  const std::size_t depth = way.depth_;
+  const bool leads_here =
+      chain.size() >= depth && (depth == 0 || chain[depth - 1].folder == way.folders_.back());
+  if (root.generation != way.generation_ || !leads_here) return Status::Ok();
+  if (chain.size() > depth) {
+    for (std::size_t i = depth; i < chain.size(); ++i) gone.push_back(chain[i].folder);
+    chain.resize(depth);
+    root.window = std::min(root.window, depth);
+    ++root.generation;
+  }
+  Append(root, name, folder, gone);
+  return Status::Ok();
+}
+
+template <typename Char>
+auto HeldFolders<Char>::RootAt(NameView path, bool source) const -> Shared {
+  const NameView held = path.substr(0, LengthOf(path, opener_.Separator()));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::shared_ptr<Root>& root : roots_) {
+    if ((!source || root->source) &&
+        opener_.SameName(held, NameView(root->path).substr(0, root->length))) {
+      return root->folder;
+    }
+  }
+  return nullptr;
+}
+
+template <typename Char>
+bool HeldFolders<Char>::Forget(NameView path, bool roots) {
+  const Char separator = opener_.Separator();
+  const NameView gone_path = path.substr(0, LengthOf(path, separator));
+  std::vector<Shared> gone;
+  std::vector<std::shared_ptr<Root>> gone_roots;
+  std::vector<Recent> gone_recent;
+  bool was_root = false;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto at_or_below = [&](NameView held) {
+    return held.size() >= gone_path.size() &&
+           opener_.SameName(held.substr(0, gone_path.size()), gone_path) &&
+           (held.size() == gone_path.size() || held[gone_path.size()] == separator);
+  };
+  for (Recent& recent : recent_) {
+    if (at_or_below(recent.path)) gone_recent.push_back(std::move(recent));
+  }
+  std::erase_if(recent_, [](const Recent& recent) { return recent.folders.empty(); });
+  for (std::shared_ptr<Root>& root : roots_) {
+    if (roots && opener_.SameName(gone_path, NameView(root->path).substr(0, root->length))) {
+      ++root->generation;
+      gone_roots.push_back(std::move(root));
+      was_root = true;
+      continue;
+    }
+    if (!Below(gone_path, *root)) continue;
+    Name held(NameView(root->path).substr(0, root->length));
+    for (std::size_t depth = 0; depth < root->chain.size() && held.size() < gone_path.size();
+         ++depth) {
+      held += separator;
+      held += root->chain[depth].name;
+      if (!opener_.SameName(held, gone_path)) continue;
+      for (std::size_t i = depth; i < root->chain.size(); ++i) {
+        gone.push_back(root->chain[i].folder);
+      }
+      root->chain.resize(depth);
+      root->window = std::min(root->window, depth);
+      ++root->generation;
+      break;
+    }
+  }
+  std::erase(roots_, nullptr);
+  return was_root;
+}
+
+template class HeldFolders<char>;
+template class HeldFolders<wchar_t>;
+
+}  // namespace zandrel
