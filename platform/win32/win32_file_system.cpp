@@ -13,6 +13,7 @@
 #include "platform/win32/long_path.h"
 #include "platform/win32/stale_temporaries.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_error.h"
 
 namespace zandrel {
 namespace {
@@ -40,21 +41,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-FsCode CodeOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FsCode::kNotFound;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return FsCode::kExists;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return FsCode::kTooManyOpen;
-    default:
-      return FsCode::kSystem;
-  }
-}
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
@@ -267,10 +253,18 @@ class Win32OutputFile final : public OutputFile {
   std::string buffer_;
 };
 
+// Windows handles are cheap, and each folder on the way past the chain costs an opening at every
+// call, so the chain reaches deeper than trees go; outputs are opened by their path, so a call
+// holds every folder on its way.
+constexpr HeldBounds kHeldBounds{
+    .max_held = 4096, .outermost = 4096, .max_recent = 16, .whole_way = true};
+
 Win32FileSystem::Win32FileSystem(unsigned code_page, LeftOut left_out)
     : code_page_(code_page),
       rules_{'\\', CodePageOf(code_page), 255, true},
-      left_out_(std::move(left_out)) {}
+      left_out_(std::move(left_out)),
+      opener_(code_page),
+      held_(opener_, kHeldBounds) {}
 
 namespace {
 
@@ -307,10 +301,6 @@ StatusOr<std::wstring> WidePath(const std::string& path, FsAction action, unsign
                   "the name holds a character that Windows does not allow in names");
   }
   return extended;
-}
-
-Status Failure(FsAction action, const std::string& path, DWORD error, unsigned code_page) {
-  return Status(action, CodeOf(error), path, ErrorText(error, code_page));
 }
 
 bool IsFolderAt(const std::wstring& wide) {
@@ -378,30 +368,26 @@ StatusOr<std::unique_ptr<InputFile>> Win32FileSystem::OpenRead(const std::string
 Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
   const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kCreateFolder, code_page_);
   if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (const DWORD error = held_.Hold(*wide); error != 0) {
-    return Failure(FsAction::kCreateFolder, folder, error, code_page_);
-  }
+  if (held_.Mark(*wide, false)) return Status::Ok();
+  const StatusOr<FolderHandle> root =
+      OpenHeldRoot(*wide, FsAction::kCreateFolder, folder, code_page_);
+  if (!root) return root.status();
+  held_.Hold(*wide, *root, false);
   return Status::Ok();
 }
 
-void Win32FileSystem::ReleaseOutputRoots() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  held_.Release();
-}
+void Win32FileSystem::ReleaseOutputRoots() { held_.Release(); }
 
-bool Win32FileSystem::CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
-                               HeldFolders::Way& way, Status& status) {
-  const std::optional<HeldFolders::Refusal> refusal = held_.Check(wide, way);
-  if (!refusal) return true;
-  if (refusal->link.empty()) {
-    status = Failure(action, path, refusal->error, code_page_);
-  } else {
-    status = Status(action, FsCode::kNotRegularFile, path,
-                    "a folder on the way (" + ShownBytesOf(refusal->link, code_page_) +
-                        ") is a link, which is not followed");
+auto Win32FileSystem::Reach(const std::string& path, FsAction action, bool new_name,
+                            bool sources_only) -> StatusOr<Reached> {
+  StatusOr<std::wstring> wide = WidePath(path, action, code_page_);
+  if (!wide) return wide.status();
+  if (new_name) {
+    if (Status reserved = RefuseReservedName(*wide, path, action); !reserved.ok()) return reserved;
   }
-  return false;
+  StatusOr<HeldFolders<wchar_t>::Way> way = held_.Reach(*wide, action, path, sources_only);
+  if (!way) return way.status();
+  return Reached{std::move(*wide), std::move(*way)};
 }
 
 std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring& wide,
@@ -471,45 +457,37 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
 
 StatusOr<std::unique_ptr<OutputFile>> Win32FileSystem::OpenWrite(const std::string& path,
                                                                  unsigned /*permissions*/) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kWrite, code_page_);
-  if (!wide) return wide.status();
-  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kWrite); !reserved.ok()) {
-    return reserved;
-  }
+  const StatusOr<Reached> reached = Reach(path, FsAction::kWrite, true);
+  if (!reached) return reached.status();
   const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
   Status status;
-  if (!CheckWay(*wide, path, FsAction::kWrite, way, status)) return status;
-  std::unique_ptr<Win32OutputFile> out = OpenOutput(*wide, path, nullptr, status);
+  std::unique_ptr<Win32OutputFile> out = OpenOutput(reached->wide, path, nullptr, status);
   if (!out) return status;
   return std::unique_ptr<OutputFile>(std::move(out));
 }
 
 Status Win32FileSystem::Remove(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
-  if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
-  if (!::DeleteFileW(wide->c_str())) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRemove);
+  if (!reached) return reached.status();
+  if (!::DeleteFileW(reached->wide.c_str())) {
     return Failure(FsAction::kRemove, path, ::GetLastError(), code_page_);
   }
   return Status::Ok();
 }
 
 Status Win32FileSystem::RemoveFolder(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
-  if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRemove);
+  if (!reached) return reached.status();
+  const std::wstring& wide = reached->wide;
   // A folder held open without sharing deletion could not go.
-  const bool was_root = held_.Forget(*wide);
-  if (!::RemoveDirectoryW(wide->c_str())) {
+  const bool was_root = held_.Forget(wide, true);
+  if (!::RemoveDirectoryW(wide.c_str())) {
     const DWORD error = ::GetLastError();
-    if (was_root) (void)held_.Hold(*wide);
+    if (was_root) {
+      if (const auto root = OpenHeldRoot(wide, FsAction::kRemove, path, code_page_)) {
+        held_.Hold(wide, *root, false);
+      }
+    }
     return Failure(FsAction::kRemove, path, error, code_page_);
   }
   return Status::Ok();
@@ -518,25 +496,18 @@ Status Win32FileSystem::RemoveFolder(const std::string& path) {
 Status Win32FileSystem::CopyFile(const std::string& source, const std::string& destination) {
   const StatusOr<std::wstring> in_path = WidePath(source, FsAction::kRead, code_page_);
   if (!in_path) return in_path.status();
-  const StatusOr<std::wstring> out_path = WidePath(destination, FsAction::kWrite, code_page_);
-  if (!out_path) return out_path.status();
   StatusOr<HANDLE> opened_in = OpenSource(*in_path, source, FsAction::kRead, code_page_);
   if (!opened_in) return opened_in.status();
   Handle in(*opened_in);
-  if (Status reserved = RefuseReservedName(*out_path, destination, FsAction::kWrite);
-      !reserved.ok()) {
-    return reserved;
-  }
   const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
   if (!in_id) return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
-  HeldFolders::Way way;
+  const StatusOr<Reached> reached = Reach(destination, FsAction::kWrite, true);
+  if (!reached) return reached.status();
   Status status;
   std::unique_ptr<Win32OutputFile> out;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (CheckWay(*out_path, destination, FsAction::kWrite, way, status)) {
-      out = OpenOutput(*out_path, destination, &*in_id, status);
-    }
+    out = OpenOutput(reached->wide, destination, &*in_id, status);
   }
   if (!out) return status;
   const std::optional<FileState> opened = StateOf(in.get());
@@ -570,23 +541,13 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
 
 Status Win32FileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   (void)permissions;  // a folder takes the access its parent passes on
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kCreateFolder, code_page_);
-  if (!wide) return wide.status();
-  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kCreateFolder); !reserved.ok()) {
-    return reserved;
-  }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kCreateFolder, way, status)) return status;
-  if (held_.LastParent() != nullptr) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kCreateFolder, true);
+  if (!reached) return reached.status();
+  if (reached->way.below_root()) {
     // Made from the folder that holds it, and held at once for what goes in it next.
-    if (const DWORD error = held_.CreateInLastParent(NameOf(*wide), way); error != 0) {
-      return Failure(FsAction::kCreateFolder, path, error, code_page_);
-    }
-    return Status::Ok();
+    return held_.Create(reached->way, NameOf(reached->wide), FsAction::kCreateFolder, path);
   }
-  if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
+  if (!::CreateDirectoryW(reached->wide.c_str(), nullptr)) {
     return Failure(FsAction::kCreateFolder, path, ::GetLastError(), code_page_);
   }
   return Status::Ok();
@@ -749,24 +710,18 @@ std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
-  if (!wide) return std::nullopt;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRead, way, status)) return std::nullopt;
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead);
+  if (!reached) return std::nullopt;
   return QueryPath(path, true);
 }
 
 std::size_t Win32FileSystem::RemoveStaleTemporaries(const std::string& folder) {
-  const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kList, code_page_);
-  if (!wide) return 0;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
   // The way to an entry of the folder: each folder up to the folder itself checked and held.
-  if (!CheckWay(*wide + L"\\.zandrel-", folder, FsAction::kList, way, status)) return 0;
-  return RemoveStaleTemporariesIn(*wide);
+  const StatusOr<Reached> reached = Reach(folder + "\\.zandrel-", FsAction::kList);
+  if (!reached) return 0;
+  std::wstring wide = reached->wide;
+  wide.resize(wide.rfind(L'\\'));
+  return RemoveStaleTemporariesIn(wide);
 }
 
 }  // namespace zandrel

@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 #include "platform/file_system.h"
-#include "platform/win32/held_folders.h"
+#include "platform/held_folders.h"
+#include "platform/win32/win32_folder_opener.h"
 
 namespace zandrel {
 
@@ -48,10 +49,17 @@ class Win32FileSystem final : public FileSystem {
   std::size_t RemoveStaleTemporaries(const std::string& folder) override;
 
  private:
-  // Checks the way to the extended path `wide` (`path` in bytes) below a held root, as `action`;
-  // false with the reason in `status` when a folder on the way is a link or cannot be held.
-  bool CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
-                HeldFolders::Way& way, Status& status);
+  // A path in its extended form, and the folders held on the way to it for one call.
+  struct Reached {
+    std::wstring wide;
+    HeldFolders<wchar_t>::Way way;
+  };
+  // The extended form of `path` and, below a held root, the way to it for `action`, each folder
+  // on it checked to be no link and held; with `sources_only`, below a root of sources only. A
+  // failure when the path is no text of the code page, a folder on the way is a link or cannot
+  // be held, or (with `new_name`) its name is one that Windows reserves.
+  StatusOr<Reached> Reach(const std::string& path, FsAction action, bool new_name = false,
+                          bool sources_only = false);
   // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
   // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
   // reads, which the destination must not be. Null with the reason in `status`.
@@ -71,8 +79,9 @@ class Win32FileSystem final : public FileSystem {
   // Folders whose files were given an identity lately, with the serial numbers of their volumes.
   std::unordered_map<std::string, std::uint64_t> volumes_;
   std::mutex volumes_mutex_;  // guards volumes_: a folder mirror's workers ask identities too
-  std::mutex mutex_;          // guards the held folders: a drop may run beside the window's thread
-  HeldFolders held_;
+  std::mutex mutex_;          // one output opened at a time
+  Win32FolderOpener opener_;
+  HeldFolders<wchar_t> held_;
 };
 
 }  // namespace zandrel

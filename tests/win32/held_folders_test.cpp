@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/held_folders.h"
+#include "platform/held_folders.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_folder_opener.h"
 #include "tests/win32/support/win_files.h"
 
 namespace zandrel {
@@ -164,11 +165,13 @@ TEST(HeldFolders, WaysDeeperThanTheCacheAreHeldForTheCall) {
     levels.push_back(path);
     ASSERT_TRUE(MakeFolder(path));
   }
-  HeldFolders held(3);
-  ASSERT_EQ(held.Hold(ExtendedPath(dir.wide())), 0u);
+  Win32FolderOpener opener(SystemCodePage());
+  HeldFolders<wchar_t> held(opener, {.max_held = 3, .whole_way = true});
+  const std::wstring root = ExtendedPath(dir.wide());
+  held.Hold(root, *OpenHeldRoot(root, FsAction::kWrite, dir.bytes(), SystemCodePage()), false);
   {
-    HeldFolders::Way way;
-    EXPECT_FALSE(held.Check(ExtendedPath(path + L"\\x.txt"), way));
+    const auto way = held.Reach(ExtendedPath(path + L"\\x.txt"), FsAction::kWrite, "x.txt");
+    EXPECT_TRUE(way.ok() && way->below_root());
     for (const std::wstring& level : levels) {
       SCOPED_TRACE(BytesOf(level, CP_UTF8).value_or("?"));
       EXPECT_FALSE(CanRename(level, level + L"-moved"));
@@ -180,13 +183,14 @@ TEST(HeldFolders, WaysDeeperThanTheCacheAreHeldForTheCall) {
   EXPECT_TRUE(CanRename(levels[4], levels[4] + L"-moved"));
   // A path below no root is not looked at (a sibling whose name starts alike is no child), and a
   // file on the way is no folder.
-  HeldFolders::Way way;
-  EXPECT_FALSE(held.Check(ExtendedPath(dir.wide() + L"-other\\missing\\x.txt"), way));
+  const auto other =
+      held.Reach(ExtendedPath(dir.wide() + L"-other\\missing\\x.txt"), FsAction::kWrite, "x");
+  EXPECT_TRUE(other.ok() && !other->below_root());
   ASSERT_TRUE(PutFile(levels[1] + L"\\f", "f"));
-  const auto refusal = held.Check(ExtendedPath(levels[1] + L"\\f\\x.txt"), way);
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->error, static_cast<unsigned long>(ERROR_DIRECTORY));
-  EXPECT_TRUE(refusal->link.empty());
+  const auto refusal = held.Reach(ExtendedPath(levels[1] + L"\\f\\x.txt"), FsAction::kWrite, "x");
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.status().reason(), ErrorText(ERROR_DIRECTORY, SystemCodePage()));
+  EXPECT_EQ(refusal.status().code(), FsCode::kSystem);
   held.Release();
   EXPECT_TRUE(CanRename(levels[0], levels[0] + L"-moved"));
 }
