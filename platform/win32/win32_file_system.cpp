@@ -32,6 +32,13 @@ class Handle {
   explicit Handle(HANDLE handle) : handle_(handle) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
   ~Handle() { Close(); }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
@@ -356,27 +363,58 @@ unsigned PermissionsOf(HANDLE file) {
 }  // namespace
 
 StatusOr<std::unique_ptr<InputFile>> Win32FileSystem::OpenRead(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
-  if (!wide) return wide.status();
-  StatusOr<HANDLE> file = OpenSource(*wide, path, FsAction::kRead, code_page_);
+  StatusOr<HANDLE> file = OpenSourceFile(path);
   if (!file) return file.status();
   const unsigned permissions = PermissionsOf(*file);
   return std::unique_ptr<InputFile>(
       std::make_unique<Win32InputFile>(*file, path, permissions, code_page_));
 }
 
-Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
+Status Win32FileSystem::HoldRoot(const std::string& folder, bool source) {
   const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kCreateFolder, code_page_);
   if (!wide) return wide.status();
-  if (held_.Mark(*wide, false)) return Status::Ok();
+  if (held_.Mark(*wide, source)) return Status::Ok();
   const StatusOr<FolderHandle> root =
       OpenHeldRoot(*wide, FsAction::kCreateFolder, folder, code_page_);
   if (!root) return root.status();
-  held_.Hold(*wide, *root, false);
+  held_.Hold(*wide, *root, source);
   return Status::Ok();
 }
 
+Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
+  return HoldRoot(folder, false);
+}
+
 void Win32FileSystem::ReleaseOutputRoots() { held_.Release(); }
+
+Status Win32FileSystem::HoldSourceRoot(const std::string& folder) { return HoldRoot(folder, true); }
+
+void Win32FileSystem::ReleaseSourceRoots() { held_.ReleaseSources(); }
+
+StatusOr<void*> Win32FileSystem::OpenSourceFile(const std::string& path) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead, false, true);
+  if (!reached) return reached.status();
+  if (!reached->way.below_root()) {
+    return OpenSource(reached->wide, path, FsAction::kRead, code_page_);
+  }
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), GENERIC_READ, FILE_SEQUENTIAL_ONLY,
+                     FsAction::kRead, path, code_page_);
+  if (!opened) return opened.status();
+  Handle file(reinterpret_cast<HANDLE>(*opened));
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  if (!tag) return Failure(FsAction::kRead, path, ::GetLastError(), code_page_);
+  if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kIsALink));
+  }
+  if (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
+  }
+  if (KindOf(file.get(), *tag, false) != EntryKind::kFile) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kNotRegular));
+  }
+  return static_cast<void*>(file.Release());
+}
 
 auto Win32FileSystem::Reach(const std::string& path, FsAction action, bool new_name,
                             bool sources_only) -> StatusOr<Reached> {
@@ -494,9 +532,7 @@ Status Win32FileSystem::RemoveFolder(const std::string& path) {
 }
 
 Status Win32FileSystem::CopyFile(const std::string& source, const std::string& destination) {
-  const StatusOr<std::wstring> in_path = WidePath(source, FsAction::kRead, code_page_);
-  if (!in_path) return in_path.status();
-  StatusOr<HANDLE> opened_in = OpenSource(*in_path, source, FsAction::kRead, code_page_);
+  StatusOr<HANDLE> opened_in = OpenSourceFile(source);
   if (!opened_in) return opened_in.status();
   Handle in(*opened_in);
   const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
@@ -608,11 +644,26 @@ void ForEachRecord(const void* buffer, Take take) {
 }  // namespace
 
 StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kList, code_page_);
-  if (!wide) return wide.status();
-  Handle folder(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  const StatusOr<Reached> reached = Reach(path, FsAction::kList, false, true);
+  if (!reached) return reached.status();
+  Handle folder(INVALID_HANDLE_VALUE);
+  if (reached->way.below_root()) {
+    // Opened from the folder that holds it, and refused when it is a link.
+    const StatusOr<FolderHandle> opened =
+        OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_LIST_DIRECTORY, 0,
+                       FsAction::kList, path, code_page_);
+    if (!opened) return opened.status();
+    folder = Handle(reinterpret_cast<HANDLE>(*opened));
+    const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(folder.get());
+    if (tag && (tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+      return Status(FsAction::kList, FsCode::kNotRegularFile, path, std::string(kIsALink));
+    }
+  } else {
+    // A root of sources itself is held: it cannot be swapped meanwhile.
+    folder = Handle(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  }
   BY_HANDLE_FILE_INFORMATION folder_info;
   if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
     return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
@@ -630,8 +681,8 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
     FolderEntry& entry = listed->entry;
     if (!entry.refused.ok() && left_out_) left_out_(entry.refused);
     if (listed->file_link) {
-      // A link counts as the regular file it leads to.
-      const std::optional<PathInfo> target = Query(path + '\\' + entry.name);
+      // A link counts as the regular file it leads to (only asked, never read through).
+      const std::optional<PathInfo> target = QueryPath(path + '\\' + entry.name, false);
       if (target && target->kind == EntryKind::kFile) {
         entry.kind = EntryKind::kFile;
         entry.id = target->id;
@@ -688,25 +739,38 @@ std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool
   Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             flags, nullptr));
   if (!file.ok()) return std::nullopt;
-  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  return InfoOf(file.get(), path, entry);
+}
+
+std::optional<PathInfo> Win32FileSystem::InfoOf(void* file, const std::string& path, bool entry) {
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file);
   if (!tag) return std::nullopt;
-  PathInfo info{KindOf(file.get(), *tag, entry), {}};
-  const std::optional<FileId> id = IdentityOf(file.get(), path, info.kind);
+  PathInfo info{KindOf(file, *tag, entry), {}};
+  const std::optional<FileId> id = IdentityOf(file, path, info.kind);
   if (!id) return std::nullopt;
   info.id = *id;
   FILE_BASIC_INFO times{};
-  if (::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof times)) {
+  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
     info.change_time = times.ChangeTime.QuadPart;
   }
   LARGE_INTEGER size{};
-  if (info.kind == EntryKind::kFile && ::GetFileSizeEx(file.get(), &size)) {
+  if (info.kind == EntryKind::kFile && ::GetFileSizeEx(file, &size)) {
     info.size = static_cast<std::uint64_t>(size.QuadPart);
   }
   return info;
 }
 
 std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
-  return QueryPath(path, false);
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead, false, true);
+  if (!reached) return std::nullopt;
+  if (!reached->way.below_root()) return QueryPath(path, false);
+  // Below a root of sources a link is not followed: it is what it is itself.
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_READ_ATTRIBUTES, 0,
+                     FsAction::kRead, path, code_page_);
+  if (!opened) return std::nullopt;
+  const Handle file(reinterpret_cast<HANDLE>(*opened));
+  return InfoOf(file.get(), path, true);
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {

@@ -42,6 +42,10 @@ class Win32FileSystem final : public FileSystem {
   // link and held, without sharing deletion, through a cache of those checked last.
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
+  // Holds `folder` as HoldOutputRoot does; below it, reads, copies' sources, listings and queries
+  // are opened from the held folders, their last component's reparse point not followed either.
+  Status HoldSourceRoot(const std::string& folder) override;
+  void ReleaseSourceRoots() override;
   // Flushes the new file to the disk and moves it over the old one with write-through.
   Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
   // Temporaries are named ".zandrel-PID-START-COUNTER" (stale_temporaries.h); the folder is
@@ -69,6 +73,13 @@ class Win32FileSystem final : public FileSystem {
   std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
   // What `path` names; `entry` leaves a link's reparse point unfollowed.
   std::optional<PathInfo> QueryPath(const std::string& path, bool entry);
+  // What the open `file` at `path` is; `entry` takes a link's reparse point as kOther.
+  std::optional<PathInfo> InfoOf(void* file, const std::string& path, bool entry);
+  // Opens the regular file `path` for reading: below a root of sources from the held folders,
+  // never through a link; elsewhere by its path.
+  StatusOr<void*> OpenSourceFile(const std::string& path);
+  // Holds `folder` as a root of outputs or of sources.
+  Status HoldRoot(const std::string& folder, bool source);
 
   unsigned code_page_;
   PathRules rules_;

@@ -23,9 +23,12 @@ StatusOr<FolderHandle> OpenHeldRoot(const std::wstring& folder, FsAction action,
   return reinterpret_cast<FolderHandle>(handle);
 }
 
-StatusOr<FolderHandle> Win32FolderOpener::OpenBelow(FolderHandle parent, std::wstring_view name,
-                                                    bool create, FsAction action,
-                                                    const std::string& path) {
+namespace {
+
+// NtCreateFile of the entry `name` of the open folder `parent`, a reparse point not followed;
+// 0 or the system's error.
+DWORD CreateBelow(FolderHandle parent, std::wstring_view name, ACCESS_MASK access, ULONG share,
+                  ULONG disposition, ULONG options, HANDLE& handle) {
   UNICODE_STRING text;
   text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   text.Buffer = const_cast<PWSTR>(name.data());
@@ -33,16 +36,38 @@ StatusOr<FolderHandle> Win32FolderOpener::OpenBelow(FolderHandle parent, std::ws
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE,
                              reinterpret_cast<HANDLE>(parent), nullptr);
   IO_STATUS_BLOCK io{};
-  constexpr ULONG kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  constexpr ULONG kOptions =
-      FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  options |= FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
   const NTSTATUS status =
-      ::NtCreateFile(&handle, kHoldAccess, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, kShare,
-                     create ? FILE_CREATE : FILE_OPEN,
-                     create ? kOptions | FILE_DIRECTORY_FILE : kOptions, nullptr, 0);
-  if (status < 0) {
-    DWORD error = ::RtlNtStatusToDosError(status);
+      ::NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                     FILE_ATTRIBUTE_NORMAL, share, disposition, options, nullptr, 0);
+  if (status >= 0) return 0;
+  handle = INVALID_HANDLE_VALUE;
+  return ::RtlNtStatusToDosError(status);
+}
+
+}  // namespace
+
+StatusOr<FolderHandle> OpenEntryBelow(FolderHandle parent, std::wstring_view name,
+                                      unsigned long access, unsigned long options, FsAction action,
+                                      const std::string& path, unsigned code_page) {
+  constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (const DWORD error = CreateBelow(parent, name, access, kShareAll, FILE_OPEN, options, handle);
+      error != 0) {
+    return Failure(action, path, error, code_page);
+  }
+  return reinterpret_cast<FolderHandle>(handle);
+}
+
+StatusOr<FolderHandle> Win32FolderOpener::OpenBelow(FolderHandle parent, std::wstring_view name,
+                                                    bool create, FsAction action,
+                                                    const std::string& path) {
+  // Not sharing deletion: the folder can be neither renamed nor removed while held.
+  constexpr ULONG kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (DWORD error = CreateBelow(parent, name, kHoldAccess, kShare, create ? FILE_CREATE : FILE_OPEN,
+                                create ? FILE_DIRECTORY_FILE : 0, handle);
+      error != 0) {
     // A folder on the way that is not there: the path is not found, as the system says it.
     if (!create && error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
     return Failure(action, path, error, code_page_);

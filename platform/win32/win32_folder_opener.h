@@ -20,6 +20,13 @@ extern const unsigned long kHoldAccess;
 StatusOr<FolderHandle> OpenHeldRoot(const std::wstring& folder, FsAction action,
                                     const std::string& path, unsigned code_page);
 
+// Opens the entry `name` of the open folder `parent` with `access` (and SYNCHRONIZE), sharing
+// all, a reparse point there opened itself rather than followed; `options` are NtCreateFile's
+// create options besides. The handle (a HANDLE), or the system's error as `action` on `path`.
+StatusOr<FolderHandle> OpenEntryBelow(FolderHandle parent, std::wstring_view name,
+                                      unsigned long access, unsigned long options, FsAction action,
+                                      const std::string& path, unsigned code_page);
+
 // Folders opened with NtCreateFile from the folder before them, a reparse point not followed,
 // and held without sharing deletion, so that they can be neither renamed nor swapped for a link
 // while held; a reparse point with a link tag (IsLinkTag) is what counts as a link. Names are

@@ -254,5 +254,60 @@ TEST(HeldFolders, AJunctionOnTheWayIsRefused) {
   ::RemoveDirectoryW((f.dir / L"j").c_str());
 }
 
+// Below a held root of sources, the folders on the way to what is read or listed are held too, so
+// that none of them can be swapped for a link meanwhile; let go, they are free again.
+TEST(HeldFolders, SourcesAreReadThroughHeldFolders) {
+  Fixture f;
+  ASSERT_TRUE(MakeFolder(f.dir / L"src"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\a"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\a\\b"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\c"));
+  ASSERT_TRUE(PutFile(f.dir / L"src\\a\\b\\x.txt", "x"));
+  ASSERT_TRUE(f.fs.HoldSourceRoot(f.Path("src")).ok());
+  const auto read = f.fs.ReadWhole(f.Path("src\\a\\b\\x.txt"));
+  ASSERT_TRUE(read.ok()) << read.status().ToString();
+  EXPECT_EQ(*read, "x");
+  EXPECT_FALSE(CanRename(f.dir / L"src\\a\\b", f.dir / L"src\\a\\b-moved"));
+  const auto listed = f.fs.ListFolder(f.Path("src\\c"));
+  ASSERT_TRUE(listed.ok()) << listed.status().ToString();
+  EXPECT_FALSE(CanRename(f.dir / L"src\\a", f.dir / L"src\\a-moved"));  // the chain stays
+  EXPECT_TRUE(CanRename(f.dir / L"src\\c", f.dir / L"src\\c-moved"));   // listed, not on a way
+  const auto info = f.fs.Query(f.Path("src\\a\\b\\x.txt"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, EntryKind::kFile);
+  EXPECT_EQ(info->size, 1u);
+  f.fs.ReleaseSourceRoots();
+  EXPECT_TRUE(CanRename(f.dir / L"src\\a\\b", f.dir / L"src\\a\\b-moved"));
+  EXPECT_TRUE(CanRename(f.dir / L"src", f.dir / L"src-moved"));
+}
+
+// A source folder swapped for a junction once the root is held is not read through: neither
+// what lies below it, nor its listing.
+TEST(HeldFolders, ASourceFolderSwappedForAJunctionIsNotReadThrough) {
+  Fixture f;
+  ASSERT_TRUE(MakeFolder(f.dir / L"src"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\sub"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"outside"));
+  ASSERT_TRUE(PutFile(f.dir / L"outside\\secret.txt", "secret"));
+  ASSERT_TRUE(f.fs.HoldSourceRoot(f.Path("src")).ok());
+  ASSERT_TRUE(::RemoveDirectoryW((f.dir / L"src\\sub").c_str()));
+  if (!MakeJunction(f.dir / L"src\\sub", f.dir / L"outside")) {
+    f.fs.ReleaseSourceRoots();
+    GTEST_SKIP() << "no junctions here (error " << ::GetLastError() << ")";
+  }
+  const std::string below = f.Path("src\\sub\\secret.txt");
+  const auto read = f.fs.OpenRead(below);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.status().code(), FsCode::kNotRegularFile);
+  EXPECT_EQ(read.status().reason(), "a folder on the way (sub) is a link, which is not followed");
+  EXPECT_FALSE(f.fs.CopyFile(below, f.Path("copy.txt")).ok());
+  EXPECT_EQ(f.fs.ListFolder(f.Path("src\\sub")).status().code(), FsCode::kNotRegularFile);
+  const auto queried = f.fs.Query(f.Path("src\\sub"));
+  ASSERT_TRUE(queried);
+  EXPECT_EQ(queried->kind, EntryKind::kOther);
+  f.fs.ReleaseSourceRoots();
+  ::RemoveDirectoryW((f.dir / L"src\\sub").c_str());
+}
+
 }  // namespace
 }  // namespace zandrel
