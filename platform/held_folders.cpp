@@ -46,7 +46,8 @@ bool HeldFolders<Char>::Mark(NameView path, bool source) {
 }
 
 template <typename Char>
-void HeldFolders<Char>::Hold(NameView path, FolderHandle handle, bool source) {
+void HeldFolders<Char>::Hold(NameView path, FolderHandle handle, bool source,
+                             std::optional<std::uint64_t> volume) {
   auto folder = std::make_shared<const Folder>(opener_, handle);
   if (Mark(path, source)) return;  // `folder` closes the second handle
   auto root = std::make_shared<Root>();
@@ -55,6 +56,7 @@ void HeldFolders<Char>::Hold(NameView path, FolderHandle handle, bool source) {
   root->folder = std::move(folder);
   root->output = !source;
   root->source = source;
+  root->volume = volume;
   const std::lock_guard<std::mutex> lock(mutex_);
   roots_.push_back(std::move(root));
   holder_ = std::this_thread::get_id();
@@ -117,6 +119,7 @@ auto HeldFolders<Char>::Reach(NameView path, FsAction action, const std::string&
     if (!way.root_) return way;
     Root& root = *way.root_;
     way.source_ = root.source;
+    way.volume_ = root.volume;
     way.owner_ = std::this_thread::get_id() == holder_;
     const NameView folder_path = path.substr(0, last);
     for (auto recent = recent_.rbegin(); !way.owner_ && recent != recent_.rend(); ++recent) {
@@ -226,6 +229,27 @@ Status HeldFolders<Char>::Create(const Way& way, NameView name, FsAction action,
   }
   Append(root, name, folder, gone);
   return Status::Ok();
+}
+
+template <typename Char>
+auto HeldFolders<Char>::HeldAt(NameView path) const -> Shared {
+  const Char separator = opener_.Separator();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::shared_ptr<Root> root = InnermostRoot(path);
+  if (!root) return nullptr;
+  std::size_t depth = 0;
+  for (std::size_t pos = root->length + 1; pos <= path.size();) {
+    std::size_t end = path.find(separator, pos);
+    if (end == NameView::npos) end = path.size();
+    if (end > pos) {
+      if (depth >= root->chain.size() || root->chain[depth].name != path.substr(pos, end - pos)) {
+        return nullptr;
+      }
+      ++depth;
+    }
+    pos = end + 1;
+  }
+  return depth == 0 ? nullptr : root->chain[depth - 1].folder;
 }
 
 template <typename Char>

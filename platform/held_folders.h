@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -67,11 +68,15 @@ class HeldFolders {
     bool source() const { return source_; }
     // The folder that holds the path's last component.
     FolderHandle last() const { return folders_.back()->handle(); }
+    // The volume of the root, which every folder reached below it shares (no link is followed
+    // on the way); nullopt when the system did not tell it.
+    std::optional<std::uint64_t> volume() const { return volume_; }
 
    private:
     friend class HeldFolders;
     std::shared_ptr<Root> root_;  // the root's bookkeeping, while it is held
     bool source_ = false;
+    std::optional<std::uint64_t> volume_;
     bool owner_ = false;            // reached by the thread that extends the chains
     std::size_t depth_ = 0;         // the folders between the root and last()
     std::uint64_t generation_ = 0;  // the chain's, when last() was put at its end
@@ -90,9 +95,10 @@ class HeldFolders {
 
   // True when `path` is held already; it is then held as a root of sources too when `source`.
   bool Mark(NameView path, bool source);
-  // Holds the open folder `handle`, the folder `path`, as a root of outputs or, with `source`,
-  // of sources; a path held already keeps its folder, and `handle` is closed.
-  void Hold(NameView path, FolderHandle handle, bool source);
+  // Holds the open folder `handle`, the folder `path` on `volume`, as a root of outputs or, with
+  // `source`, of sources; a path held already keeps its folder, and `handle` is closed.
+  void Hold(NameView path, FolderHandle handle, bool source,
+            std::optional<std::uint64_t> volume = std::nullopt);
   // Lets go of every root.
   void Release();
   // Lets go of the roots held as sources only; a root held for outputs too stays, for them.
@@ -106,6 +112,8 @@ class HeldFolders {
   // Makes the folder `name` in the last folder of `way` and takes it as the next folder of the
   // chain there, so that what goes in it next finds it; a failure is `action` on `shown`.
   Status Create(const Way& way, NameView name, FsAction action, const std::string& shown);
+  // The folder `path` itself when a chain holds it now; null otherwise.
+  Shared HeldAt(NameView path) const;
   // The held root at `path` itself (of sources only, with `source`); null when none.
   Shared RootAt(NameView path, bool source) const;
   // Lets go of the folders at and below `path` (a root there too, with `roots`), so that it can
@@ -125,6 +133,7 @@ class HeldFolders {
     Shared folder;
     bool output = false;
     bool source = false;
+    std::optional<std::uint64_t> volume;
     std::vector<Link> chain;  // the folders below it reached last, outermost first
     // Where the deep folders held begin: the chain's first `outermost` folders and those from
     // here to its end are held, the ones between let go.

@@ -377,7 +377,8 @@ Status Win32FileSystem::HoldRoot(const std::string& folder, bool source) {
   const StatusOr<FolderHandle> root =
       OpenHeldRoot(*wide, FsAction::kCreateFolder, folder, code_page_);
   if (!root) return root.status();
-  held_.Hold(*wide, *root, source);
+  // Asked once: a volume query costs Wine a walk of the whole path.
+  held_.Hold(*wide, *root, source, VolumeOf(reinterpret_cast<HANDLE>(*root)));
   return Status::Ok();
 }
 
@@ -523,7 +524,7 @@ Status Win32FileSystem::RemoveFolder(const std::string& path) {
     const DWORD error = ::GetLastError();
     if (was_root) {
       if (const auto root = OpenHeldRoot(wide, FsAction::kRemove, path, code_page_)) {
-        held_.Hold(wide, *root, false);
+        held_.Hold(wide, *root, false, VolumeOf(reinterpret_cast<HANDLE>(*root)));
       }
     }
     return Failure(FsAction::kRemove, path, error, code_page_);
@@ -647,6 +648,8 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
   const StatusOr<Reached> reached = Reach(path, FsAction::kList, false, true);
   if (!reached) return reached.status();
   Handle folder(INVALID_HANDLE_VALUE);
+  std::optional<std::uint64_t> volume;  // of the folder's files
+  bool is_folder = false;
   if (reached->way.below_root()) {
     // Opened from the folder that holds it, and refused when it is a link.
     const StatusOr<FolderHandle> opened =
@@ -655,28 +658,33 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
     if (!opened) return opened.status();
     folder = Handle(reinterpret_cast<HANDLE>(*opened));
     const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(folder.get());
-    if (tag && (tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+    if (!tag) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+    if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
       return Status(FsAction::kList, FsCode::kNotRegularFile, path, std::string(kIsALink));
     }
-  } else {
-    // A root of sources itself is held: it cannot be swapped meanwhile.
-    folder = Handle(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    volume = reached->way.volume();
+    is_folder = (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+  if (!volume) {
+    // Elsewhere by its path: a root of sources itself is held, it cannot be swapped meanwhile.
+    if (!folder.ok()) {
+      folder = Handle(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    }
     if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+    BY_HANDLE_FILE_INFORMATION folder_info;
+    if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
+      return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+    }
+    volume = folder_info.dwVolumeSerialNumber;
+    is_folder = (folder_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
-  BY_HANDLE_FILE_INFORMATION folder_info;
-  if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
-    return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
-  }
-  if (!(folder_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
-  }
+  if (!is_folder) return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
   // Its files are on its volume: their identities need no volume query of their own.
-  RememberVolume(path, folder_info.dwVolumeSerialNumber);
+  RememberVolume(path, *volume);
   std::vector<FolderEntry> entries;
   const auto take = [&](const FILE_ID_BOTH_DIR_INFO& info) {
-    std::optional<Listed> listed =
-        ListedEntry(info, path, folder_info.dwVolumeSerialNumber, code_page_);
+    std::optional<Listed> listed = ListedEntry(info, path, *volume, code_page_);
     if (!listed) return;
     FolderEntry& entry = listed->entry;
     if (!entry.refused.ok() && left_out_) left_out_(entry.refused);
@@ -705,9 +713,11 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
 }
 
 std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string& path,
-                                                  EntryKind kind) {
+                                                  EntryKind kind,
+                                                  std::optional<std::uint64_t> volume_known) {
   const std::optional<std::uint64_t> index = IndexOf(file);
   if (!index) return std::nullopt;
+  if (volume_known) return FileId{*volume_known, *index};
   // A file lies on the volume of the folder that holds it; only a folder can be a mount point.
   // So the serial number is asked once per folder of files, the costly part of an identity.
   const std::size_t sep = FindLastChar(path, '\\', rules_.code_page);
@@ -739,14 +749,15 @@ std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool
   Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             flags, nullptr));
   if (!file.ok()) return std::nullopt;
-  return InfoOf(file.get(), path, entry);
+  return InfoOf(file.get(), path, entry, std::nullopt);
 }
 
-std::optional<PathInfo> Win32FileSystem::InfoOf(void* file, const std::string& path, bool entry) {
+std::optional<PathInfo> Win32FileSystem::InfoOf(void* file, const std::string& path, bool entry,
+                                                std::optional<std::uint64_t> volume) {
   const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file);
   if (!tag) return std::nullopt;
   PathInfo info{KindOf(file, *tag, entry), {}};
-  const std::optional<FileId> id = IdentityOf(file, path, info.kind);
+  const std::optional<FileId> id = IdentityOf(file, path, info.kind, volume);
   if (!id) return std::nullopt;
   info.id = *id;
   FILE_BASIC_INFO times{};
@@ -760,23 +771,32 @@ std::optional<PathInfo> Win32FileSystem::InfoOf(void* file, const std::string& p
   return info;
 }
 
+std::optional<PathInfo> Win32FileSystem::EntryBelow(const Reached& reached,
+                                                    const std::string& path) {
+  // A folder held is asked through its handle: an opening costs Wine a walk of the whole path.
+  if (const auto held = held_.HeldAt(reached.wide)) {
+    return InfoOf(reinterpret_cast<HANDLE>(held->handle()), path, true, reached.way.volume());
+  }
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached.way.last(), NameOf(reached.wide), FILE_READ_ATTRIBUTES, 0,
+                     FsAction::kRead, path, code_page_);
+  if (!opened) return std::nullopt;
+  const Handle file(reinterpret_cast<HANDLE>(*opened));
+  return InfoOf(file.get(), path, true, reached.way.volume());
+}
+
 std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
   const StatusOr<Reached> reached = Reach(path, FsAction::kRead, false, true);
   if (!reached) return std::nullopt;
   if (!reached->way.below_root()) return QueryPath(path, false);
-  // Below a root of sources a link is not followed: it is what it is itself.
-  const StatusOr<FolderHandle> opened =
-      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_READ_ATTRIBUTES, 0,
-                     FsAction::kRead, path, code_page_);
-  if (!opened) return std::nullopt;
-  const Handle file(reinterpret_cast<HANDLE>(*opened));
-  return InfoOf(file.get(), path, true);
+  return EntryBelow(*reached, path);  // below a root of sources a link is not followed
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
   const StatusOr<Reached> reached = Reach(path, FsAction::kRead);
   if (!reached) return std::nullopt;
-  return QueryPath(path, true);
+  if (!reached->way.below_root()) return QueryPath(path, true);
+  return EntryBelow(*reached, path);
 }
 
 std::size_t Win32FileSystem::RemoveStaleTemporaries(const std::string& folder) {

@@ -69,12 +69,17 @@ class Win32FileSystem final : public FileSystem {
   // reads, which the destination must not be. Null with the reason in `status`.
   std::unique_ptr<Win32OutputFile> OpenOutput(const std::wstring& wide, const std::string& path,
                                               const FileId* source, Status& status);
-  // The identity of the open `file` at `path`, which is of `kind`.
-  std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
+  // The identity of the open `file` at `path`, which is of `kind`, on `volume` when known.
+  std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind,
+                                   std::optional<std::uint64_t> volume = std::nullopt);
   // What `path` names; `entry` leaves a link's reparse point unfollowed.
   std::optional<PathInfo> QueryPath(const std::string& path, bool entry);
-  // What the open `file` at `path` is; `entry` takes a link's reparse point as kOther.
-  std::optional<PathInfo> InfoOf(void* file, const std::string& path, bool entry);
+  // What the open `file` at `path` is, on `volume` when known; `entry` takes a link's reparse
+  // point as kOther.
+  std::optional<PathInfo> InfoOf(void* file, const std::string& path, bool entry,
+                                 std::optional<std::uint64_t> volume);
+  // What the last component of `path`, reached below a held root, is itself (a link unfollowed).
+  std::optional<PathInfo> EntryBelow(const Reached& reached, const std::string& path);
   // Opens the regular file `path` for reading: below a root of sources from the held folders,
   // never through a link; elsewhere by its path.
   StatusOr<void*> OpenSourceFile(const std::string& path);

@@ -165,6 +165,25 @@ TYPED_TEST_P(HeldFoldersSuite, ALinkOrAMissingFolderOnTheWayFailsTheCall) {
   held->Release();
 }
 
+// The folders a chain holds now can be had by their paths, those it let go of not.
+TYPED_TEST_P(HeldFoldersSuite, TheFoldersOfAChainAreFoundByPath) {
+  this->tree_.MakeFolder("a/b/c");
+  auto held = this->Cache({.max_held = 8, .outermost = 4, .max_recent = 4});
+  EXPECT_EQ(this->Opens(*held, "a/b/c/x.txt"), 3u);
+  EXPECT_EQ(this->Opens(*held, "a/x.txt"), 0u);
+  const struct {
+    const char* path;
+    bool held;
+  } cases[] = {{"a", true},    {"a/b", true},      {"a/b/c", true},
+               {"a/c", false}, {"a/b/c/d", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(held->HeldAt(this->tree_.Path(c.path)) != nullptr, c.held);
+  }
+  held->Release();
+  EXPECT_FALSE(held->HeldAt(this->tree_.Path("a")));
+}
+
 // A folder forgotten is let go with those below it, and opened again when next reached; a root
 // forgotten is no root any more.
 TYPED_TEST_P(HeldFoldersSuite, AForgottenFolderIsLetGo) {
@@ -217,7 +236,7 @@ TYPED_TEST_P(HeldFoldersSuite, OtherThreadsKeepTheirFoldersByPath) {
 
 REGISTER_TYPED_TEST_SUITE_P(HeldFoldersSuite, TheWayReachedLastIsOpenedOnce,
                             TheBoundKeepsTheOutermostAndTheDeepestFolders,
-                            AWayKeepsItsFoldersWhileItLives,
+                            AWayKeepsItsFoldersWhileItLives, TheFoldersOfAChainAreFoundByPath,
                             ALinkOrAMissingFolderOnTheWayFailsTheCall, AForgottenFolderIsLetGo,
                             AFolderMadeIsHeldForWhatGoesInIt, OtherThreadsKeepTheirFoldersByPath);
 
