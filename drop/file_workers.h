@@ -17,8 +17,7 @@
 
 namespace zandrel {
 
-// The workers a folder mirror uses when nothing else is said: one per core, at most 8 (1 on
-// Windows, whose held folders open every output under one lock).
+// The workers a folder mirror uses when nothing else is said: one per core, at most 8.
 int DefaultJobs();
 
 // A file of a folder mirror converted or copied by a worker ahead of its turn in the walk.

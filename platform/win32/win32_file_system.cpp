@@ -429,9 +429,9 @@ auto Win32FileSystem::Reach(const std::string& path, FsAction action, bool new_n
   return Reached{std::move(*wide), std::move(*way)};
 }
 
-std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring& wide,
-                                                             const std::string& path,
-                                                             const FileId* source, Status& status) {
+auto Win32FileSystem::OpenOutput(const std::wstring& wide, const std::string& path,
+                                 const FileId* source)
+    -> StatusOr<std::unique_ptr<Win32OutputFile>> {
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   constexpr DWORD kNew = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE file =
@@ -449,30 +449,24 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
     const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag =
         there.ok() ? AttributesOf(there.get()) : std::nullopt;
     if (!tag) {
-      status = Failure(FsAction::kWrite, path, error, code_page_);
-      return nullptr;
+      return Failure(FsAction::kWrite, path, error, code_page_);
     }
     if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsALink));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsALink));
     }
     if (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
     }
     if (::GetFileType(there.get()) != FILE_TYPE_DISK) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kNotRegular));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kNotRegular));
     }
     if (source != nullptr) {
       const std::optional<FileId> out = IdentityOf(there.get(), path, EntryKind::kFile);
       if (!out) {
-        status = Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
-        return nullptr;
+        return Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
       }
       if (*source == *out) {
-        status = Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
-        return nullptr;
+        return Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
       }
     }
     attributes = tag->FileAttributes & kKeptAttributes;
@@ -490,19 +484,16 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
     }
     failure = ::GetLastError();
   }
-  status = Failure(FsAction::kWrite, path, failure, code_page_);
-  return nullptr;
+  return Failure(FsAction::kWrite, path, failure, code_page_);
 }
 
 StatusOr<std::unique_ptr<OutputFile>> Win32FileSystem::OpenWrite(const std::string& path,
                                                                  unsigned /*permissions*/) {
   const StatusOr<Reached> reached = Reach(path, FsAction::kWrite, true);
   if (!reached) return reached.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  Status status;
-  std::unique_ptr<Win32OutputFile> out = OpenOutput(reached->wide, path, nullptr, status);
-  if (!out) return status;
-  return std::unique_ptr<OutputFile>(std::move(out));
+  StatusOr<std::unique_ptr<Win32OutputFile>> out = OpenOutput(reached->wide, path, nullptr);
+  if (!out) return out.status();
+  return std::unique_ptr<OutputFile>(std::move(*out));
 }
 
 Status Win32FileSystem::Remove(const std::string& path) {
@@ -540,13 +531,10 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
   if (!in_id) return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
   const StatusOr<Reached> reached = Reach(destination, FsAction::kWrite, true);
   if (!reached) return reached.status();
-  Status status;
-  std::unique_ptr<Win32OutputFile> out;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    out = OpenOutput(reached->wide, destination, &*in_id, status);
-  }
-  if (!out) return status;
+  StatusOr<std::unique_ptr<Win32OutputFile>> opened_out =
+      OpenOutput(reached->wide, destination, &*in_id);
+  if (!opened_out) return opened_out.status();
+  Win32OutputFile* const out = opened_out->get();
   const std::optional<FileState> opened = StateOf(in.get());
   // A buffer no larger than the file needs (see Win32InputFile::Read).
   LARGE_INTEGER source_size{};

@@ -66,9 +66,10 @@ class Win32FileSystem final : public FileSystem {
                           bool sources_only = false);
   // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
   // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
-  // reads, which the destination must not be. Null with the reason in `status`.
-  std::unique_ptr<Win32OutputFile> OpenOutput(const std::wstring& wide, const std::string& path,
-                                              const FileId* source, Status& status);
+  // reads, which the destination must not be.
+  StatusOr<std::unique_ptr<Win32OutputFile>> OpenOutput(const std::wstring& wide,
+                                                        const std::string& path,
+                                                        const FileId* source);
   // The identity of the open `file` at `path`, which is of `kind`, on `volume` when known.
   std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind,
                                    std::optional<std::uint64_t> volume = std::nullopt);
@@ -95,7 +96,6 @@ class Win32FileSystem final : public FileSystem {
   // Folders whose files were given an identity lately, with the serial numbers of their volumes.
   std::unordered_map<std::string, std::uint64_t> volumes_;
   std::mutex volumes_mutex_;  // guards volumes_: a folder mirror's workers ask identities too
-  std::mutex mutex_;          // one output opened at a time
   Win32FolderOpener opener_;
   HeldFolders<wchar_t> held_;
 };
