@@ -92,7 +92,7 @@ void HeldFolders<Char>::ReleaseSources() {
 template <typename Char>
 void HeldFolders<Char>::Append(Root& root, NameView name, const Shared& folder,
                                std::vector<Shared>& gone) {
-  const std::size_t top = std::min(bounds_.outermost, bounds_.max_held);
+  const std::size_t top = bounds_.outermost;
   std::vector<Link>& chain = root.chain;
   chain.push_back({Name(name), folder});
   const std::size_t depth = chain.size() - 1;
@@ -104,13 +104,87 @@ void HeldFolders<Char>::Append(Root& root, NameView name, const Shared& folder,
 }
 
 template <typename Char>
+auto HeldFolders<Char>::NamesBelow(const Root& root, NameView path, std::size_t last) const
+    -> std::vector<NameView> {
+  std::vector<NameView> names;
+  for (std::size_t pos = root.length + 1; pos < last;) {
+    std::size_t end = path.find(opener_.Separator(), pos);
+    if (end == NameView::npos || end > last) end = last;
+    if (end > pos) names.push_back(path.substr(pos, end - pos));  // an empty one names nothing
+    pos = end + 1;
+  }
+  return names;
+}
+
+template <typename Char>
+std::size_t HeldFolders<Char>::Matching(const Root& root, const std::vector<NameView>& names) {
+  std::size_t match = 0;
+  while (match < root.chain.size() && match < names.size() &&
+         root.chain[match].name == names[match]) {
+    ++match;
+  }
+  return match;
+}
+
+template <typename Char>
+std::size_t HeldFolders<Char>::Trim(Root& root, const std::vector<NameView>& names,
+                                    std::vector<Shared>& gone) {
+  std::vector<Link>& chain = root.chain;
+  const std::size_t match = Matching(root, names);
+  const std::size_t top = bounds_.outermost;
+  // The chain keeps the folders that lead here: deeper ones on another way are let go, and so
+  // are those past the last one needed when that one was let go already.
+  const bool held = match <= top || match > root.window;
+  if (match < chain.size() && (match < names.size() || !held)) {
+    for (std::size_t i = match; i < chain.size(); ++i) gone.push_back(chain[i].folder);
+    chain.resize(match);
+  }
+  root.window = std::min(root.window, chain.size());
+  if (chain.size() > top && root.window == chain.size()) {
+    // No deep folder is held any more: the way is opened from the outermost.
+    for (std::size_t i = top; i < chain.size(); ++i) gone.push_back(chain[i].folder);
+    chain.resize(top);
+    root.window = top;
+  }
+  ++root.generation;
+  return std::min(match, chain.size());
+}
+
+template <typename Char>
+std::size_t HeldFolders<Char>::Deepest(const Root& root, const std::vector<NameView>& names) const {
+  const std::size_t match = Matching(root, names);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < match && (root.chain[i].folder || !bounds_.whole_way); ++i) {
+    if (root.chain[i].folder) from = i + 1;
+  }
+  return from;
+}
+
+template <typename Char>
+bool HeldFolders<Char>::Recall(NameView folder_path, Way& way) const {
+  for (auto recent = recent_.rbegin(); recent != recent_.rend(); ++recent) {
+    if (recent->path == folder_path) {
+      way.folders_ = recent->folders;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename Char>
+void HeldFolders<Char>::Remember(NameView folder_path, const Way& way) {
+  if (bounds_.max_recent == 0) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (recent_.size() >= bounds_.max_recent) recent_.erase(recent_.begin());
+  recent_.push_back({Name(folder_path), way.folders_});
+}
+
+template <typename Char>
 auto HeldFolders<Char>::Reach(NameView path, FsAction action, const std::string& shown,
                               bool sources_only) -> StatusOr<Way> {
-  const Char separator = opener_.Separator();
-  const std::size_t last = path.rfind(separator);
+  const NameView folder_path = path.substr(0, path.rfind(opener_.Separator()));
   Way way;
   std::vector<NameView> names;
-  std::size_t from = 0;
   std::vector<Shared> gone;  // let go once the lock is
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -121,63 +195,22 @@ auto HeldFolders<Char>::Reach(NameView path, FsAction action, const std::string&
     way.source_ = root.source;
     way.volume_ = root.volume;
     way.owner_ = std::this_thread::get_id() == holder_;
-    const NameView folder_path = path.substr(0, last);
-    for (auto recent = recent_.rbegin(); !way.owner_ && recent != recent_.rend(); ++recent) {
-      if (recent->path == folder_path) {
-        way.folders_ = recent->folders;
-        return way;
-      }
-    }
-    // The folders on the way below the root; an empty component names nothing.
-    for (std::size_t pos = root.length + 1; pos < last;) {
-      std::size_t end = path.find(separator, pos);
-      if (end == NameView::npos || end > last) end = last;
-      if (end > pos) names.push_back(path.substr(pos, end - pos));
-      pos = end + 1;
-    }
-    std::vector<Link>& chain = root.chain;
-    std::size_t match = 0;
-    while (match < chain.size() && match < names.size() && chain[match].name == names[match]) {
-      ++match;
-    }
+    if (!way.owner_ && Recall(folder_path, way)) return way;
+    names = NamesBelow(root, path, folder_path.size());
+    // Another thread than the holder's starts from the deepest folder of the chain that leads
+    // where it goes, and leaves the chain as it is.
+    way.depth_ = way.owner_ ? Trim(root, names, gone) : Deepest(root, names);
+    way.generation_ = root.generation;
     way.folders_.push_back(root.folder);
-    if (way.owner_) {
-      const std::size_t top = std::min(bounds_.outermost, bounds_.max_held);
-      // The chain keeps the folders that lead here: deeper ones on another way are let go, and so
-      // are those past the last one needed when that one was let go already.
-      const bool held = match <= top || match > root.window;
-      if (match < chain.size() && (match < names.size() || !held)) {
-        for (std::size_t i = match; i < chain.size(); ++i) gone.push_back(chain[i].folder);
-        chain.resize(match);
-      }
-      root.window = std::min(root.window, chain.size());
-      if (chain.size() > top && root.window == chain.size()) {
-        // No deep folder is held any more: the way is opened from the outermost.
-        for (std::size_t i = top; i < chain.size(); ++i) gone.push_back(chain[i].folder);
-        chain.resize(top);
-        root.window = top;
-      }
-      from = std::min(match, chain.size());
-      ++root.generation;
-      way.generation_ = root.generation;
-    } else {
-      // Another thread starts from the deepest folder of the chain that leads where it goes.
-      for (std::size_t i = 0; i < match && (chain[i].folder || !bounds_.whole_way); ++i) {
-        if (chain[i].folder) from = i + 1;
-      }
-    }
-    for (std::size_t i = 0; i < from; ++i) {
-      if (bounds_.whole_way || i + 1 == from) way.folders_.push_back(chain[i].folder);
+    for (std::size_t i = 0; i < way.depth_; ++i) {
+      if (bounds_.whole_way || i + 1 == way.depth_) way.folders_.push_back(root.chain[i].folder);
     }
     if (!bounds_.whole_way) way.folders_.erase(way.folders_.begin(), way.folders_.end() - 1);
   }
-  way.depth_ = from;
-  if (Status reached = Extend(names, from, action, shown, way); !reached.ok()) return reached;
-  if (!way.owner_ && bounds_.max_recent > 0) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (recent_.size() >= bounds_.max_recent) recent_.erase(recent_.begin());
-    recent_.push_back({Name(path.substr(0, last)), way.folders_});
+  if (Status reached = Extend(names, way.depth_, action, shown, way); !reached.ok()) {
+    return reached;
   }
+  if (!way.owner_) Remember(folder_path, way);
   return way;
 }
 

@@ -145,6 +145,20 @@ class HeldFolders {
     std::vector<Shared> folders;
   };
 
+  // The folders between the root and `path`'s component at `last`, outermost first.
+  std::vector<NameView> NamesBelow(const Root& root, NameView path, std::size_t last) const;
+  // How many folders of the root's chain lead the way of `names`.
+  static std::size_t Matching(const Root& root, const std::vector<NameView>& names);
+  // Makes the root's chain lead the way of `names` as far as it holds it, the rest let go into
+  // `gone`; how many of its folders lead there. Under the lock.
+  std::size_t Trim(Root& root, const std::vector<NameView>& names, std::vector<Shared>& gone);
+  // How many folders of the root's chain lead the way of `names` up to the deepest held one
+  // (with `whole_way`, up to the first one let go). Under the lock.
+  std::size_t Deepest(const Root& root, const std::vector<NameView>& names) const;
+  // Takes the folders kept for `folder_path` into `way`; false when none are. Under the lock.
+  bool Recall(NameView folder_path, Way& way) const;
+  // Keeps the folders of `way` for `folder_path`, for the thread's next call there.
+  void Remember(NameView folder_path, const Way& way);
   // The innermost root that holds `path`; null when none. Under the lock.
   std::shared_ptr<Root> InnermostRoot(NameView path) const;
   // True when `path` lies below the root.
