@@ -337,6 +337,10 @@ constexpr std::string_view kNotRegular = "not a regular file";
 constexpr std::string_view kIsALink = "it is a link, which is not followed";
 constexpr std::string_view kIsTheSource = "is the source itself";
 
+Status NotAFolder(const std::string& path) {
+  return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
+}
+
 // The last component of the extended path `wide`.
 std::wstring_view NameOf(const std::wstring& wide) {
   const std::size_t sep = wide.rfind(L'\\');
@@ -632,47 +636,49 @@ void ForEachRecord(const void* buffer, Take take) {
 
 }  // namespace
 
-StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
+auto Win32FileSystem::OpenListed(const std::string& path) -> StatusOr<ListedFolder> {
   const StatusOr<Reached> reached = Reach(path, FsAction::kList, false, true);
   if (!reached) return reached.status();
-  Handle folder(INVALID_HANDLE_VALUE);
-  std::optional<std::uint64_t> volume;  // of the folder's files
-  bool is_folder = false;
-  if (reached->way.below_root()) {
-    // Opened from the folder that holds it, and refused when it is a link.
-    const StatusOr<FolderHandle> opened =
-        OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_LIST_DIRECTORY, 0,
-                       FsAction::kList, path, code_page_);
-    if (!opened) return opened.status();
-    folder = Handle(reinterpret_cast<HANDLE>(*opened));
-    const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(folder.get());
-    if (!tag) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
-    if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
-      return Status(FsAction::kList, FsCode::kNotRegularFile, path, std::string(kIsALink));
-    }
-    volume = reached->way.volume();
-    is_folder = (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  }
-  if (!volume) {
-    // Elsewhere by its path: a root of sources itself is held, it cannot be swapped meanwhile.
-    if (!folder.ok()) {
-      folder = Handle(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    }
+  if (!reached->way.below_root()) {
+    // By its path: a root of sources itself is held, it cannot be swapped meanwhile.
+    Handle folder(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
-    BY_HANDLE_FILE_INFORMATION folder_info;
-    if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(folder.get(), &info)) {
       return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
     }
-    volume = folder_info.dwVolumeSerialNumber;
-    is_folder = (folder_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return NotAFolder(path);
+    return ListedFolder{folder.Release(), info.dwVolumeSerialNumber};
   }
-  if (!is_folder) return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
+  // Opened from the folder that holds it, and refused when it is a link.
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_LIST_DIRECTORY, 0,
+                     FsAction::kList, path, code_page_);
+  if (!opened) return opened.status();
+  Handle folder(reinterpret_cast<HANDLE>(*opened));
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(folder.get());
+  if (!tag) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+    return Status(FsAction::kList, FsCode::kNotRegularFile, path, std::string(kIsALink));
+  }
+  if (!(tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return NotAFolder(path);
+  std::optional<std::uint64_t> volume = reached->way.volume();
+  if (!volume) volume = VolumeOf(folder.get());
+  if (!volume) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  return ListedFolder{folder.Release(), *volume};
+}
+
+StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
+  const StatusOr<ListedFolder> listed_folder = OpenListed(path);
+  if (!listed_folder) return listed_folder.status();
+  const Handle folder(listed_folder->handle);
+  const std::uint64_t volume = listed_folder->volume;
   // Its files are on its volume: their identities need no volume query of their own.
-  RememberVolume(path, *volume);
+  RememberVolume(path, volume);
   std::vector<FolderEntry> entries;
   const auto take = [&](const FILE_ID_BOTH_DIR_INFO& info) {
-    std::optional<Listed> listed = ListedEntry(info, path, *volume, code_page_);
+    std::optional<Listed> listed = ListedEntry(info, path, volume, code_page_);
     if (!listed) return;
     FolderEntry& entry = listed->entry;
     if (!entry.refused.ok() && left_out_) left_out_(entry.refused);

@@ -84,6 +84,14 @@ class Win32FileSystem final : public FileSystem {
   // Opens the regular file `path` for reading: below a root of sources from the held folders,
   // never through a link; elsewhere by its path.
   StatusOr<void*> OpenSourceFile(const std::string& path);
+  // A folder open to be listed, and the volume of its files.
+  struct ListedFolder {
+    void* handle = nullptr;  // closed by the caller
+    std::uint64_t volume = 0;
+  };
+  // Opens the folder `path` to be listed: below a root of sources from the held folders, refused
+  // when it is a link; elsewhere by its path. A failure when it is no folder.
+  StatusOr<ListedFolder> OpenListed(const std::string& path);
   // Holds `folder` as a root of outputs or of sources.
   Status HoldRoot(const std::string& folder, bool source);
 
