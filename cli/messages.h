@@ -162,7 +162,7 @@ inline constexpr CatalogText kHelpAfterBuild(
     "  --title-case     FROM's title form (first letter upper, the rest lower: Sakura for\n"
     "                   sakura) becomes TO's (Momiji for momiji) without a question\n"
     "  -j, --jobs N     convert and copy up to N files of a folder mirror at once (default: the\n"
-    "                   cores, at most 8; 1 on Windows); the log, the questions and the outcome\n"
+    "                   cores, at most 8); the log, the questions and the outcome\n"
     "                   are those of --jobs 1; a dry run, --forms and an existing mirror go one by "
     "one\n"
     "  --code-page N    the code page of text files that are neither UTF-16 nor UTF-8 (a file of\n"

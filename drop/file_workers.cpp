@@ -54,12 +54,8 @@ int RunnableThreads() {
 }
 
 int DefaultJobs() {
-#ifdef _WIN32
-  return 1;
-#else
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(cores, 1u, 8u));
-#endif
 }
 
 FileWorkers::FileWorkers(FileSystem& fs, int count, std::string_view to, std::string_view from,

@@ -17,8 +17,7 @@
 
 namespace zandrel {
 
-// The workers a folder mirror uses when nothing else is said: one per core, at most 8 (1 on
-// Windows, whose held folders open every output under one lock).
+// The workers a folder mirror uses when nothing else is said: one per core, at most 8.
 int DefaultJobs();
 
 // The workers to start of `asked` on `cores` cores where `runnable` threads (the caller among

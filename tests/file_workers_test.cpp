@@ -494,12 +494,8 @@ TEST(FileWorkers, AnExistingMirrorIsWrittenOneFileAtATime) {
 }
 
 TEST(FileWorkers, TheDefaultIsTheCoresAtMostEight) {
-#ifdef _WIN32
-  EXPECT_EQ(DefaultJobs(), 1);
-#else
   const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
   EXPECT_EQ(DefaultJobs(), std::min(cores, 8));
-#endif
 }
 
 // No more workers than the cores the load leaves free, yet 2 of 2 or more; 1 stays 1, and an

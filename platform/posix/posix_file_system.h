@@ -1,17 +1,16 @@
 #pragma once
 
-#include <sys/stat.h>
-
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/held_folders.h"
+#include "platform/posix/locale_code_page.h"
+#include "platform/posix/posix_folder_opener.h"
+#include "platform/posix/posix_input_file.h"
 
 namespace zandrel {
 
@@ -38,7 +37,7 @@ class PosixFileSystem final : public FileSystem {
   std::optional<PathInfo> Query(const std::string& path) override;
   std::optional<PathInfo> QueryEntry(const std::string& path) override;
   // Holds `folder` open; paths below it are then reached one component at a time from it, with
-  // O_NOFOLLOW, through a cache of the folders opened on the way last.
+  // O_NOFOLLOW, through the chain of folders opened on the way last (HeldFolders).
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
   // Holds `folder` as HoldOutputRoot does; below it, reads, copies' sources, listings and
@@ -55,73 +54,23 @@ class PosixFileSystem final : public FileSystem {
   class Place;  // a path's folder as a descriptor, and its last component
 
   // How many folders below held roots were opened so far: a walk's cost, for tests.
-  std::uint64_t FoldersOpened() const { return folders_opened_.load(std::memory_order_relaxed); }
+  std::uint64_t FoldersOpened() const { return held_.opened(); }
 
  private:
-  // Finds the folder of `path` for `action`: below a held root without following a link, else
-  // as the system resolves it; false with the reason in `status`.
-  bool Resolve(const std::string& path, FsAction action, Place& place, Status& status);
-  // Resolve() under the lock; the place keeps its folder open after the lock is let go, so the
-  // call itself runs beside those of other threads.
-  bool ResolveShared(const std::string& path, FsAction action, Place& place, Status& status);
-  // Forgets the cached folders at and below `path`.
-  void ForgetHeld(const std::string& path);
-  // Opens the regular file `path` for reading, below a root of sources without following a link
-  // (see SourceWay); -1 with the reason in `status`.
-  int OpenSource(const std::string& path, struct stat* st, Status& status);
-  // The index of the innermost root `path` lies below; roots_.size() when none.
-  std::size_t InnermostRoot(const std::string& path) const;
+  // Finds the folder of `path` for `action` into `place`: below a held root without following a
+  // link (with `sources_only`, below a root of sources only), else as the system resolves it.
+  Status Resolve(const std::string& path, FsAction action, Place& place, bool sources_only = false);
+  // Opens the regular file `path` for reading, below a root of sources without following a link.
+  StatusOr<OpenedFile> OpenSource(const std::string& path);
   // Holds `folder` as a root of outputs or of sources.
   Status HoldRoot(const std::string& folder, bool source);
-  // The way to `path` when it lies below a root of sources: 1 with `place` set, 0 when it lies
-  // below none (the caller goes by the path), -1 with the reason in `status`.
-  int SourceWay(const std::string& path, FsAction action, Place& place, Status& status);
 
-  // A folder descriptor, closed when the last one using it lets go.
-  struct OpenFolder {
-    explicit OpenFolder(int fd) : fd(fd) {}
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder();
-    int fd;
-  };
-  // The held folder of the source root `path` itself; null when no such root is held.
-  std::shared_ptr<OpenFolder> SourceRoot(const std::string& path);
-  struct HeldFolder {
-    std::string name;
-    std::shared_ptr<OpenFolder> folder;
-  };
-  struct Root {
-    std::string path;
-    std::shared_ptr<OpenFolder> folder;
-    bool output = false;            // held by HoldOutputRoot
-    bool source = false;            // held by HoldSourceRoot: nothing below it is followed
-    std::vector<HeldFolder> chain;  // the folders below it reached last, outermost first
-    // Where the deep folders held begin: the chain's first max_held_ / 2 folders and those from
-    // here to its end are held, the ones between let go (their names kept).
-    std::size_t window = 0;
-  };
-  // Reaches the folders `way` below `root` (for `path`), from the deepest of the chain's held
-  // folders that leads there, holding each opened; false with the reason in `status`.
-  bool Reach(Root& root, const std::vector<std::string_view>& way, FsAction action,
-             const std::string& path, Place& place, int& dir, Status& status);
-  struct RecentFolder {
-    std::string path;
-    std::shared_ptr<OpenFolder> folder;
-  };
   PathRules rules_;
   unsigned umask_ = 022;
-  std::atomic<std::uint64_t> folders_opened_{0};
-  std::mutex mutex_;  // guards the roots and the cache: a drop may run beside the window's thread
-  std::vector<Root> roots_;
-  std::vector<RecentFolder> recent_;  // folders below the roots reached last, the latest last
-  std::thread::id holder_;            // the thread that held the roots last
-  // The caches' sizes, within the descriptors the process may have open (DescriptorBudget).
-  std::size_t max_held_ = 0;    // folders held below one root at most (Reach)
-  std::size_t max_recent_ = 0;  // folders kept for the workers at most
+  PosixFolderOpener opener_;
+  // Sized by the descriptors the process may have open (DescriptorBudget): each root keeps half
+  // of the folders the budget gives.
+  HeldFolders<char> held_;
 };
-
-// The code page named by the codeset of the current LC_CTYPE locale.
-CodePage CodePageOfLocale();
 
 }  // namespace zandrel

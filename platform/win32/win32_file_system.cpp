@@ -13,6 +13,7 @@
 #include "platform/win32/long_path.h"
 #include "platform/win32/stale_temporaries.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_error.h"
 
 namespace zandrel {
 namespace {
@@ -31,6 +32,13 @@ class Handle {
   explicit Handle(HANDLE handle) : handle_(handle) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
   ~Handle() { Close(); }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
@@ -40,21 +48,6 @@ class Handle {
  private:
   HANDLE handle_;
 };
-
-FsCode CodeOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return FsCode::kNotFound;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return FsCode::kExists;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return FsCode::kTooManyOpen;
-    default:
-      return FsCode::kSystem;
-  }
-}
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
   while (size > 0) {
@@ -267,10 +260,18 @@ class Win32OutputFile final : public OutputFile {
   std::string buffer_;
 };
 
+// Windows handles are cheap, and each folder on the way past the chain costs an opening at every
+// call, so the chain reaches deeper than trees go; outputs are opened by their path, so a call
+// holds every folder on its way.
+constexpr HeldBounds kHeldBounds{
+    .max_held = 4096, .outermost = 4096, .max_recent = 16, .whole_way = true};
+
 Win32FileSystem::Win32FileSystem(unsigned code_page, LeftOut left_out)
     : code_page_(code_page),
       rules_{'\\', CodePageOf(code_page), 255, true},
-      left_out_(std::move(left_out)) {}
+      left_out_(std::move(left_out)),
+      opener_(code_page),
+      held_(opener_, kHeldBounds) {}
 
 namespace {
 
@@ -309,10 +310,6 @@ StatusOr<std::wstring> WidePath(const std::string& path, FsAction action, unsign
   return extended;
 }
 
-Status Failure(FsAction action, const std::string& path, DWORD error, unsigned code_page) {
-  return Status(action, CodeOf(error), path, ErrorText(error, code_page));
-}
-
 bool IsFolderAt(const std::wstring& wide) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -340,6 +337,10 @@ constexpr std::string_view kNotRegular = "not a regular file";
 constexpr std::string_view kIsALink = "it is a link, which is not followed";
 constexpr std::string_view kIsTheSource = "is the source itself";
 
+Status NotAFolder(const std::string& path) {
+  return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
+}
+
 // The last component of the extended path `wide`.
 std::wstring_view NameOf(const std::wstring& wide) {
   const std::size_t sep = wide.rfind(L'\\');
@@ -366,47 +367,75 @@ unsigned PermissionsOf(HANDLE file) {
 }  // namespace
 
 StatusOr<std::unique_ptr<InputFile>> Win32FileSystem::OpenRead(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
-  if (!wide) return wide.status();
-  StatusOr<HANDLE> file = OpenSource(*wide, path, FsAction::kRead, code_page_);
+  StatusOr<HANDLE> file = OpenSourceFile(path);
   if (!file) return file.status();
   const unsigned permissions = PermissionsOf(*file);
   return std::unique_ptr<InputFile>(
       std::make_unique<Win32InputFile>(*file, path, permissions, code_page_));
 }
 
-Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
+Status Win32FileSystem::HoldRoot(const std::string& folder, bool source) {
   const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kCreateFolder, code_page_);
   if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (const DWORD error = held_.Hold(*wide); error != 0) {
-    return Failure(FsAction::kCreateFolder, folder, error, code_page_);
-  }
+  if (held_.Mark(*wide, source)) return Status::Ok();
+  const StatusOr<FolderHandle> root =
+      OpenHeldRoot(*wide, FsAction::kCreateFolder, folder, code_page_);
+  if (!root) return root.status();
+  // Asked once: a volume query costs Wine a walk of the whole path.
+  held_.Hold(*wide, *root, source, VolumeOf(reinterpret_cast<HANDLE>(*root)));
   return Status::Ok();
 }
 
-void Win32FileSystem::ReleaseOutputRoots() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  held_.Release();
+Status Win32FileSystem::HoldOutputRoot(const std::string& folder) {
+  return HoldRoot(folder, false);
 }
 
-bool Win32FileSystem::CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
-                               HeldFolders::Way& way, Status& status) {
-  const std::optional<HeldFolders::Refusal> refusal = held_.Check(wide, way);
-  if (!refusal) return true;
-  if (refusal->link.empty()) {
-    status = Failure(action, path, refusal->error, code_page_);
-  } else {
-    status = Status(action, FsCode::kNotRegularFile, path,
-                    "a folder on the way (" + ShownBytesOf(refusal->link, code_page_) +
-                        ") is a link, which is not followed");
+void Win32FileSystem::ReleaseOutputRoots() { held_.Release(); }
+
+Status Win32FileSystem::HoldSourceRoot(const std::string& folder) { return HoldRoot(folder, true); }
+
+void Win32FileSystem::ReleaseSourceRoots() { held_.ReleaseSources(); }
+
+StatusOr<void*> Win32FileSystem::OpenSourceFile(const std::string& path) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead, false, true);
+  if (!reached) return reached.status();
+  if (!reached->way.below_root()) {
+    return OpenSource(reached->wide, path, FsAction::kRead, code_page_);
   }
-  return false;
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), GENERIC_READ, FILE_SEQUENTIAL_ONLY,
+                     FsAction::kRead, path, code_page_);
+  if (!opened) return opened.status();
+  Handle file(reinterpret_cast<HANDLE>(*opened));
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  if (!tag) return Failure(FsAction::kRead, path, ::GetLastError(), code_page_);
+  if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kIsALink));
+  }
+  if (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
+  }
+  if (KindOf(file.get(), *tag, false) != EntryKind::kFile) {
+    return Status(FsAction::kRead, FsCode::kNotRegularFile, path, std::string(kNotRegular));
+  }
+  return static_cast<void*>(file.Release());
 }
 
-std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring& wide,
-                                                             const std::string& path,
-                                                             const FileId* source, Status& status) {
+auto Win32FileSystem::Reach(const std::string& path, FsAction action, bool new_name,
+                            bool sources_only) -> StatusOr<Reached> {
+  StatusOr<std::wstring> wide = WidePath(path, action, code_page_);
+  if (!wide) return wide.status();
+  if (new_name) {
+    if (Status reserved = RefuseReservedName(*wide, path, action); !reserved.ok()) return reserved;
+  }
+  StatusOr<HeldFolders<wchar_t>::Way> way = held_.Reach(*wide, action, path, sources_only);
+  if (!way) return way.status();
+  return Reached{std::move(*wide), std::move(*way)};
+}
+
+auto Win32FileSystem::OpenOutput(const std::wstring& wide, const std::string& path,
+                                 const FileId* source)
+    -> StatusOr<std::unique_ptr<Win32OutputFile>> {
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   constexpr DWORD kNew = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE file =
@@ -424,30 +453,24 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
     const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag =
         there.ok() ? AttributesOf(there.get()) : std::nullopt;
     if (!tag) {
-      status = Failure(FsAction::kWrite, path, error, code_page_);
-      return nullptr;
+      return Failure(FsAction::kWrite, path, error, code_page_);
     }
     if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsALink));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsALink));
     }
     if (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kIsAFolder));
     }
     if (::GetFileType(there.get()) != FILE_TYPE_DISK) {
-      status = Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kNotRegular));
-      return nullptr;
+      return Status(FsAction::kWrite, FsCode::kNotRegularFile, path, std::string(kNotRegular));
     }
     if (source != nullptr) {
       const std::optional<FileId> out = IdentityOf(there.get(), path, EntryKind::kFile);
       if (!out) {
-        status = Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
-        return nullptr;
+        return Failure(FsAction::kWrite, path, ::GetLastError(), code_page_);
       }
       if (*source == *out) {
-        status = Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
-        return nullptr;
+        return Status(FsAction::kWrite, FsCode::kSameFile, path, std::string(kIsTheSource));
       }
     }
     attributes = tag->FileAttributes & kKeptAttributes;
@@ -465,80 +488,57 @@ std::unique_ptr<Win32OutputFile> Win32FileSystem::OpenOutput(const std::wstring&
     }
     failure = ::GetLastError();
   }
-  status = Failure(FsAction::kWrite, path, failure, code_page_);
-  return nullptr;
+  return Failure(FsAction::kWrite, path, failure, code_page_);
 }
 
 StatusOr<std::unique_ptr<OutputFile>> Win32FileSystem::OpenWrite(const std::string& path,
                                                                  unsigned /*permissions*/) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kWrite, code_page_);
-  if (!wide) return wide.status();
-  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kWrite); !reserved.ok()) {
-    return reserved;
-  }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kWrite, way, status)) return status;
-  std::unique_ptr<Win32OutputFile> out = OpenOutput(*wide, path, nullptr, status);
-  if (!out) return status;
-  return std::unique_ptr<OutputFile>(std::move(out));
+  const StatusOr<Reached> reached = Reach(path, FsAction::kWrite, true);
+  if (!reached) return reached.status();
+  StatusOr<std::unique_ptr<Win32OutputFile>> out = OpenOutput(reached->wide, path, nullptr);
+  if (!out) return out.status();
+  return std::unique_ptr<OutputFile>(std::move(*out));
 }
 
 Status Win32FileSystem::Remove(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
-  if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
-  if (!::DeleteFileW(wide->c_str())) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRemove);
+  if (!reached) return reached.status();
+  if (!::DeleteFileW(reached->wide.c_str())) {
     return Failure(FsAction::kRemove, path, ::GetLastError(), code_page_);
   }
   return Status::Ok();
 }
 
 Status Win32FileSystem::RemoveFolder(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRemove, code_page_);
-  if (!wide) return wide.status();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRemove, way, status)) return status;
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRemove);
+  if (!reached) return reached.status();
+  const std::wstring& wide = reached->wide;
   // A folder held open without sharing deletion could not go.
-  const bool was_root = held_.Forget(*wide);
-  if (!::RemoveDirectoryW(wide->c_str())) {
+  const bool was_root = held_.Forget(wide, true);
+  if (!::RemoveDirectoryW(wide.c_str())) {
     const DWORD error = ::GetLastError();
-    if (was_root) (void)held_.Hold(*wide);
+    if (was_root) {
+      if (const auto root = OpenHeldRoot(wide, FsAction::kRemove, path, code_page_)) {
+        held_.Hold(wide, *root, false, VolumeOf(reinterpret_cast<HANDLE>(*root)));
+      }
+    }
     return Failure(FsAction::kRemove, path, error, code_page_);
   }
   return Status::Ok();
 }
 
 Status Win32FileSystem::CopyFile(const std::string& source, const std::string& destination) {
-  const StatusOr<std::wstring> in_path = WidePath(source, FsAction::kRead, code_page_);
-  if (!in_path) return in_path.status();
-  const StatusOr<std::wstring> out_path = WidePath(destination, FsAction::kWrite, code_page_);
-  if (!out_path) return out_path.status();
-  StatusOr<HANDLE> opened_in = OpenSource(*in_path, source, FsAction::kRead, code_page_);
+  StatusOr<HANDLE> opened_in = OpenSourceFile(source);
   if (!opened_in) return opened_in.status();
   Handle in(*opened_in);
-  if (Status reserved = RefuseReservedName(*out_path, destination, FsAction::kWrite);
-      !reserved.ok()) {
-    return reserved;
-  }
   const std::optional<FileId> in_id = IdentityOf(in.get(), source, EntryKind::kFile);
   if (!in_id) return Failure(FsAction::kRead, source, ::GetLastError(), code_page_);
-  HeldFolders::Way way;
-  Status status;
-  std::unique_ptr<Win32OutputFile> out;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (CheckWay(*out_path, destination, FsAction::kWrite, way, status)) {
-      out = OpenOutput(*out_path, destination, &*in_id, status);
-    }
-  }
-  if (!out) return status;
+  const StatusOr<Reached> reached = Reach(destination, FsAction::kWrite, true);
+  if (!reached) return reached.status();
+  StatusOr<std::unique_ptr<Win32OutputFile>> opened_out =
+      OpenOutput(reached->wide, destination, &*in_id);
+  if (!opened_out) return opened_out.status();
+  Win32OutputFile* const out = opened_out->get();
   const std::optional<FileState> opened = StateOf(in.get());
   // A buffer no larger than the file needs (see Win32InputFile::Read).
   LARGE_INTEGER source_size{};
@@ -570,23 +570,13 @@ Status Win32FileSystem::CopyFile(const std::string& source, const std::string& d
 
 Status Win32FileSystem::CreateFolder(const std::string& path, unsigned permissions) {
   (void)permissions;  // a folder takes the access its parent passes on
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kCreateFolder, code_page_);
-  if (!wide) return wide.status();
-  if (Status reserved = RefuseReservedName(*wide, path, FsAction::kCreateFolder); !reserved.ok()) {
-    return reserved;
-  }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kCreateFolder, way, status)) return status;
-  if (held_.LastParent() != nullptr) {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kCreateFolder, true);
+  if (!reached) return reached.status();
+  if (reached->way.below_root()) {
     // Made from the folder that holds it, and held at once for what goes in it next.
-    if (const DWORD error = held_.CreateInLastParent(NameOf(*wide), way); error != 0) {
-      return Failure(FsAction::kCreateFolder, path, error, code_page_);
-    }
-    return Status::Ok();
+    return held_.Create(reached->way, NameOf(reached->wide), FsAction::kCreateFolder, path);
   }
-  if (!::CreateDirectoryW(wide->c_str(), nullptr)) {
+  if (!::CreateDirectoryW(reached->wide.c_str(), nullptr)) {
     return Failure(FsAction::kCreateFolder, path, ::GetLastError(), code_page_);
   }
   return Status::Ok();
@@ -646,31 +636,55 @@ void ForEachRecord(const void* buffer, Take take) {
 
 }  // namespace
 
+auto Win32FileSystem::OpenListed(const std::string& path) -> StatusOr<ListedFolder> {
+  const StatusOr<Reached> reached = Reach(path, FsAction::kList, false, true);
+  if (!reached) return reached.status();
+  if (!reached->way.below_root()) {
+    // By its path: a root of sources itself is held, it cannot be swapped meanwhile.
+    Handle folder(::CreateFileW(reached->wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(folder.get(), &info)) {
+      return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+    }
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return NotAFolder(path);
+    return ListedFolder{folder.Release(), info.dwVolumeSerialNumber};
+  }
+  // Opened from the folder that holds it, and refused when it is a link.
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached->way.last(), NameOf(reached->wide), FILE_LIST_DIRECTORY, 0,
+                     FsAction::kList, path, code_page_);
+  if (!opened) return opened.status();
+  Handle folder(reinterpret_cast<HANDLE>(*opened));
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(folder.get());
+  if (!tag) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsLinkTag(tag->ReparseTag)) {
+    return Status(FsAction::kList, FsCode::kNotRegularFile, path, std::string(kIsALink));
+  }
+  if (!(tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return NotAFolder(path);
+  std::optional<std::uint64_t> volume = reached->way.volume();
+  if (!volume) volume = VolumeOf(folder.get());
+  if (!volume) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
+  return ListedFolder{folder.Release(), *volume};
+}
+
 StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kList, code_page_);
-  if (!wide) return wide.status();
-  Handle folder(::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.ok()) return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
-  BY_HANDLE_FILE_INFORMATION folder_info;
-  if (!::GetFileInformationByHandle(folder.get(), &folder_info)) {
-    return Failure(FsAction::kList, path, ::GetLastError(), code_page_);
-  }
-  if (!(folder_info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Status(FsAction::kList, FsCode::kSystem, path, "not a folder");
-  }
+  const StatusOr<ListedFolder> listed_folder = OpenListed(path);
+  if (!listed_folder) return listed_folder.status();
+  const Handle folder(listed_folder->handle);
+  const std::uint64_t volume = listed_folder->volume;
   // Its files are on its volume: their identities need no volume query of their own.
-  RememberVolume(path, folder_info.dwVolumeSerialNumber);
+  RememberVolume(path, volume);
   std::vector<FolderEntry> entries;
   const auto take = [&](const FILE_ID_BOTH_DIR_INFO& info) {
-    std::optional<Listed> listed =
-        ListedEntry(info, path, folder_info.dwVolumeSerialNumber, code_page_);
+    std::optional<Listed> listed = ListedEntry(info, path, volume, code_page_);
     if (!listed) return;
     FolderEntry& entry = listed->entry;
     if (!entry.refused.ok() && left_out_) left_out_(entry.refused);
     if (listed->file_link) {
-      // A link counts as the regular file it leads to.
-      const std::optional<PathInfo> target = Query(path + '\\' + entry.name);
+      // A link counts as the regular file it leads to (only asked, never read through).
+      const std::optional<PathInfo> target = QueryPath(path + '\\' + entry.name, false);
       if (target && target->kind == EntryKind::kFile) {
         entry.kind = EntryKind::kFile;
         entry.id = target->id;
@@ -693,9 +707,11 @@ StatusOr<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const std::string
 }
 
 std::optional<FileId> Win32FileSystem::IdentityOf(void* file, const std::string& path,
-                                                  EntryKind kind) {
+                                                  EntryKind kind,
+                                                  std::optional<std::uint64_t> volume_known) {
   const std::optional<std::uint64_t> index = IndexOf(file);
   if (!index) return std::nullopt;
+  if (volume_known) return FileId{*volume_known, *index};
   // A file lies on the volume of the folder that holds it; only a folder can be a mount point.
   // So the serial number is asked once per folder of files, the costly part of an identity.
   const std::size_t sep = FindLastChar(path, '\\', rules_.code_page);
@@ -727,46 +743,63 @@ std::optional<PathInfo> Win32FileSystem::QueryPath(const std::string& path, bool
   Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                             flags, nullptr));
   if (!file.ok()) return std::nullopt;
-  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file.get());
+  return InfoOf(file.get(), path, entry, std::nullopt);
+}
+
+std::optional<PathInfo> Win32FileSystem::InfoOf(void* file, const std::string& path, bool entry,
+                                                std::optional<std::uint64_t> volume) {
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = AttributesOf(file);
   if (!tag) return std::nullopt;
-  PathInfo info{KindOf(file.get(), *tag, entry), {}};
-  const std::optional<FileId> id = IdentityOf(file.get(), path, info.kind);
+  PathInfo info{KindOf(file, *tag, entry), {}};
+  const std::optional<FileId> id = IdentityOf(file, path, info.kind, volume);
   if (!id) return std::nullopt;
   info.id = *id;
   FILE_BASIC_INFO times{};
-  if (::GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof times)) {
+  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
     info.change_time = times.ChangeTime.QuadPart;
   }
   LARGE_INTEGER size{};
-  if (info.kind == EntryKind::kFile && ::GetFileSizeEx(file.get(), &size)) {
+  if (info.kind == EntryKind::kFile && ::GetFileSizeEx(file, &size)) {
     info.size = static_cast<std::uint64_t>(size.QuadPart);
   }
   return info;
 }
 
+std::optional<PathInfo> Win32FileSystem::EntryBelow(const Reached& reached,
+                                                    const std::string& path) {
+  // A folder held is asked through its handle: an opening costs Wine a walk of the whole path.
+  if (const auto held = held_.HeldAt(reached.wide)) {
+    return InfoOf(reinterpret_cast<HANDLE>(held->handle()), path, true, reached.way.volume());
+  }
+  const StatusOr<FolderHandle> opened =
+      OpenEntryBelow(reached.way.last(), NameOf(reached.wide), FILE_READ_ATTRIBUTES, 0,
+                     FsAction::kRead, path, code_page_);
+  if (!opened) return std::nullopt;
+  const Handle file(reinterpret_cast<HANDLE>(*opened));
+  return InfoOf(file.get(), path, true, reached.way.volume());
+}
+
 std::optional<PathInfo> Win32FileSystem::Query(const std::string& path) {
-  return QueryPath(path, false);
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead, false, true);
+  if (!reached) return std::nullopt;
+  if (!reached->way.below_root()) return QueryPath(path, false);
+  return EntryBelow(*reached, path);  // below a root of sources a link is not followed
 }
 
 std::optional<PathInfo> Win32FileSystem::QueryEntry(const std::string& path) {
-  const StatusOr<std::wstring> wide = WidePath(path, FsAction::kRead, code_page_);
-  if (!wide) return std::nullopt;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
-  if (!CheckWay(*wide, path, FsAction::kRead, way, status)) return std::nullopt;
-  return QueryPath(path, true);
+  const StatusOr<Reached> reached = Reach(path, FsAction::kRead);
+  if (!reached) return std::nullopt;
+  if (!reached->way.below_root()) return QueryPath(path, true);
+  return EntryBelow(*reached, path);
 }
 
 std::size_t Win32FileSystem::RemoveStaleTemporaries(const std::string& folder) {
-  const StatusOr<std::wstring> wide = WidePath(folder, FsAction::kList, code_page_);
-  if (!wide) return 0;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  HeldFolders::Way way;
-  Status status;
   // The way to an entry of the folder: each folder up to the folder itself checked and held.
-  if (!CheckWay(*wide + L"\\.zandrel-", folder, FsAction::kList, way, status)) return 0;
-  return RemoveStaleTemporariesIn(*wide);
+  const StatusOr<Reached> reached = Reach(folder + "\\.zandrel-", FsAction::kList);
+  if (!reached) return 0;
+  std::wstring wide = reached->wide;
+  wide.resize(wide.rfind(L'\\'));
+  return RemoveStaleTemporariesIn(wide);
 }
 
 }  // namespace zandrel

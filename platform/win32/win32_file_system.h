@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 #include "platform/file_system.h"
-#include "platform/win32/held_folders.h"
+#include "platform/held_folders.h"
+#include "platform/win32/win32_folder_opener.h"
 
 namespace zandrel {
 
@@ -41,6 +42,10 @@ class Win32FileSystem final : public FileSystem {
   // link and held, without sharing deletion, through a cache of those checked last.
   Status HoldOutputRoot(const std::string& folder) override;
   void ReleaseOutputRoots() override;
+  // Holds `folder` as HoldOutputRoot does; below it, reads, copies' sources, listings and queries
+  // are opened from the held folders, their last component's reparse point not followed either.
+  Status HoldSourceRoot(const std::string& folder) override;
+  void ReleaseSourceRoots() override;
   // Flushes the new file to the disk and moves it over the old one with write-through.
   Status ReplaceWhole(const std::string& path, std::string_view bytes) override;
   // Temporaries are named ".zandrel-PID-START-COUNTER" (stale_temporaries.h); the folder is
@@ -48,19 +53,47 @@ class Win32FileSystem final : public FileSystem {
   std::size_t RemoveStaleTemporaries(const std::string& folder) override;
 
  private:
-  // Checks the way to the extended path `wide` (`path` in bytes) below a held root, as `action`;
-  // false with the reason in `status` when a folder on the way is a link or cannot be held.
-  bool CheckWay(const std::wstring& wide, const std::string& path, FsAction action,
-                HeldFolders::Way& way, Status& status);
+  // A path in its extended form, and the folders held on the way to it for one call.
+  struct Reached {
+    std::wstring wide;
+    HeldFolders<wchar_t>::Way way;
+  };
+  // The extended form of `path` and, below a held root, the way to it for `action`, each folder
+  // on it checked to be no link and held; with `sources_only`, below a root of sources only. A
+  // failure when the path is no text of the code page, a folder on the way is a link or cannot
+  // be held, or (with `new_name`) its name is one that Windows reserves.
+  StatusOr<Reached> Reach(const std::string& path, FsAction action, bool new_name = false,
+                          bool sources_only = false);
   // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
   // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
-  // reads, which the destination must not be. Null with the reason in `status`.
-  std::unique_ptr<Win32OutputFile> OpenOutput(const std::wstring& wide, const std::string& path,
-                                              const FileId* source, Status& status);
-  // The identity of the open `file` at `path`, which is of `kind`.
-  std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind);
+  // reads, which the destination must not be.
+  StatusOr<std::unique_ptr<Win32OutputFile>> OpenOutput(const std::wstring& wide,
+                                                        const std::string& path,
+                                                        const FileId* source);
+  // The identity of the open `file` at `path`, which is of `kind`, on `volume` when known.
+  std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind,
+                                   std::optional<std::uint64_t> volume = std::nullopt);
   // What `path` names; `entry` leaves a link's reparse point unfollowed.
   std::optional<PathInfo> QueryPath(const std::string& path, bool entry);
+  // What the open `file` at `path` is, on `volume` when known; `entry` takes a link's reparse
+  // point as kOther.
+  std::optional<PathInfo> InfoOf(void* file, const std::string& path, bool entry,
+                                 std::optional<std::uint64_t> volume);
+  // What the last component of `path`, reached below a held root, is itself (a link unfollowed).
+  std::optional<PathInfo> EntryBelow(const Reached& reached, const std::string& path);
+  // Opens the regular file `path` for reading: below a root of sources from the held folders,
+  // never through a link; elsewhere by its path.
+  StatusOr<void*> OpenSourceFile(const std::string& path);
+  // A folder open to be listed, and the volume of its files.
+  struct ListedFolder {
+    void* handle = nullptr;  // closed by the caller
+    std::uint64_t volume = 0;
+  };
+  // Opens the folder `path` to be listed: below a root of sources from the held folders, refused
+  // when it is a link; elsewhere by its path. A failure when it is no folder.
+  StatusOr<ListedFolder> OpenListed(const std::string& path);
+  // Holds `folder` as a root of outputs or of sources.
+  Status HoldRoot(const std::string& folder, bool source);
 
   unsigned code_page_;
   PathRules rules_;
@@ -71,8 +104,8 @@ class Win32FileSystem final : public FileSystem {
   // Folders whose files were given an identity lately, with the serial numbers of their volumes.
   std::unordered_map<std::string, std::uint64_t> volumes_;
   std::mutex volumes_mutex_;  // guards volumes_: a folder mirror's workers ask identities too
-  std::mutex mutex_;          // guards the held folders: a drop may run beside the window's thread
-  HeldFolders held_;
+  Win32FolderOpener opener_;
+  HeldFolders<wchar_t> held_;
 };
 
 }  // namespace zandrel

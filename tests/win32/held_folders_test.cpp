@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/held_folders.h"
+#include "platform/held_folders.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_folder_opener.h"
 #include "tests/win32/support/win_files.h"
 
 namespace zandrel {
@@ -164,11 +165,13 @@ TEST(HeldFolders, WaysDeeperThanTheCacheAreHeldForTheCall) {
     levels.push_back(path);
     ASSERT_TRUE(MakeFolder(path));
   }
-  HeldFolders held(3);
-  ASSERT_EQ(held.Hold(ExtendedPath(dir.wide())), 0u);
+  Win32FolderOpener opener(SystemCodePage());
+  HeldFolders<wchar_t> held(opener, {.max_held = 3, .whole_way = true});
+  const std::wstring root = ExtendedPath(dir.wide());
+  held.Hold(root, *OpenHeldRoot(root, FsAction::kWrite, dir.bytes(), SystemCodePage()), false);
   {
-    HeldFolders::Way way;
-    EXPECT_FALSE(held.Check(ExtendedPath(path + L"\\x.txt"), way));
+    const auto way = held.Reach(ExtendedPath(path + L"\\x.txt"), FsAction::kWrite, "x.txt");
+    EXPECT_TRUE(way.ok() && way->below_root());
     for (const std::wstring& level : levels) {
       SCOPED_TRACE(BytesOf(level, CP_UTF8).value_or("?"));
       EXPECT_FALSE(CanRename(level, level + L"-moved"));
@@ -180,13 +183,14 @@ TEST(HeldFolders, WaysDeeperThanTheCacheAreHeldForTheCall) {
   EXPECT_TRUE(CanRename(levels[4], levels[4] + L"-moved"));
   // A path below no root is not looked at (a sibling whose name starts alike is no child), and a
   // file on the way is no folder.
-  HeldFolders::Way way;
-  EXPECT_FALSE(held.Check(ExtendedPath(dir.wide() + L"-other\\missing\\x.txt"), way));
+  const auto other =
+      held.Reach(ExtendedPath(dir.wide() + L"-other\\missing\\x.txt"), FsAction::kWrite, "x");
+  EXPECT_TRUE(other.ok() && !other->below_root());
   ASSERT_TRUE(PutFile(levels[1] + L"\\f", "f"));
-  const auto refusal = held.Check(ExtendedPath(levels[1] + L"\\f\\x.txt"), way);
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ(refusal->error, static_cast<unsigned long>(ERROR_DIRECTORY));
-  EXPECT_TRUE(refusal->link.empty());
+  const auto refusal = held.Reach(ExtendedPath(levels[1] + L"\\f\\x.txt"), FsAction::kWrite, "x");
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.status().reason(), ErrorText(ERROR_DIRECTORY, SystemCodePage()));
+  EXPECT_EQ(refusal.status().code(), FsCode::kSystem);
   held.Release();
   EXPECT_TRUE(CanRename(levels[0], levels[0] + L"-moved"));
 }
@@ -248,6 +252,61 @@ TEST(HeldFolders, AJunctionOnTheWayIsRefused) {
   EXPECT_TRUE(Names(f.dir / L"target").empty());
   f.fs.ReleaseOutputRoots();
   ::RemoveDirectoryW((f.dir / L"j").c_str());
+}
+
+// Below a held root of sources, the folders on the way to what is read or listed are held too, so
+// that none of them can be swapped for a link meanwhile; let go, they are free again.
+TEST(HeldFolders, SourcesAreReadThroughHeldFolders) {
+  Fixture f;
+  ASSERT_TRUE(MakeFolder(f.dir / L"src"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\a"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\a\\b"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\c"));
+  ASSERT_TRUE(PutFile(f.dir / L"src\\a\\b\\x.txt", "x"));
+  ASSERT_TRUE(f.fs.HoldSourceRoot(f.Path("src")).ok());
+  const auto read = f.fs.ReadWhole(f.Path("src\\a\\b\\x.txt"));
+  ASSERT_TRUE(read.ok()) << read.status().ToString();
+  EXPECT_EQ(*read, "x");
+  EXPECT_FALSE(CanRename(f.dir / L"src\\a\\b", f.dir / L"src\\a\\b-moved"));
+  const auto listed = f.fs.ListFolder(f.Path("src\\c"));
+  ASSERT_TRUE(listed.ok()) << listed.status().ToString();
+  EXPECT_FALSE(CanRename(f.dir / L"src\\a", f.dir / L"src\\a-moved"));  // the chain stays
+  EXPECT_TRUE(CanRename(f.dir / L"src\\c", f.dir / L"src\\c-moved"));   // listed, not on a way
+  const auto info = f.fs.Query(f.Path("src\\a\\b\\x.txt"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, EntryKind::kFile);
+  EXPECT_EQ(info->size, 1u);
+  f.fs.ReleaseSourceRoots();
+  EXPECT_TRUE(CanRename(f.dir / L"src\\a\\b", f.dir / L"src\\a\\b-moved"));
+  EXPECT_TRUE(CanRename(f.dir / L"src", f.dir / L"src-moved"));
+}
+
+// A source folder swapped for a junction once the root is held is not read through: neither
+// what lies below it, nor its listing.
+TEST(HeldFolders, ASourceFolderSwappedForAJunctionIsNotReadThrough) {
+  Fixture f;
+  ASSERT_TRUE(MakeFolder(f.dir / L"src"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"src\\sub"));
+  ASSERT_TRUE(MakeFolder(f.dir / L"outside"));
+  ASSERT_TRUE(PutFile(f.dir / L"outside\\secret.txt", "secret"));
+  ASSERT_TRUE(f.fs.HoldSourceRoot(f.Path("src")).ok());
+  ASSERT_TRUE(::RemoveDirectoryW((f.dir / L"src\\sub").c_str()));
+  if (!MakeJunction(f.dir / L"src\\sub", f.dir / L"outside")) {
+    f.fs.ReleaseSourceRoots();
+    GTEST_SKIP() << "no junctions here (error " << ::GetLastError() << ")";
+  }
+  const std::string below = f.Path("src\\sub\\secret.txt");
+  const auto read = f.fs.OpenRead(below);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.status().code(), FsCode::kNotRegularFile);
+  EXPECT_EQ(read.status().reason(), "a folder on the way (sub) is a link, which is not followed");
+  EXPECT_FALSE(f.fs.CopyFile(below, f.Path("copy.txt")).ok());
+  EXPECT_EQ(f.fs.ListFolder(f.Path("src\\sub")).status().code(), FsCode::kNotRegularFile);
+  const auto queried = f.fs.Query(f.Path("src\\sub"));
+  ASSERT_TRUE(queried);
+  EXPECT_EQ(queried->kind, EntryKind::kOther);
+  f.fs.ReleaseSourceRoots();
+  ::RemoveDirectoryW((f.dir / L"src\\sub").c_str());
 }
 
 }  // namespace
