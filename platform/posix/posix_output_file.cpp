@@ -111,9 +111,9 @@ Status PosixOutputFile::WriteFromFile(std::string_view bytes, const CopySource& 
                                       std::uint64_t offset) {
   if (status_.ok() && kernel_copies_ && (buffer_.empty() || bytes.size() >= kWriteBuffer / 4)) {
     Flush();
-    const KernelCopied copied = status_.ok() ? CopyInKernel(static_cast<int>(source.handle),
-                                                            offset, fd_, bytes.size())
-                                             : KernelCopied{};
+    const KernelCopied copied =
+        status_.ok() ? CopyInKernel(static_cast<int>(source.handle), offset, fd_, bytes.size())
+                     : KernelCopied{};
     kernel_copies_ = !copied.refused;
     bytes.remove_prefix(copied.bytes);  // the kernel's short count is written from memory
   }
