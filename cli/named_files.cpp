@@ -8,16 +8,18 @@
 namespace zandrel {
 
 bool NamesNothing(const std::string& name) {
-  std::string reason;
-  const std::optional<std::vector<std::string>> absolute = AbsolutePaths({name}, reason);
+  const StatusOr<std::vector<std::string>> absolute = AbsolutePaths({name});
   // A name that cannot be resolved is the reader's to report.
   return absolute && !DefaultFileSystem()->QueryEntry(absolute->front());
 }
 
 NamedFileRead ReadNamedFile(const std::string& name, std::size_t limit) {
   NamedFileRead read;
-  const std::optional<std::vector<std::string>> absolute = AbsolutePaths({name}, read.reason);
-  if (!absolute) return read;
+  const StatusOr<std::vector<std::string>> absolute = AbsolutePaths({name});
+  if (!absolute) {
+    read.reason = absolute.status().reason();
+    return read;
+  }
   const std::unique_ptr<FileSystem> system = DefaultFileSystem();
   if (!system->QueryEntry(absolute->front())) {
     read.missing = true;

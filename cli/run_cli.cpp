@@ -254,10 +254,9 @@ int ListTypes(const FileTypeTable& table, std::FILE* out, std::FILE* err) {
 // known or a PATH names nothing (one too long for a drop is the drop's to refuse).
 std::optional<std::vector<std::string>> DropPaths(const CliOptions& options, FileSystem& system,
                                                   std::FILE* err) {
-  std::string reason;
-  std::optional<std::vector<std::string>> paths = AbsolutePaths(options.paths, reason);
+  StatusOr<std::vector<std::string>> paths = AbsolutePaths(options.paths);
   if (!paths) {
-    Warn(err, cli_text::kNoCurrentFolder, {}, reason);
+    Warn(err, cli_text::kNoCurrentFolder, {}, paths.status().reason());
     return std::nullopt;
   }
   bool missing = false;
@@ -268,7 +267,7 @@ std::optional<std::vector<std::string>> DropPaths(const CliOptions& options, Fil
     missing = true;
   }
   if (missing) return std::nullopt;
-  return paths;
+  return std::move(*paths);
 }
 
 // The drop's choices from the command line; the forms' counts go to `form_tally`.

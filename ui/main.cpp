@@ -16,8 +16,7 @@ namespace {
 
 // `paths` made absolute against the current folder, or against the root when it cannot be told.
 std::vector<std::string> AbsoluteOrFromRoot(const std::vector<std::string>& paths) {
-  std::string reason;
-  if (auto absolute = zandrel::AbsolutePaths(paths, reason)) return *std::move(absolute);
+  if (auto absolute = zandrel::AbsolutePaths(paths)) return *std::move(absolute);
   std::vector<std::string> from_root;
   for (const std::string& path : paths) from_root.push_back(zandrel::AbsoluteNormalPath(path, "/"));
   return from_root;

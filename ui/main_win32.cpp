@@ -47,8 +47,7 @@ int main() {
     zandrel::SetTextLanguage(*language);
     app.SetResources(zandrel::ui::ZandrelResources());
   }
-  std::string reason;
-  if (auto absolute = zandrel::AbsolutePaths(read.paths, reason)) {
+  if (auto absolute = zandrel::AbsolutePaths(read.paths)) {
     app.first_drop = *std::move(absolute);
   }
   return app.Run(*backend);

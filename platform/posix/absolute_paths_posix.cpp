@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/absolute_paths.h"
 #include "platform/lexical_path.h"
@@ -23,16 +24,12 @@ std::optional<std::string> CurrentFolder() {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> AbsolutePaths(std::vector<std::string> paths,
-                                                      std::string& reason) {
+StatusOr<std::vector<std::string>> AbsolutePaths(std::vector<std::string> paths) {
   const bool relative = std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
     return path.empty() || path[0] != '/';
   });
   const std::optional<std::string> current = relative ? CurrentFolder() : std::string("/");
-  if (!current) {
-    reason = ErrnoReason(errno);
-    return std::nullopt;
-  }
+  if (!current) return Status(FsAction::kRead, FsCode::kSystem, ".", ErrnoReason(errno));
   for (std::string& path : paths) path = AbsoluteNormalPath(path, *current);
   return paths;
 }

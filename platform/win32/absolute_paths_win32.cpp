@@ -32,14 +32,13 @@ bool IsRoot(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> AbsolutePaths(std::vector<std::string> paths,
-                                                      std::string& reason) {
+StatusOr<std::vector<std::string>> AbsolutePaths(std::vector<std::string> paths) {
   const unsigned code_page = SystemCodePage();
   for (std::string& path : paths) {
     std::optional<std::wstring> wide = WideOf(path, code_page);
     if (!wide) {
-      reason = path + ": not text in code page " + std::to_string(code_page);
-      return std::nullopt;
+      return Status(FsAction::kRead, FsCode::kEncoding, path,
+                    path + ": not text in code page " + std::to_string(code_page));
     }
     // '/' is made '\' first: Wine would take a path that starts with '/' for one of its host.
     for (wchar_t& c : *wide) {
@@ -47,15 +46,14 @@ std::optional<std::vector<std::string>> AbsolutePaths(std::vector<std::string> p
     }
     std::wstring full = FullPath(*wide);
     if (full.empty()) {
-      reason = ErrorText(::GetLastError(), code_page);
-      return std::nullopt;
+      return Status(FsAction::kRead, FsCode::kSystem, path, ErrorText(::GetLastError(), code_page));
     }
     while (full.size() > 1 && full.back() == L'\\' && !IsRoot(full)) full.pop_back();
     std::optional<std::string> bytes = BytesOf(full, code_page);
     if (!bytes) {
-      reason = ShownBytesOf(full, code_page) + ": the path cannot be spelled in code page " +
-               std::to_string(code_page);
-      return std::nullopt;
+      return Status(FsAction::kRead, FsCode::kEncoding, path,
+                    ShownBytesOf(full, code_page) + ": the path cannot be spelled in code page " +
+                        std::to_string(code_page));
     }
     path = std::move(*bytes);
   }

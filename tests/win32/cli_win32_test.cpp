@@ -193,17 +193,15 @@ TEST(AbsolutePathsWin32, DrivesSharesAndSeparators) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
-    std::string reason;
-    const auto made = AbsolutePaths({c.given}, reason);
-    ASSERT_TRUE(made) << reason;
+    const auto made = AbsolutePaths({c.given});
+    ASSERT_TRUE(made) << made.status().reason();
     ASSERT_EQ(made->size(), 1u);
     EXPECT_EQ((*made)[0], c.absolute);
   }
   // A Shift-JIS name whose trail byte is '\' keeps its character.
   if (SystemCodePage() == 932) {
-    std::string reason;
-    const auto made = AbsolutePaths({"C:\\\x95\x5C\\\x83\x5C\\"}, reason);
-    ASSERT_TRUE(made) << reason;
+    const auto made = AbsolutePaths({"C:\\\x95\x5C\\\x83\x5C\\"});
+    ASSERT_TRUE(made) << made.status().reason();
     EXPECT_EQ((*made)[0], "C:\\\x95\x5C\\\x83\x5C");
   }
 }
