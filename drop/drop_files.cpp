@@ -83,7 +83,8 @@ std::string HandleDroppedFile(const DropContext& context, const std::string& pat
                               DropOutcome& outcome, bool& abandoned) {
   const PathRules rules = context.fs.Rules();
   const std::string_view name = NameOf(path, rules);
-  const std::string output_name = "$" + std::string(name);
+  std::string output_name = "$";
+  output_name.append(name);
   auto report = [&](const Status& failure) {
     ++outcome.failures;
     context.host.ReportFailure(failure);
