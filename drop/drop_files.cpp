@@ -134,26 +134,32 @@ std::string CopyDroppedFile(const DropContext& context, const std::string& path,
   return FormatText(drop_text::kUnconvertedLine, {NameOf(path, rules), output_name});
 }
 
+// Skips the dropped file `path`, counted in `outcome`, and tells the host when the table's rule
+// left it out (`unlisted`, as opposed to a failed read); its log line.
+std::string SkipDroppedFile(const DropContext& context, const std::string& path, bool unlisted,
+                            DropOutcome& outcome) {
+  const PathRules rules = context.fs.Rules();
+  ++outcome.skipped;
+  if (unlisted) {
+    context.host.LeftOut(path, LeftOutReason::kUnlisted,
+                         ExtensionOf(path, rules.separator, rules.code_page));
+  }
+  return FormatText(drop_text::kSkipLine, {NameOf(path, rules)});
+}
+
 // Converts, copies or skips the dropped file `path`, counted in `outcome`; its log line. The
 // stale temporaries of its folder are swept before anything is written there.
 FileLine HandleDroppedFile(const DropContext& context, const std::string& path, std::string_view to,
                            std::string_view from, StaleSweep& sweep, DropOutcome& outcome) {
   const PathRules rules = context.fs.Rules();
-  const std::string_view name = NameOf(path, rules);
-  const std::string output_name = "$" + std::string(name);
+  const std::string output_name = "$" + std::string(NameOf(path, rules));
   const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
   if (!decided) ReportFailure(context, outcome, decided.status());
-  const FileClass file_class = decided ? *decided : FileClass::kUnknown;
-  if (file_class == FileClass::kUnknown) {
-    ++outcome.skipped;
-    if (decided) {  // left out by the table's rule, not for a failed read
-      context.host.LeftOut(path, LeftOutReason::kUnlisted,
-                           ExtensionOf(path, rules.separator, rules.code_page));
-    }
-    return {FormatText(drop_text::kSkipLine, {name})};
+  if (!decided || *decided == FileClass::kUnknown) {
+    return {SkipDroppedFile(context, path, decided.ok(), outcome)};
   }
   sweep.Before(FolderOf(path, rules));
-  if (file_class == FileClass::kConvert) {
+  if (*decided == FileClass::kConvert) {
     return ConvertDroppedFile(context, path, output_name, to, from, outcome);
   }
   return {CopyDroppedFile(context, path, output_name, outcome)};
