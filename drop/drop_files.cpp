@@ -1,6 +1,8 @@
 #include "drop/drop_files.h"
 
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "drop/dropped_file_class.h"
 #include "drop/folder_tree.h"
@@ -76,64 +78,93 @@ bool ConvertDroppedFolder(const DropContext& context, DropFields& fields, const 
   return false;
 }
 
-// Converts, copies or skips the dropped file `path` and returns its log line; sets `abandoned`
-// when its conversion was cancelled or aborted.
-std::string HandleDroppedFile(const DropContext& context, const std::string& path,
-                              std::string_view to, std::string_view from, StaleSweep& sweep,
-                              DropOutcome& outcome, bool& abandoned) {
-  const PathRules rules = context.fs.Rules();
-  const std::string_view name = NameOf(path, rules);
-  std::string output_name = "$";
-  output_name.append(name);
-  auto report = [&](const Status& failure) {
-    ++outcome.failures;
-    context.host.ReportFailure(failure);
-  };
-  const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
-  if (!decided) report(decided.status());
-  if (decided && *decided != FileClass::kUnknown) sweep.Before(FolderOf(path, rules));
-  switch (decided ? *decided : FileClass::kUnknown) {
-    case FileClass::kUnknown:
-      ++outcome.skipped;
-      if (decided) {  // left out by the table's rule, not for a failed read
-        context.host.LeftOut(path, LeftOutReason::kUnlisted,
-                             ExtensionOf(path, rules.separator, rules.code_page));
-      }
-      return FormatText(drop_text::kSkipLine, {name});
-    case FileClass::kConvert: {
-      const ConvertResult r = ConvertFileContents(
-          EngineContext{context.fs, context.host,
-                        context.options ? context.options->forms : FormsChoice{},
-                        context.options ? context.options->legacy : LegacyText{},
-                        context.options ? context.options->title : TitleCase::kVariant},
-          path, to, from);
-      if (r.remark) context.host.Remark(*r.remark);
-      if (r.encoding && r.result >= 0) outcome.encodings.Add(*r.encoding);
-      if (r.result == -1) {
-        abandoned = true;
-        return FormatText(drop_text::kAbandonedLine, {name});
-      }
-      if (!r.failure.ok()) {
-        report(r.failure);
-      } else {
-        ++outcome.converted;
-      }
-      if (r.result > 0) {
-        return FormatText(drop_text::kConvertedLine, {name, output_name, std::to_string(r.result)});
-      }
-      return FormatText(drop_text::kUnconvertedLine, {name, output_name});
-    }
-    case FileClass::kCopy:
-      if (const std::string output_path = SingleFileOutputPath(rules, path); !output_path.empty()) {
-        if (const Status copied = context.fs.CopyFile(path, output_path); copied.ok()) {
-          ++outcome.copied;
-        } else {
-          report(copied);
-        }
-      }
-      return FormatText(drop_text::kUnconvertedLine, {name, output_name});
+// Counts `failure` among the drop's failures in `outcome` and reports it to the host.
+void ReportFailure(const DropContext& context, DropOutcome& outcome, const Status& failure) {
+  ++outcome.failures;
+  context.host.ReportFailure(failure);
+}
+
+// The log line of a dropped file, and whether its conversion was abandoned (cancelled or aborted),
+// which ends the drop.
+struct FileLine {
+  std::string text;
+  bool abandoned = false;
+};
+
+// The engine's context of the drop: its file system, its host and its options.
+EngineContext EngineContextOf(const DropContext& context) {
+  return EngineContext{context.fs, context.host,
+                       context.options ? context.options->forms : FormsChoice{},
+                       context.options ? context.options->legacy : LegacyText{},
+                       context.options ? context.options->title : TitleCase::kVariant};
+}
+
+// Converts the dropped file `path` into its "$" file `output_name`, counted in `outcome`.
+FileLine ConvertDroppedFile(const DropContext& context, const std::string& path,
+                            const std::string& output_name, std::string_view to,
+                            std::string_view from, DropOutcome& outcome) {
+  const std::string_view name = NameOf(path, context.fs.Rules());
+  const ConvertResult r = ConvertFileContents(EngineContextOf(context), path, to, from);
+  if (r.remark) context.host.Remark(*r.remark);
+  if (r.encoding && r.result >= 0) outcome.encodings.Add(*r.encoding);
+  if (r.result == -1) return {FormatText(drop_text::kAbandonedLine, {name}), true};
+  if (!r.failure.ok()) {
+    ReportFailure(context, outcome, r.failure);
+  } else {
+    ++outcome.converted;
   }
-  return {};
+  if (r.result > 0) {
+    return {FormatText(drop_text::kConvertedLine, {name, output_name, std::to_string(r.result)})};
+  }
+  return {FormatText(drop_text::kUnconvertedLine, {name, output_name})};
+}
+
+// Copies the dropped file `path` unchanged into its "$" file `output_name`, counted in `outcome`;
+// its log line.
+std::string CopyDroppedFile(const DropContext& context, const std::string& path,
+                            const std::string& output_name, DropOutcome& outcome) {
+  const PathRules rules = context.fs.Rules();
+  if (const std::string output_path = SingleFileOutputPath(rules, path); !output_path.empty()) {
+    if (const Status copied = context.fs.CopyFile(path, output_path); copied.ok()) {
+      ++outcome.copied;
+    } else {
+      ReportFailure(context, outcome, copied);
+    }
+  }
+  return FormatText(drop_text::kUnconvertedLine, {NameOf(path, rules), output_name});
+}
+
+// Skips the dropped file `path`, counted in `outcome`, and tells the host when the table's rule
+// left it out (`unlisted`, as opposed to a failed read); its log line.
+std::string SkipDroppedFile(const DropContext& context, const std::string& path, bool unlisted,
+                            DropOutcome& outcome) {
+  const PathRules rules = context.fs.Rules();
+  ++outcome.skipped;
+  if (unlisted) {
+    context.host.LeftOut(path, LeftOutReason::kUnlisted,
+                         ExtensionOf(path, rules.separator, rules.code_page));
+  }
+  return FormatText(drop_text::kSkipLine, {NameOf(path, rules)});
+}
+
+// Converts, copies or skips the dropped file `path`, counted in `outcome`; its log line. The
+// stale temporaries of its folder are swept before anything is written there.
+FileLine HandleDroppedFile(const DropContext& context, const std::string& path, std::string_view to,
+                           std::string_view from, StaleSweep& sweep, DropOutcome& outcome) {
+  const PathRules rules = context.fs.Rules();
+  // Built by append: GCC's release warnings take "$" + a temporary for an overlapping copy.
+  std::string output_name = "$";
+  output_name.append(NameOf(path, rules));
+  const StatusOr<FileClass> decided = DroppedFileClass(context, path, output_name);
+  if (!decided) ReportFailure(context, outcome, decided.status());
+  if (!decided || *decided == FileClass::kUnknown) {
+    return {SkipDroppedFile(context, path, decided.ok(), outcome)};
+  }
+  sweep.Before(FolderOf(path, rules));
+  if (*decided == FileClass::kConvert) {
+    return ConvertDroppedFile(context, path, output_name, to, from, outcome);
+  }
+  return {CopyDroppedFile(context, path, output_name, outcome)};
 }
 
 // The "$" file of the dropped file `path` when a regular file stands there already and the drop
@@ -161,88 +192,149 @@ int ExistingOutputs(const DropContext& context, std::span<const std::string> pat
   return count;
 }
 
+// Where a drop stands after one of its paths.
+enum class PathEnd {
+  kNext,       // on to the next path
+  kLast,       // the dropped folder was mirrored: the drop closes as done
+  kStopped,    // stopped by a request or the user's answer: the drop closes as stopped
+  kAbandoned,  // a conversion was abandoned: the drop closes as abandoned
+  kEnded,      // the drop ended without its closing line
+};
+
+// One drop over its paths, in their order: the folders of its outputs held, stale temporaries
+// swept, and its log kept, until a path ends it.
+class DropRun {
+ public:
+  DropRun(const DropContext& context, DropFields& fields)
+      : context_(context),
+        fields_(fields),
+        from_(fields.from),
+        to_(fields.to),
+        rules_(context.fs.Rules()),
+        held_(context.fs),
+        sweep_(context.fs, context.host) {}
+
+  // Takes each of `paths` until one ends the drop, then closes its log; what the drop did.
+  DropOutcome Run(std::span<const std::string> paths) {
+    PathEnd end = PathEnd::kNext;
+    for (std::size_t i = 0; i < paths.size() && end == PathEnd::kNext; ++i) {
+      end = TakePath(paths.subspan(i));
+    }
+    if (end != PathEnd::kEnded) Close(end);
+    return std::move(outcome_);
+  }
+
+ private:
+  // Takes the first of `rest` (the paths not taken yet), unless the drop is stopped, the path is
+  // too long, or memory runs out.
+  PathEnd TakePath(std::span<const std::string> rest) {
+    const std::string& path = rest.front();
+    if (context_.gate != nullptr) context_.gate->Pass();
+    if (context_.stop_requested != nullptr &&
+        context_.stop_requested->load(std::memory_order_relaxed)) {
+      return PathEnd::kStopped;
+    }
+    if (path.size() > rules_.max_path) {
+      context_.host.Notice(drop_text::kPathTooLongNotice);
+      outcome_.end = DropEnd::kRefused;
+      return PathEnd::kEnded;
+    }
+    try {
+      return ConvertPath(rest);
+    } catch (const std::bad_alloc&) {
+      return RanOutOfMemory(path);
+    }
+  }
+
+  // Mirrors the first of `rest` when it is a folder; converts, copies or skips it otherwise, once
+  // the user lets existing "$" files be overwritten.
+  PathEnd ConvertPath(std::span<const std::string> rest) {
+    const std::string& path = rest.front();
+    held_.HoldFolderOf(path);
+    Head();
+    if (context_.fs.IsFolder(path)) {
+      const bool closes = ConvertDroppedFolder(context_, fields_, path, to_, from_, outcome_);
+      return closes ? PathEnd::kLast : PathEnd::kEnded;
+    }
+    if (!OutputsMayBeOverwritten(rest)) return PathEnd::kStopped;
+    const FileLine line = HandleDroppedFile(context_, path, to_, from_, sweep_, outcome_);
+    Log(context_, fields_, line.text);
+    return line.abandoned ? PathEnd::kAbandoned : PathEnd::kNext;
+  }
+
+  // Whether the drop goes on over existing "$" files: asked once per drop, at the first of `rest`
+  // that has one, of it and of those up to the first folder.
+  bool OutputsMayBeOverwritten(std::span<const std::string> rest) {
+    if (outputs_asked_) return true;
+    const std::string first = ExistingOutput(context_, rest.front());
+    if (first.empty()) return true;
+    outputs_asked_ = true;
+    return context_.host.ConfirmOutputsOverwrite(first, ExistingOutputs(context_, rest));
+  }
+
+  // Ends the drop as a failure when memory ran out at `path` (a folder batch ends by itself, with
+  // what it made), the paths after it untouched.
+  PathEnd RanOutOfMemory(const std::string& path) {
+    ReportFailure(
+        context_, outcome_,
+        Status(FsAction::kConvert, FsCode::kSystem, path, std::string(drop_text::kOutOfMemory)));
+    Log(context_, fields_, drop_text::kStoppedLine);
+    outcome_.end = DropEnd::kFailed;
+    return PathEnd::kEnded;
+  }
+
+  // Hands the log's heading to the host, once: with the first path taken, or with the closing.
+  void Head() {
+    if (!headed_) context_.host.AppendLog(drop_text::kLogHeader);
+    headed_ = true;
+  }
+
+  // Writes the closing line for the drop's `end`; a stopped or abandoned drop is cancelled.
+  void Close(PathEnd end) {
+    Head();
+    Log(context_, fields_,
+        end == PathEnd::kStopped     ? drop_text::kStoppedLine
+        : end == PathEnd::kAbandoned ? drop_text::kClosingAbandoned
+                                     : drop_text::kClosingDone);
+    if (end == PathEnd::kStopped || end == PathEnd::kAbandoned) outcome_.end = DropEnd::kCancelled;
+  }
+
+  const DropContext& context_;
+  DropFields& fields_;
+  const std::string from_;
+  const std::string to_;
+  const PathRules rules_;
+  HeldRoots held_;
+  StaleSweep sweep_;
+  DropOutcome outcome_;
+  bool headed_ = false;
+  bool outputs_asked_ = false;  // the question about existing "$" files comes once per drop
+};
+
+// The notice that refuses the names of `fields`, or nullopt when they can be used: both must be
+// given, and a name with a separator would move outputs to other folders.
+std::optional<CatalogText> RefusalOfNames(const DropContext& context, const DropFields& fields) {
+  if (fields.from.empty() || fields.to.empty()) return drop_text::kEmptyNamesNotice;
+  const PathRules rules = context.fs.Rules();
+  if (HoldsSeparator(fields.from, rules) || HoldsSeparator(fields.to, rules)) {
+    return drop_text::kSeparatorInNamesNotice;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 DropOutcome OnDropFiles(const DropContext& context, DropFields& fields,
                         std::span<const std::string> paths) {
-  DropHost& host = context.host;
-  DropOutcome outcome;
-  host.ReadFields(fields);
-  if (fields.from.empty() || fields.to.empty()) {
-    host.Notice(drop_text::kEmptyNamesNotice);
-    outcome.end = DropEnd::kRefused;
-    return outcome;
-  }
-  const std::string from = fields.from;
-  const std::string to = fields.to;
-  const PathRules rules = context.fs.Rules();
-  // A name with a separator would move outputs to other folders.
-  if (HoldsSeparator(from, rules) || HoldsSeparator(to, rules)) {
-    host.Notice(drop_text::kSeparatorInNamesNotice);
-    outcome.end = DropEnd::kRefused;
-    return outcome;
+  context.host.ReadFields(fields);
+  if (const std::optional<CatalogText> refusal = RefusalOfNames(context, fields)) {
+    context.host.Notice(*refusal);
+    DropOutcome refused;
+    refused.end = DropEnd::kRefused;
+    return refused;
   }
   fields.result_log = drop_text::kLogHeader;
-  // The heading reaches the host with the first path taken, or with the closing line.
-  bool headed = false;
-  auto head = [&] {
-    if (!headed) host.AppendLog(drop_text::kLogHeader);
-    headed = true;
-  };
-  HeldRoots held(context.fs);
-  StaleSweep sweep(context.fs, host);
-  bool abandoned = false;
-  bool stopped = false;
-  bool outputs_asked = false;  // the question about existing "$" files comes once per drop
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
-    if (context.gate != nullptr) context.gate->Pass();
-    if (context.stop_requested != nullptr &&
-        context.stop_requested->load(std::memory_order_relaxed)) {
-      stopped = true;
-      break;
-    }
-    if (path.size() > rules.max_path) {
-      host.Notice(drop_text::kPathTooLongNotice);
-      outcome.end = DropEnd::kRefused;
-      return outcome;
-    }
-    try {
-      held.HoldFolderOf(path);
-      head();
-      if (context.fs.IsFolder(path)) {
-        if (!ConvertDroppedFolder(context, fields, path, to, from, outcome)) return outcome;
-        break;
-      }
-      if (!outputs_asked) {
-        if (const std::string first = ExistingOutput(context, path); !first.empty()) {
-          outputs_asked = true;
-          if (!host.ConfirmOutputsOverwrite(first, ExistingOutputs(context, paths.subspan(i)))) {
-            stopped = true;
-            break;
-          }
-        }
-      }
-      Log(context, fields, HandleDroppedFile(context, path, to, from, sweep, outcome, abandoned));
-    } catch (const std::bad_alloc&) {
-      // Memory ran out (a folder batch ends by itself, with what it made): the drop ends as a
-      // failure, the paths after this one untouched.
-      ++outcome.failures;
-      host.ReportFailure(
-          Status(FsAction::kConvert, FsCode::kSystem, path, std::string(drop_text::kOutOfMemory)));
-      Log(context, fields, drop_text::kStoppedLine);
-      outcome.end = DropEnd::kFailed;
-      return outcome;
-    }
-    if (abandoned) break;
-  }
-  head();
-  Log(context, fields,
-      stopped     ? drop_text::kStoppedLine
-      : abandoned ? drop_text::kClosingAbandoned
-                  : drop_text::kClosingDone);
-  if (abandoned || stopped) outcome.end = DropEnd::kCancelled;
-  return outcome;
+  return DropRun(context, fields).Run(paths);
 }
 
 }  // namespace zandrel

@@ -2,17 +2,14 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "platform/file_system.h"
 #include "platform/held_folders.h"
+#include "platform/win32/volume_cache.h"
 #include "platform/win32/win32_folder_opener.h"
 
 namespace zandrel {
-
-class Win32OutputFile;
 
 // The file system of Windows, through the wide calls. Byte paths are in `code_page` and are
 // converted at each call; '\' separates, '/' is read as '\' too; paths of any length work. A
@@ -64,12 +61,6 @@ class Win32FileSystem final : public FileSystem {
   // be held, or (with `new_name`) its name is one that Windows reserves.
   StatusOr<Reached> Reach(const std::string& path, FsAction action, bool new_name = false,
                           bool sources_only = false);
-  // Opens `wide` (`path` in bytes) for writing by OpenWrite's rules: created new, or, over a
-  // regular file, a temporary beside it; `source`, when set, is the identity of the file a copy
-  // reads, which the destination must not be.
-  StatusOr<std::unique_ptr<Win32OutputFile>> OpenOutput(const std::wstring& wide,
-                                                        const std::string& path,
-                                                        const FileId* source);
   // The identity of the open `file` at `path`, which is of `kind`, on `volume` when known.
   std::optional<FileId> IdentityOf(void* file, const std::string& path, EntryKind kind,
                                    std::optional<std::uint64_t> volume = std::nullopt);
@@ -98,12 +89,7 @@ class Win32FileSystem final : public FileSystem {
   unsigned code_page_;
   PathRules rules_;
   LeftOut left_out_;
-  // Notes the volume serial number of the files of `folder`.
-  void RememberVolume(std::string folder, std::uint64_t serial);
-
-  // Folders whose files were given an identity lately, with the serial numbers of their volumes.
-  std::unordered_map<std::string, std::uint64_t> volumes_;
-  std::mutex volumes_mutex_;  // guards volumes_: a folder mirror's workers ask identities too
+  VolumeCache volumes_;  // of folders whose files were given an identity lately
   Win32FolderOpener opener_;
   HeldFolders<wchar_t> held_;
 };
