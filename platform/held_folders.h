@@ -40,6 +40,39 @@ template <typename Char>
 class HeldFolders {
   struct Root;
 
+  // The lock of the bookkeeping, held a few hundred nanoseconds at a time by every worker's
+  // call: a thread that finds it taken tries again for a while before it sleeps, since a sleep
+  // and a wake-up in the system take longer than the other thread keeps it.
+  class Lock {
+   public:
+    void lock() {
+      for (int tries = 0; tries < kTries; ++tries) {
+        int free = 0;
+        if (state_.load(std::memory_order_relaxed) == 0 &&
+            state_.compare_exchange_weak(free, 1, std::memory_order_acquire)) {
+          return;
+        }
+        Pause();
+      }
+      // Taken still: marked as awaited, so that its unlock wakes a sleeper.
+      while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
+    }
+    void unlock() {
+      if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+    }
+
+   private:
+    static constexpr int kTries = 200;
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#elif defined(__aarch64__)
+      asm volatile("yield");
+#endif
+    }
+    std::atomic<int> state_{0};  // 0 free, 1 taken, 2 taken and maybe awaited
+  };
+
  public:
   using Name = std::basic_string<Char>;
   using NameView = std::basic_string_view<Char>;
@@ -155,9 +188,11 @@ class HeldFolders {
   // How many folders of the root's chain lead the way of `names` up to the deepest held one
   // (with `whole_way`, up to the first one let go). Under the lock.
   std::size_t Deepest(const Root& root, const std::vector<NameView>& names) const;
-  // Takes the folders kept for `folder_path` into `way`; false when none are. Under the lock.
-  bool Recall(NameView folder_path, Way& way) const;
-  // Keeps the folders of `way` for `folder_path`, for the thread's next call there.
+  // Takes the folders kept for `folder_path` into `way`, which makes them the latest used; false
+  // when none are. Under the lock.
+  bool Recall(NameView folder_path, Way& way);
+  // Keeps the folders of `way` for `folder_path`, for the threads' next calls there, in place of
+  // those used least lately.
   void Remember(NameView folder_path, const Way& way);
   // The innermost root that holds `path`; null when none. Under the lock.
   std::shared_ptr<Root> InnermostRoot(NameView path) const;
@@ -173,7 +208,7 @@ class HeldFolders {
 
   FolderOpener<Char>& opener_;
   HeldBounds bounds_;
-  mutable std::mutex mutex_;
+  mutable Lock mutex_;
   std::vector<std::shared_ptr<Root>> roots_;
   std::vector<Recent> recent_;  // the latest last
   std::thread::id holder_;      // the thread that held the roots last
