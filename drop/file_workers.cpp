@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <new>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <system_error>
 
 #include "drop/messages.h"
 #include "platform/descriptor_budget.h"
+#include "platform/forwarding_file_system.h"
 
 namespace zandrel {
 namespace {
@@ -34,6 +39,62 @@ class AbsentUser final : public UserDialogs {
 
  private:
   std::optional<PromptChoice> answer_;
+};
+
+// The file system a conversion runs on, which keeps what its last output to the destination
+// told of itself once closed (OutputFile::Made), so that the worker asks no query of it after.
+class MadeWatch final : public ForwardingFileSystem {
+  class Watched final : public OutputFile {
+   public:
+    Watched(std::unique_ptr<OutputFile> out, std::optional<PathInfo>& made)
+        : out_(std::move(out)), made_(made) {}
+    Status Write(std::string_view bytes) override { return out_->Write(bytes); }
+    Status WriteRanges(std::span<const std::string_view> ranges) override {
+      return out_->WriteRanges(ranges);
+    }
+    Status WriteFromFile(std::string_view bytes, const CopySource& source,
+                         std::uint64_t offset) override {
+      return out_->WriteFromFile(bytes, source, offset);
+    }
+    void Reserve(std::uint64_t size) override { out_->Reserve(size); }
+    Status Close() override {
+      Status closed = out_->Close();
+      made_ = out_->Made();
+      return closed;
+    }
+    void Abandon() override { out_->Abandon(); }
+    bool Replaces() const override { return out_->Replaces(); }
+    std::optional<PathInfo> Made() const override { return out_->Made(); }
+
+   private:
+    std::unique_ptr<OutputFile> out_;
+    std::optional<PathInfo>& made_;
+  };
+
+ public:
+  MadeWatch(FileSystem& fs, const std::string& destination)
+      : ForwardingFileSystem(fs), destination_(destination) {}
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    StatusOr<std::unique_ptr<OutputFile>> out = target().OpenWrite(path, permissions);
+    if (!out || path != destination_) return out;
+    made_.reset();
+    return std::unique_ptr<OutputFile>(std::make_unique<Watched>(std::move(*out), made_));
+  }
+  Status Remove(const std::string& path) override {
+    if (path == destination_) made_.reset();
+    return target().Remove(path);
+  }
+  Status CopyFile(const std::string& source, const std::string& destination) override {
+    if (destination == destination_) made_.reset();
+    return target().CopyFile(source, destination);
+  }
+  // The destination as its last output left it, else as a query finds it now.
+  std::optional<PathInfo> Made() { return made_ ? made_ : target().QueryEntry(destination_); }
+
+ private:
+  const std::string& destination_;
+  std::optional<PathInfo> made_;
 };
 
 }  // namespace
@@ -171,12 +232,13 @@ void FileWorkers::Run(FileJob& job) {
       return;
     }
     AbsentUser user(answer_);
-    job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_, title_},
+    MadeWatch watch(fs_, job.destination);
+    job.converted = ConvertFileContentsInto(EngineContext{watch, user, {}, legacy_, title_},
                                             job.destination, job.source, to_, from_);
     job.asked = user.asked;
     job.cancelled =
         user.cancelled && !user.asked && job.converted.result == -1 && job.converted.failure.ok();
-    if (!job.asked && job.converted.result >= 0) job.made = fs_.QueryEntry(job.destination);
+    if (!job.asked && job.converted.result >= 0) job.made = watch.Made();
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out
     // again ends the batch.

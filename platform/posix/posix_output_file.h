@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class PosixOutputFile final : public OutputFile {
                        std::uint64_t offset) override;
   Status Close() override;
   void Abandon() override;
+  // The new file as fstat told it once written, so that no query by its name follows.
+  std::optional<PathInfo> Made() const override { return status_.ok() ? made_ : std::nullopt; }
 
  private:
   void Flush();
@@ -49,6 +52,7 @@ class PosixOutputFile final : public OutputFile {
   std::string temp_;
   std::string name_;
   Status status_;
+  std::optional<PathInfo> made_;  // a new file, as Close() found it before closing
   std::string buffer_;
   std::uint64_t reserved_ = 0;  // room set aside by Reserve()
   bool kernel_copies_ = true;   // false once the system refused to copy into this file
