@@ -256,7 +256,7 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
     // A source cut short, grown or written to meanwhile gave no copy of itself.
     if (status.ok()) status = CheckUnchanged(in->fd, source, in->st);
     if (status.ok()) {
-      status = written.Close();
+      status = written.CloseUntold();  // a copy tells nothing of what it made
     } else {
       written.Abandon();
     }

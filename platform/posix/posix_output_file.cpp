@@ -134,11 +134,11 @@ Status PosixOutputFile::WriteRanges(std::span<const std::string_view> ranges) {
   return status_;
 }
 
-Status PosixOutputFile::Close() {
+Status PosixOutputFile::Finish(bool tell) {
   if (status_.ok()) Flush();
   if (status_.ok()) GiveBackRoom();
   // A new file is at its name already and the close changes nothing of what a query tells.
-  if (struct stat st; status_.ok() && temp_.empty() && ::fstat(fd_, &st) == 0) {
+  if (struct stat st; tell && status_.ok() && temp_.empty() && ::fstat(fd_, &st) == 0) {
     made_ = PathInfoOf(st);
   }
   if (::close(fd_) != 0) FailWith(errno);
