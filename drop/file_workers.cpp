@@ -97,6 +97,20 @@ class MadeWatch final : public ForwardingFileSystem {
   std::optional<PathInfo> made_;
 };
 
+// `mutex` locked. It is held a moment at a time, by each worker twice a file: a thread that finds
+// it taken tries again for a while before it sleeps, since a sleep and a wake-up in the system
+// take longer than the other thread keeps it.
+std::unique_lock<std::mutex> Take(std::mutex& mutex) {
+  constexpr int kTries = 100;
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock<std::mutex>(mutex);
+}
+
 }  // namespace
 
 int WorkersForLoad(int asked, int cores, int runnable) {
@@ -154,7 +168,7 @@ void FileWorkers::End() {
 void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   bool wake = false;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock = Take(mutex_);
     queue_.push_back(std::move(job));
     // One worker always runs while jobs are queued; another is woken only for more jobs than
     // the running ones take in a batch each, not for each job: a file takes less time than
@@ -165,25 +179,25 @@ void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   if (wake) queued_.notify_one();
 }
 
-bool FileWorkers::Done(const FileJob& job) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return job.done;
-}
+bool FileWorkers::Done(const FileJob& job) { return job.done.load(std::memory_order_acquire); }
 
 void FileWorkers::Wait(const FileJob& job) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  if (Done(job)) return;
+  std::unique_lock<std::mutex> lock = Take(mutex_);
   if (job.done) return;
   if (idle_ > 0 && !queue_.empty()) queued_.notify_all();  // the jobs queued short of a batch
   // Only the end of this job wakes the waiter, not that of every job finished before it.
   awaited_ = &job;
-  finished_.wait(lock, [&job] { return job.done; });
+  finished_.wait(lock, [&job] { return job.done.load(std::memory_order_relaxed); });
   awaited_ = nullptr;
 }
 
 void FileWorkers::DropQueued() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::shared_ptr<FileJob>& job : queue_) job->done = true;
+    for (const std::shared_ptr<FileJob>& job : queue_) {
+      job->done.store(true, std::memory_order_release);
+    }
     queue_.clear();
   }
   finished_.notify_all();
@@ -194,7 +208,7 @@ void FileWorkers::Work() {
     if (gate_ != nullptr) gate_->Pass();
     std::shared_ptr<FileJob> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock = Take(mutex_);
       ++idle_;
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
       --idle_;
@@ -213,8 +227,8 @@ void FileWorkers::Work() {
     Run(*job);
     bool awaited = false;
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      job->done = true;
+      const std::unique_lock<std::mutex> lock = Take(mutex_);
+      job->done.store(true, std::memory_order_release);
       awaited = awaited_ == job.get();
       writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
     }
