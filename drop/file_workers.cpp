@@ -179,25 +179,25 @@ void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   if (wake) queued_.notify_one();
 }
 
-bool FileWorkers::Done(const FileJob& job) { return job.done.load(std::memory_order_acquire); }
+bool FileWorkers::Done(const FileJob& job) {
+  const std::unique_lock<std::mutex> lock = Take(mutex_);
+  return job.done;
+}
 
 void FileWorkers::Wait(const FileJob& job) {
-  if (Done(job)) return;
   std::unique_lock<std::mutex> lock = Take(mutex_);
   if (job.done) return;
   if (idle_ > 0 && !queue_.empty()) queued_.notify_all();  // the jobs queued short of a batch
   // Only the end of this job wakes the waiter, not that of every job finished before it.
   awaited_ = &job;
-  finished_.wait(lock, [&job] { return job.done.load(std::memory_order_relaxed); });
+  finished_.wait(lock, [&job] { return job.done; });
   awaited_ = nullptr;
 }
 
 void FileWorkers::DropQueued() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::shared_ptr<FileJob>& job : queue_) {
-      job->done.store(true, std::memory_order_release);
-    }
+    for (const std::shared_ptr<FileJob>& job : queue_) job->done = true;
     queue_.clear();
   }
   finished_.notify_all();
@@ -228,7 +228,7 @@ void FileWorkers::Work() {
     bool awaited = false;
     {
       const std::unique_lock<std::mutex> lock = Take(mutex_);
-      job->done.store(true, std::memory_order_release);
+      job->done = true;
       awaited = awaited_ == job.get();
       writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
     }

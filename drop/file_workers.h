@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,9 +48,7 @@ struct FileJob {
   bool cancelled = false;        // the fixed answer cancelled it: taken in as it is, a stop
   std::optional<PathInfo> made;  // the output as the worker found it once written, if it was
   bool ran = false;              // false when the job was dropped before it started
-  // Set under the workers' lock, once what is above is; read without it, so that the walk's
-  // look at a job done takes no lock.
-  std::atomic<bool> done = false;
+  bool done = false;             // guarded by the workers' lock
 };
 
 // Threads that run FileJobs through one file system, in the order given. A conversion runs
