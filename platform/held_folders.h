@@ -47,22 +47,15 @@ class HeldFolders {
    public:
     void lock() {
       for (int tries = 0; tries < kTries; ++tries) {
-        int free = 0;
-        if (state_.load(std::memory_order_relaxed) == 0 &&
-            state_.compare_exchange_weak(free, 1, std::memory_order_acquire)) {
-          return;
-        }
+        if (mutex_.try_lock()) return;
         Pause();
       }
-      // Taken still: marked as awaited, so that its unlock wakes a sleeper.
-      while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
+      mutex_.lock();
     }
-    void unlock() {
-      if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-    }
+    void unlock() { mutex_.unlock(); }
 
    private:
-    static constexpr int kTries = 200;
+    static constexpr int kTries = 100;
     static void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
@@ -70,7 +63,7 @@ class HeldFolders {
       asm volatile("yield");
 #endif
     }
-    std::atomic<int> state_{0};  // 0 free, 1 taken, 2 taken and maybe awaited
+    std::mutex mutex_;  // the system's own, which every system wakes a sleeper of
   };
 
  public:
