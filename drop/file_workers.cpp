@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <new>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <system_error>
 
 #include "drop/messages.h"
 #include "platform/descriptor_budget.h"
+#include "platform/forwarding_file_system.h"
 
 namespace zandrel {
 namespace {
@@ -35,6 +40,76 @@ class AbsentUser final : public UserDialogs {
  private:
   std::optional<PromptChoice> answer_;
 };
+
+// The file system a conversion runs on, which keeps what its last output to the destination
+// told of itself once closed (OutputFile::Made), so that the worker asks no query of it after.
+class MadeWatch final : public ForwardingFileSystem {
+  class Watched final : public OutputFile {
+   public:
+    Watched(std::unique_ptr<OutputFile> out, std::optional<PathInfo>& made)
+        : out_(std::move(out)), made_(made) {}
+    Status Write(std::string_view bytes) override { return out_->Write(bytes); }
+    Status WriteRanges(std::span<const std::string_view> ranges) override {
+      return out_->WriteRanges(ranges);
+    }
+    Status WriteFromFile(std::string_view bytes, const CopySource& source,
+                         std::uint64_t offset) override {
+      return out_->WriteFromFile(bytes, source, offset);
+    }
+    void Reserve(std::uint64_t size) override { out_->Reserve(size); }
+    Status Close() override {
+      Status closed = out_->Close();
+      made_ = out_->Made();
+      return closed;
+    }
+    void Abandon() override { out_->Abandon(); }
+    bool Replaces() const override { return out_->Replaces(); }
+    std::optional<PathInfo> Made() const override { return out_->Made(); }
+
+   private:
+    std::unique_ptr<OutputFile> out_;
+    std::optional<PathInfo>& made_;
+  };
+
+ public:
+  MadeWatch(FileSystem& fs, const std::string& destination)
+      : ForwardingFileSystem(fs), destination_(destination) {}
+  StatusOr<std::unique_ptr<OutputFile>> OpenWrite(const std::string& path,
+                                                  unsigned permissions) override {
+    StatusOr<std::unique_ptr<OutputFile>> out = target().OpenWrite(path, permissions);
+    if (!out || path != destination_) return out;
+    made_.reset();
+    return std::unique_ptr<OutputFile>(std::make_unique<Watched>(std::move(*out), made_));
+  }
+  Status Remove(const std::string& path) override {
+    if (path == destination_) made_.reset();
+    return target().Remove(path);
+  }
+  Status CopyFile(const std::string& source, const std::string& destination) override {
+    if (destination == destination_) made_.reset();
+    return target().CopyFile(source, destination);
+  }
+  // The destination as its last output left it, else as a query finds it now.
+  std::optional<PathInfo> Made() { return made_ ? made_ : target().QueryEntry(destination_); }
+
+ private:
+  const std::string& destination_;
+  std::optional<PathInfo> made_;
+};
+
+// `mutex` locked. It is held a moment at a time, by each worker twice a file: a thread that finds
+// it taken tries again for a while before it sleeps, since a sleep and a wake-up in the system
+// take longer than the other thread keeps it.
+std::unique_lock<std::mutex> Take(std::mutex& mutex) {
+  constexpr int kTries = 100;
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock<std::mutex>(mutex);
+}
 
 }  // namespace
 
@@ -93,7 +168,7 @@ void FileWorkers::End() {
 void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
   bool wake = false;
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock = Take(mutex_);
     queue_.push_back(std::move(job));
     // One worker always runs while jobs are queued; another is woken only for more jobs than
     // the running ones take in a batch each, not for each job: a file takes less time than
@@ -105,12 +180,12 @@ void FileWorkers::Submit(std::shared_ptr<FileJob> job) {
 }
 
 bool FileWorkers::Done(const FileJob& job) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::unique_lock<std::mutex> lock = Take(mutex_);
   return job.done;
 }
 
 void FileWorkers::Wait(const FileJob& job) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock = Take(mutex_);
   if (job.done) return;
   if (idle_ > 0 && !queue_.empty()) queued_.notify_all();  // the jobs queued short of a batch
   // Only the end of this job wakes the waiter, not that of every job finished before it.
@@ -133,7 +208,7 @@ void FileWorkers::Work() {
     if (gate_ != nullptr) gate_->Pass();
     std::shared_ptr<FileJob> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock = Take(mutex_);
       ++idle_;
       queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
       --idle_;
@@ -152,7 +227,7 @@ void FileWorkers::Work() {
     Run(*job);
     bool awaited = false;
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
+      const std::unique_lock<std::mutex> lock = Take(mutex_);
       job->done = true;
       awaited = awaited_ == job.get();
       writing_.erase(std::find(writing_.begin(), writing_.end(), job->folder));
@@ -171,12 +246,13 @@ void FileWorkers::Run(FileJob& job) {
       return;
     }
     AbsentUser user(answer_);
-    job.converted = ConvertFileContentsInto(EngineContext{fs_, user, {}, legacy_, title_},
+    MadeWatch watch(fs_, job.destination);
+    job.converted = ConvertFileContentsInto(EngineContext{watch, user, {}, legacy_, title_},
                                             job.destination, job.source, to_, from_);
     job.asked = user.asked;
     job.cancelled =
         user.cancelled && !user.asked && job.converted.result == -1 && job.converted.failure.ok();
-    if (!job.asked && job.converted.result >= 0) job.made = fs_.QueryEntry(job.destination);
+    if (!job.asked && job.converted.result >= 0) job.made = watch.Made();
   } catch (const std::bad_alloc&) {
     // A failed job, which the committer redoes on the drop's thread, where memory that runs out
     // again ends the batch.

@@ -149,6 +149,10 @@ class OutputFile {
   virtual void Abandon() { (void)Close(); }
   // True when the file existed before and is being replaced.
   virtual bool Replaces() const { return false; }
+  // A new file that Close() put in place: what QueryEntry would answer for it then, as the
+  // system told it before the close; nullopt otherwise (a file replaced, a failure) or where
+  // the output does not tell.
+  virtual std::optional<PathInfo> Made() const { return std::nullopt; }
 };
 
 // The file operations the core needs of the system. Every failure names its action, its path

@@ -35,7 +35,7 @@ auto HeldFolders<Char>::InnermostRoot(NameView path) const -> std::shared_ptr<Ro
 template <typename Char>
 bool HeldFolders<Char>::Mark(NameView path, bool source) {
   const NameView held = path.substr(0, LengthOf(path, opener_.Separator()));
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   for (const std::shared_ptr<Root>& root : roots_) {
     if (!opener_.SameName(held, NameView(root->path).substr(0, root->length))) continue;
     (source ? root->source : root->output) = true;
@@ -57,7 +57,7 @@ void HeldFolders<Char>::Hold(NameView path, FolderHandle handle, bool source,
   root->output = !source;
   root->source = source;
   root->volume = volume;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   roots_.push_back(std::move(root));
   holder_ = std::this_thread::get_id();
 }
@@ -66,7 +66,7 @@ template <typename Char>
 void HeldFolders<Char>::Release() {
   std::vector<std::shared_ptr<Root>> roots;
   std::vector<Recent> recent;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   for (const std::shared_ptr<Root>& root : roots_) ++root->generation;  // no call extends it now
   roots.swap(roots_);
   recent.swap(recent_);  // a folder still in use by a call closes when that call ends
@@ -76,7 +76,7 @@ template <typename Char>
 void HeldFolders<Char>::ReleaseSources() {
   std::vector<std::shared_ptr<Root>> gone;
   std::vector<Recent> recent;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   for (std::shared_ptr<Root>& root : roots_) {
     if (root->output) {
       root->source = false;
@@ -161,10 +161,12 @@ std::size_t HeldFolders<Char>::Deepest(const Root& root, const std::vector<NameV
 }
 
 template <typename Char>
-bool HeldFolders<Char>::Recall(NameView folder_path, Way& way) const {
+bool HeldFolders<Char>::Recall(NameView folder_path, Way& way) {
   for (auto recent = recent_.rbegin(); recent != recent_.rend(); ++recent) {
     if (recent->path == folder_path) {
       way.folders_ = recent->folders;
+      // The folder used last goes last, so that the workers' folders in use stay.
+      std::rotate(recent.base() - 1, recent.base(), recent_.end());
       return true;
     }
   }
@@ -174,8 +176,18 @@ bool HeldFolders<Char>::Recall(NameView folder_path, Way& way) const {
 template <typename Char>
 void HeldFolders<Char>::Remember(NameView folder_path, const Way& way) {
   if (bounds_.max_recent == 0) return;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (recent_.size() >= bounds_.max_recent) recent_.erase(recent_.begin());
+  std::vector<Shared> gone;  // let go once the lock is
+  const std::lock_guard<Lock> lock(mutex_);
+  // Two threads that missed one folder at once keep it once.
+  const auto same = std::find_if(recent_.begin(), recent_.end(),
+                                 [&](const Recent& recent) { return recent.path == folder_path; });
+  if (same != recent_.end()) {
+    gone.swap(same->folders);
+    recent_.erase(same);
+  } else if (recent_.size() >= bounds_.max_recent) {
+    gone.swap(recent_.front().folders);
+    recent_.erase(recent_.begin());
+  }
   recent_.push_back({Name(folder_path), way.folders_});
 }
 
@@ -187,7 +199,7 @@ auto HeldFolders<Char>::Reach(NameView path, FsAction action, const std::string&
   std::vector<NameView> names;
   std::vector<Shared> gone;  // let go once the lock is
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<Lock> lock(mutex_);
     way.root_ = InnermostRoot(path);
     if (way.root_ && sources_only && !way.root_->source) way.root_.reset();
     if (!way.root_) return way;
@@ -228,7 +240,7 @@ Status HeldFolders<Char>::Extend(const std::vector<NameView>& names, std::size_t
     way.depth_ = depth + 1;
     if (!way.owner_) continue;
     std::vector<Shared> gone;
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<Lock> lock(mutex_);
     Root& root = *way.root_;
     // The chain goes on from this call's folders while no other call changed it.
     if (root.generation == way.generation_ && root.chain.size() == depth) {
@@ -247,7 +259,7 @@ Status HeldFolders<Char>::Create(const Way& way, NameView name, FsAction action,
   auto folder = std::make_shared<const Folder>(opener_, *made);
   if (!way.owner_ || !way.root_) return Status::Ok();
   std::vector<Shared> gone;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   Root& root = *way.root_;
   std::vector<Link>& chain = root.chain;
   const std::size_t depth = way.depth_;
@@ -267,7 +279,7 @@ Status HeldFolders<Char>::Create(const Way& way, NameView name, FsAction action,
 template <typename Char>
 auto HeldFolders<Char>::HeldAt(NameView path) const -> Shared {
   const Char separator = opener_.Separator();
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   const std::shared_ptr<Root> root = InnermostRoot(path);
   if (!root) return nullptr;
   std::size_t depth = 0;
@@ -288,7 +300,7 @@ auto HeldFolders<Char>::HeldAt(NameView path) const -> Shared {
 template <typename Char>
 auto HeldFolders<Char>::RootAt(NameView path, bool source) const -> Shared {
   const NameView held = path.substr(0, LengthOf(path, opener_.Separator()));
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   for (const std::shared_ptr<Root>& root : roots_) {
     if ((!source || root->source) &&
         opener_.SameName(held, NameView(root->path).substr(0, root->length))) {
@@ -306,7 +318,7 @@ bool HeldFolders<Char>::Forget(NameView path, bool roots) {
   std::vector<std::shared_ptr<Root>> gone_roots;
   std::vector<Recent> gone_recent;
   bool was_root = false;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard<Lock> lock(mutex_);
   const auto at_or_below = [&](NameView held) {
     return held.size() >= gone_path.size() &&
            opener_.SameName(held.substr(0, gone_path.size()), gone_path) &&

@@ -40,6 +40,32 @@ template <typename Char>
 class HeldFolders {
   struct Root;
 
+  // The lock of the bookkeeping, held a few hundred nanoseconds at a time by every worker's
+  // call: a thread that finds it taken tries again for a while before it sleeps, since a sleep
+  // and a wake-up in the system take longer than the other thread keeps it.
+  class Lock {
+   public:
+    void lock() {
+      for (int tries = 0; tries < kTries; ++tries) {
+        if (mutex_.try_lock()) return;
+        Pause();
+      }
+      mutex_.lock();
+    }
+    void unlock() { mutex_.unlock(); }
+
+   private:
+    static constexpr int kTries = 100;
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#elif defined(__aarch64__)
+      asm volatile("yield");
+#endif
+    }
+    std::mutex mutex_;  // the system's own, which every system wakes a sleeper of
+  };
+
  public:
   using Name = std::basic_string<Char>;
   using NameView = std::basic_string_view<Char>;
@@ -155,9 +181,11 @@ class HeldFolders {
   // How many folders of the root's chain lead the way of `names` up to the deepest held one
   // (with `whole_way`, up to the first one let go). Under the lock.
   std::size_t Deepest(const Root& root, const std::vector<NameView>& names) const;
-  // Takes the folders kept for `folder_path` into `way`; false when none are. Under the lock.
-  bool Recall(NameView folder_path, Way& way) const;
-  // Keeps the folders of `way` for `folder_path`, for the thread's next call there.
+  // Takes the folders kept for `folder_path` into `way`, which makes them the latest used; false
+  // when none are. Under the lock.
+  bool Recall(NameView folder_path, Way& way);
+  // Keeps the folders of `way` for `folder_path`, for the threads' next calls there, in place of
+  // those used least lately.
   void Remember(NameView folder_path, const Way& way);
   // The innermost root that holds `path`; null when none. Under the lock.
   std::shared_ptr<Root> InnermostRoot(NameView path) const;
@@ -173,7 +201,7 @@ class HeldFolders {
 
   FolderOpener<Char>& opener_;
   HeldBounds bounds_;
-  mutable std::mutex mutex_;
+  mutable Lock mutex_;
   std::vector<std::shared_ptr<Root>> roots_;
   std::vector<Recent> recent_;  // the latest last
   std::thread::id holder_;      // the thread that held the roots last

@@ -547,5 +547,47 @@ TEST(FileWorkers, TheWorkersFitTheDescriptorsTheProcessMayOpen) {
   }
 }
 
+// What a worker records of the file it made, for the created log, is what a query of it finds,
+// whether the conversion wrote it, copied it unchanged instead, or the job was a copy.
+TEST(FileWorkers, AWorkersRecordOfItsOutputIsWhatAQueryFinds) {
+  TempDir dir;
+  const std::unique_ptr<FileSystem> fs = DefaultFileSystem();
+  const struct {
+    const char* label;
+    FileJob::Kind kind;
+    std::string bytes;
+  } cases[] = {
+      {"converted", FileJob::Kind::kConvert, "int Foo = 1;\nFoo();\n"},
+      {"copied unchanged instead (UTF-32)", FileJob::Kind::kConvert,
+       std::string("\xFF\xFE\0\0F\0\0\0o\0\0\0o\0\0\0", 16)},
+      {"a copy", FileJob::Kind::kCopy, std::string("\0\1Foo\2", 6)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string source = dir.path() + "/in" + std::to_string(n);
+    WriteFile(source, c.bytes);
+    auto job = std::make_shared<FileJob>();
+    job->kind = c.kind;
+    job->source = source;
+    job->destination = dir.path() + "/out" + std::to_string(n++);
+    {
+      FileWorkers workers(*fs, 1, "Bar", "Foo");
+      ASSERT_GT(workers.Threads(), 0);
+      workers.Submit(job);
+      workers.Wait(*job);
+    }
+    ASSERT_TRUE(job->ran);
+    ASSERT_TRUE(job->made);
+    const std::optional<PathInfo> found = fs->QueryEntry(job->destination);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(job->made->id, found->id);
+    EXPECT_EQ(job->made->kind, EntryKind::kFile);
+    EXPECT_EQ(job->made->size, found->size);
+    EXPECT_EQ(job->made->change_time, found->change_time);
+    EXPECT_EQ(job->made->permissions, found->permissions);
+  }
+}
+
 }  // namespace
 }  // namespace zandrel

@@ -13,6 +13,7 @@
 #include "platform/descriptor_budget.h"
 #include "platform/posix/at_path.h"
 #include "platform/posix/posix_error.h"
+#include "platform/posix/posix_input_file.h"
 #include "platform/posix/posix_output_file.h"
 #include "platform/posix/stale_temporaries.h"
 
@@ -86,14 +87,6 @@ FolderEntry Describe(int dir, const char* name, unsigned char d_type, ino_t d_in
 bool StatPath(const std::string& path, struct stat* st) {
   const AtPath at(path);
   return at.ok() && ::fstatat(at.dir(), at.name(), st, 0) == 0;
-}
-
-PathInfo InfoOf(const struct stat& st) {
-  return PathInfo{KindOfMode(st.st_mode),
-                  {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-                  static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                  static_cast<unsigned>(st.st_mode & 0777)};
 }
 
 // Takes from the folder `name` just made in `dir` (`path`) the bits beyond `mode` that a
@@ -263,7 +256,7 @@ Status PosixFileSystem::CopyFile(const std::string& source, const std::string& d
     // A source cut short, grown or written to meanwhile gave no copy of itself.
     if (status.ok()) status = CheckUnchanged(in->fd, source, in->st);
     if (status.ok()) {
-      status = written.Close();
+      status = written.CloseUntold();  // a copy tells nothing of what it made
     } else {
       written.Abandon();
     }
@@ -362,10 +355,10 @@ std::optional<PathInfo> PosixFileSystem::Query(const std::string& path) {
   if (!Resolve(path, FsAction::kRead, place, true).ok()) return std::nullopt;
   if (place.held()) {
     if (::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return InfoOf(st);
+    return PathInfoOf(st);
   }
   if (!StatPath(path, &st)) return std::nullopt;
-  return InfoOf(st);
+  return PathInfoOf(st);
 }
 
 std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
@@ -375,7 +368,7 @@ std::optional<PathInfo> PosixFileSystem::QueryEntry(const std::string& path) {
       ::fstatat(place.dir(), place.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::nullopt;
   }
-  return InfoOf(st);
+  return PathInfoOf(st);
 }
 
 std::size_t PosixFileSystem::RemoveStaleTemporaries(const std::string& folder) {

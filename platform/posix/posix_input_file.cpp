@@ -12,6 +12,17 @@
 
 namespace zandrel {
 
+PathInfo PathInfoOf(const struct stat& st) {
+  const EntryKind kind = S_ISDIR(st.st_mode)   ? EntryKind::kFolder
+                         : S_ISREG(st.st_mode) ? EntryKind::kFile
+                                               : EntryKind::kOther;
+  return PathInfo{kind,
+                  {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+                  static_cast<std::uint64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                  static_cast<unsigned>(st.st_mode & 0777)};
+}
+
 StatusOr<OpenedFile> OpenRegularAt(int dir, const char* name, const std::string& path, int flags,
                                    unsigned permissions, FsAction action) {
   OpenedFile opened;

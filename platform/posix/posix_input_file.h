@@ -17,6 +17,9 @@ struct OpenedFile {
   struct stat st {};
 };
 
+// What a file system's Query answers for the entry that `st` describes.
+PathInfo PathInfoOf(const struct stat& st);
+
 // Opens the entry `name` of the folder `dir` (`path`) with `flags` without blocking on a FIFO or
 // taking a terminal, and keeps it only if regular; the refusal of anything else as `action`.
 // With O_NOFOLLOW in `flags`, a link there is refused as one.

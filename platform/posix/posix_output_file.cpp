@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/posix/kernel_copy.h"
 #include "platform/posix/posix_error.h"
+#include "platform/posix/posix_input_file.h"
 #include "platform/posix/stale_temporaries.h"
 
 namespace zandrel {
@@ -133,9 +134,13 @@ Status PosixOutputFile::WriteRanges(std::span<const std::string_view> ranges) {
   return status_;
 }
 
-Status PosixOutputFile::Close() {
+Status PosixOutputFile::Finish(bool tell) {
   if (status_.ok()) Flush();
   if (status_.ok()) GiveBackRoom();
+  // A new file is at its name already and the close changes nothing of what a query tells.
+  if (struct stat st; tell && status_.ok() && temp_.empty() && ::fstat(fd_, &st) == 0) {
+    made_ = PathInfoOf(st);
+  }
   if (::close(fd_) != 0) FailWith(errno);
   fd_ = -1;
   if (!temp_.empty()) {

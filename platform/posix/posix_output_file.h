@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,10 +33,16 @@ class PosixOutputFile final : public OutputFile {
   // Copies in the kernel what costs no more calls so (nothing buffered, or more than fits well).
   Status WriteFromFile(std::string_view bytes, const CopySource& source,
                        std::uint64_t offset) override;
-  Status Close() override;
+  Status Close() override { return Finish(true); }
+  // Close() for a caller that asks nothing of Made(), which then tells nothing: no fstat.
+  Status CloseUntold() { return Finish(false); }
   void Abandon() override;
+  // The new file as fstat told it once written, so that no query by its name follows.
+  std::optional<PathInfo> Made() const override { return status_.ok() ? made_ : std::nullopt; }
 
  private:
+  // Close() that keeps what Made() tells when `tell` says so.
+  Status Finish(bool tell);
   void Flush();
   // Frees the reserved room past the end: cutting a file at its own size drops what lies beyond.
   void GiveBackRoom();
@@ -49,6 +56,7 @@ class PosixOutputFile final : public OutputFile {
   std::string temp_;
   std::string name_;
   Status status_;
+  std::optional<PathInfo> made_;  // a new file, as Close() found it before closing
   std::string buffer_;
   std::uint64_t reserved_ = 0;  // room set aside by Reserve()
   bool kernel_copies_ = true;   // false once the system refused to copy into this file

@@ -190,6 +190,52 @@ TEST_P(FileSystemContract, WritesCreateOrEmptyAFile) {
   EXPECT_TRUE(fs_->IsFolder(At("folder")));
 }
 
+// What a new output tells of itself once closed is what a query finds then, whatever was
+// buffered or written past the buffer; a replacing one, which a rename put in place, and one
+// abandoned tell nothing.
+TEST_P(FileSystemContract, AClosedOutputTellsWhatAQueryFinds) {
+  Put("old.txt", "the old content");
+  ASSERT_TRUE(fs_->HoldOutputRoot(root_).ok());
+  const struct {
+    const char* label;
+    const char* name;
+    std::string bytes;
+    unsigned permissions;
+    bool abandoned;
+    bool tells;  // where the system tells at all
+  } kCases[] = {
+      {"a new file, empty", "empty.txt", "", 0644, false, true},
+      {"a new file, buffered", "small.txt", "a few bytes", 0600, false, true},
+      {"a new file past the buffer", "large.txt", std::string(600 << 10, 'x'), 0644, false, true},
+      {"a file replaced", "old.txt", "new", 0644, false, false},
+      {"a new file abandoned", "gone.txt", "half", 0644, true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    auto out = fs_->OpenWrite(At(c.name), c.permissions);
+    ASSERT_TRUE(out) << out.status().ToString();
+    ASSERT_TRUE((*out)->Write(c.bytes).ok());
+    EXPECT_FALSE((*out)->Made());  // nothing before the close
+    if (c.abandoned) {
+      (*out)->Abandon();
+    } else {
+      ASSERT_TRUE((*out)->Close().ok());
+    }
+    const std::optional<PathInfo> made = (*out)->Made();
+    EXPECT_EQ(made.has_value(), c.tells && GetParam().tells_made);
+    if (!made) continue;
+    const std::optional<PathInfo> found = fs_->QueryEntry(At(c.name));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(made->kind, found->kind);
+    EXPECT_EQ(made->id, found->id);
+    EXPECT_EQ(made->size, c.bytes.size());
+    EXPECT_EQ(made->size, found->size);
+    EXPECT_EQ(made->change_time, found->change_time);
+    EXPECT_EQ(made->permissions, found->permissions);
+  }
+  fs_->ReleaseOutputRoots();
+}
+
 TEST_P(FileSystemContract, CopiesReplaceTheDestination) {
   Put("source.ico", std::string("\0\1\2ico", 6));
   Put("dest.ico", "an older and longer destination");

@@ -30,6 +30,8 @@ struct FileSystemUnderTest {
       rewrite_in_place = nullptr;
   // Whether HoldSourceRoot holds folders, so that no source below it is read through a link.
   bool holds_sources = false;
+  // Whether a new output tells what it made once closed (OutputFile::Made).
+  bool tells_made = false;
 };
 
 // The suite: instantiate it with INSTANTIATE_TEST_SUITE_P(Name, FileSystemContract,

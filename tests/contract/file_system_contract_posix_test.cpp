@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             return std::unique_ptr<FileSystem>(
                                                 std::make_unique<PosixFileSystem>());
                                           },
-                                          true, MakeSymlink, false, false, RewriteInPlace, true},
+                                          true, MakeSymlink, false, false, RewriteInPlace, true,
+                                          true},
                       FileSystemUnderTest{"Preview", MakePreview, true, MakeSymlink, false, false,
                                           RewriteInPlace, true}),
     ContractName);

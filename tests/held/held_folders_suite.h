@@ -234,10 +234,30 @@ TYPED_TEST_P(HeldFoldersSuite, OtherThreadsKeepTheirFoldersByPath) {
   EXPECT_EQ(this->opener_.open(), 0u);
 }
 
+// The folders kept by path for other threads make way in the order they were used last, so that
+// the folders the workers go on writing into stay while ones used once are let go.
+TYPED_TEST_P(HeldFoldersSuite, TheFoldersKeptByPathLetGoOfTheLeastUsedLately) {
+  for (const char* folder : {"a", "b", "c", "e"}) this->tree_.MakeFolder(folder);
+  auto held = this->Cache({.max_held = 8, .outermost = 4, .max_recent = 2});
+  EXPECT_EQ(this->Opens(*held, "c/x.txt"), 1u);
+  std::thread worker([&] {
+    EXPECT_EQ(this->Opens(*held, "a/x.txt"), 1u);
+    EXPECT_EQ(this->Opens(*held, "b/x.txt"), 1u);
+    EXPECT_EQ(this->Opens(*held, "a/y.txt"), 0u);
+    EXPECT_EQ(this->Opens(*held, "e/x.txt"), 1u);  // b, used less lately than a, goes
+    EXPECT_EQ(this->Opens(*held, "a/z.txt"), 0u);
+    EXPECT_EQ(this->Opens(*held, "b/y.txt"), 1u);
+  });
+  worker.join();
+  held->Release();
+  EXPECT_EQ(this->opener_.open(), 0u);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(HeldFoldersSuite, TheWayReachedLastIsOpenedOnce,
                             TheBoundKeepsTheOutermostAndTheDeepestFolders,
                             AWayKeepsItsFoldersWhileItLives, TheFoldersOfAChainAreFoundByPath,
                             ALinkOrAMissingFolderOnTheWayFailsTheCall, AForgottenFolderIsLetGo,
-                            AFolderMadeIsHeldForWhatGoesInIt, OtherThreadsKeepTheirFoldersByPath);
+                            AFolderMadeIsHeldForWhatGoesInIt, OtherThreadsKeepTheirFoldersByPath,
+                            TheFoldersKeptByPathLetGoOfTheLeastUsedLately);
 
 }  // namespace zandrel::testing
