@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "drop/messages.h"
+#include "platform/brief_lock.h"
 #include "platform/descriptor_budget.h"
 #include "platform/forwarding_file_system.h"
 
@@ -97,18 +98,10 @@ class MadeWatch final : public ForwardingFileSystem {
   std::optional<PathInfo> made_;
 };
 
-// `mutex` locked. It is held a moment at a time, by each worker twice a file: a thread that finds
-// it taken tries again for a while before it sleeps, since a sleep and a wake-up in the system
-// take longer than the other thread keeps it.
+// `mutex` locked, briefly held by each worker twice a file (LockBriefly).
 std::unique_lock<std::mutex> Take(std::mutex& mutex) {
-  constexpr int kTries = 100;
-  for (int tries = 0; tries < kTries; ++tries) {
-    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-  return std::unique_lock<std::mutex>(mutex);
+  LockBriefly(mutex);
+  return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/brief_lock.h"
 #include "platform/folder_opener.h"
 #include "platform/status.h"
 
@@ -41,28 +42,13 @@ class HeldFolders {
   struct Root;
 
   // The lock of the bookkeeping, held a few hundred nanoseconds at a time by every worker's
-  // call: a thread that finds it taken tries again for a while before it sleeps, since a sleep
-  // and a wake-up in the system take longer than the other thread keeps it.
+  // call (LockBriefly).
   class Lock {
    public:
-    void lock() {
-      for (int tries = 0; tries < kTries; ++tries) {
-        if (mutex_.try_lock()) return;
-        Pause();
-      }
-      mutex_.lock();
-    }
+    void lock() { LockBriefly(mutex_); }
     void unlock() { mutex_.unlock(); }
 
    private:
-    static constexpr int kTries = 100;
-    static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#elif defined(__aarch64__)
-      asm volatile("yield");
-#endif
-    }
     std::mutex mutex_;  // the system's own, which every system wakes a sleeper of
   };
 
