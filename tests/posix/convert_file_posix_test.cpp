@@ -16,6 +16,7 @@
 #include "engine/convert_file.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "tests/support/changing_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,19 +79,7 @@ TEST_F(ConvertFileTest, ALargeOutputKeepsNoRoomPastItsEnd) {
   }
 }
 
-// Changes the source when it is asked about a variant, then answers 6.
-class ChangingDialogs final : public ScriptedDialogs {
- public:
-  explicit ChangingDialogs(std::function<void()> change)
-      : ScriptedDialogs({6}), change_(std::move(change)) {}
-  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
-    if (change_) std::exchange(change_, nullptr)();
-    return ScriptedDialogs::VariantPrompt(question);
-  }
-
- private:
-  std::function<void()> change_;
-};
+using testing::ChangingDialogs;
 
 // A large file read in place that is cut short, or written to, while it is converted: a failure
 // that names it, no "$" file, or the old one as it was.

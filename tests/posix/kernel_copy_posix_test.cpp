@@ -13,6 +13,7 @@
 
 #include "engine/convert_file.h"
 #include "platform/testing/scripted_dialogs.h"
+#include "tests/support/changing_dialogs.h"
 #include "tests/support/convert_file_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -107,19 +108,7 @@ TEST_F(KernelCopyTest, ConvertedFilesHoldTheBytesOfTheWritePath) {
   }
 }
 
-// Changes the source once, when the first question is asked.
-class ChangingDialogs final : public ScriptedDialogs {
- public:
-  explicit ChangingDialogs(std::function<void()> change)
-      : ScriptedDialogs({6}), change_(std::move(change)) {}
-  std::optional<PromptChoice> VariantPrompt(std::string_view question) override {
-    if (change_) std::exchange(change_, nullptr)();
-    return ScriptedDialogs::VariantPrompt(question);
-  }
-
- private:
-  std::function<void()> change_;
-};
+using testing::ChangingDialogs;
 
 // The variant first, then long runs without FROM copied file to file after the change: a
 // failure that names the file, and no "$" file.
